@@ -1,0 +1,23 @@
+# Warnings as errors for our own code only (Qt and other imported targets are system includes).
+add_library(trovaleza_warnings INTERFACE)
+target_compile_options(trovaleza_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+# trovaleza_add_library(<name> DEPS <targets...>)
+# A static library of every .cpp/.h below the calling folder; new files need no CMake change.
+function(trovaleza_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(sources)
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+        add_library(${name} STATIC ${sources} ${headers})
+        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src/app)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE trovaleza_warnings)
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src/app)
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()

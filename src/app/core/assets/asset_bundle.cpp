@@ -1,0 +1,86 @@
+#include "core/assets/asset_bundle.h"
+
+#include "core/errors/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace trovaleza {
+
+namespace {
+std::mutex& bundleMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const AssetBundle>& bundleSlot() {
+    static std::shared_ptr<const AssetBundle> slot;
+    return slot;
+}
+} // namespace
+
+QString AssetBundle::readText(const QString& name) const {
+    return QString::fromUtf8(readBytes(name));
+}
+
+std::shared_ptr<const AssetBundle> AssetBundle::current() {
+    std::lock_guard lock(bundleMutex());
+    if (!bundleSlot())
+        bundleSlot() = std::make_shared<FolderAssetBundle>(FolderAssetBundle::defaultRoot());
+    return bundleSlot();
+}
+
+void AssetBundle::setCurrent(std::shared_ptr<const AssetBundle> bundle) {
+    std::lock_guard lock(bundleMutex());
+    bundleSlot() = std::move(bundle);
+}
+
+FolderAssetBundle::FolderAssetBundle(QString root) : m_root(QDir::cleanPath(std::move(root))) {}
+
+QString FolderAssetBundle::defaultRoot() {
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                               : QDir::currentPath();
+    return dir + QStringLiteral("/data/") + QStringLiteral(TROVALEZA_ASSET_ROOT_NAME);
+}
+
+QString FolderAssetBundle::filePath(const QString& name) const {
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(n))
+        return {};
+    const QStringList parts = n.split(QLatin1Char('/'));
+    if (parts.contains(QStringLiteral("..")))
+        return {};
+    return m_root + QLatin1Char('/') + n;
+}
+
+bool FolderAssetBundle::exists(const QString& name) const {
+    const QString path = filePath(name);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QByteArray FolderAssetBundle::readBytes(const QString& name) const {
+    const QString path = filePath(name);
+    if (path.isEmpty())
+        throw AssetError(QStringLiteral("Nome de asset inválido: %1").arg(name));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AssetError(QStringLiteral("Asset não encontrado: %1").arg(name));
+    return file.readAll();
+}
+
+QStringList FolderAssetBundle::list() const {
+    QStringList names;
+    const QDir root(m_root);
+    QDirIterator it(m_root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << root.relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+} // namespace trovaleza

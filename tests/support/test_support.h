@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace trovaleza::test {
+
+// Path of a file under tests/fixtures.
+QString fixturePath(const QString& name);
+// Whole file, or an empty array when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes a file, creating its folders; returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// Runs the Qt event loop until `done` returns true or `timeoutMs` passes; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+} // namespace trovaleza::test
