@@ -252,6 +252,10 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
             QStringLiteral("Falha ao gravar o arquivo %1: %2").arg(filePath, out.errorString()));
 }
 
+void ZipReader::check(int index) const {
+    streamEntry(m_impl->archive, entry(index), INT64_MAX, [](const char*, qint64) {});
+}
+
 // ---- writing -----------------------------------------------------------------------------------
 
 namespace {
