@@ -92,8 +92,9 @@ TEST_F(LibraryTest, PeekReadsTitleAuthorMarkAndThumbnail) {
         EXPECT_EQ(card->isTemplate(), c.isTemplate) << c.name;
         EXPECT_TRUE(card->isDownloaded());
         EXPECT_EQ(card->thumbnail().has_value(), c.hasThumb) << c.name;
-        if (c.hasThumb)
+        if (c.hasThumb) {
             EXPECT_EQ(*card->thumbnail(), png);
+        }
     }
     EXPECT_FALSE(m_repo.peekCrdMetadata(file("completo.crd"))->isDownloaded());
 }

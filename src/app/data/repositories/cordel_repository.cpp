@@ -300,8 +300,8 @@ bool isRecoverableLeftover(const QString& path) {
 
 QString findLeftover(const QString& requested) {
     const QFileInfo info(requested);
-    for (const QString& candidate : {requested + QStringLiteral(".bak"),
-                                     requested + QStringLiteral(".tmp")}) {
+    const QStringList first = {requested + QStringLiteral(".bak"), requested + QStringLiteral(".tmp")};
+    for (const QString& candidate : first) {
         if (isRecoverableLeftover(candidate))
             return candidate;
     }
@@ -312,7 +312,7 @@ QString findLeftover(const QString& requested) {
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString fileName = file.fileName();
-        if (fileName == name || !fileName.startsWith(name))
+        if (fileName == name || !fileName.startsWith(name) || first.contains(file.filePath()))
             continue;
         if (!fileName.endsWith(QStringLiteral(".tmp")) && !fileName.endsWith(QStringLiteral(".bak")))
             continue;
@@ -577,7 +577,7 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
     Extracted extracted = extractPackage(reader, m_tempRoot);
     if (!extracted.cordel)
         throw Error(QStringLiteral("Arquivo projeto.json não encontrado no pacote .crd."));
-    return extracted.cordel->copyWith(CordelModel::CopyArgs{
+    return extracted.cordel->copyWith(CordelModel::Changes{
         .baseDir = extracted.workFolder,
         .path = arquivo,
     });
@@ -589,7 +589,7 @@ CordelModel CordelRepository::abrirCrdDosAssets() {
     Extracted extracted = extractPackage(reader, m_tempRoot);
     if (!extracted.cordel)
         throw Error(QStringLiteral("Arquivo projeto.json não encontrado no template."));
-    return extracted.cordel->copyWith(CordelModel::CopyArgs{
+    return extracted.cordel->copyWith(CordelModel::Changes{
         .baseDir = extracted.workFolder,
         .clearPath = true,
     });
