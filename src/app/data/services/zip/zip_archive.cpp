@@ -451,6 +451,13 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
         const Compression compression = e.isDirectory ? Compression::Store : e.compression;
         if (index < 0 || !setEntryOptions(archive, index, compression, e.modified.value_or(now)))
             discardWith(libzipReason(zip_get_error(archive)));
+        if (e.unixMode) {
+            const zip_uint32_t type = e.isDirectory ? 0040000u : 0100000u;
+            const zip_uint32_t attributes = (type | static_cast<zip_uint32_t>(*e.unixMode)) << 16;
+            if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                                 ZIP_OPSYS_UNIX, attributes) != 0)
+                discardWith(libzipReason(zip_get_error(archive)));
+        }
     }
     if (zip_close(archive) != 0)
         discardWith(libzipReason(zip_get_error(archive)));
