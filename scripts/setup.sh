@@ -14,6 +14,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev qpdf poppler-utils epubcheck default-jre-headless
     # font metrics used by the generators kept in scripts/
     fonts-urw-base35
+    # reading aloud: the speech engine with a Brazilian Portuguese voice, and audio playback
+    qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()
