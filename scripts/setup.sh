@@ -11,7 +11,7 @@ PACKAGES=(
     qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools libgl-dev
     qcoro-qt6-dev nlohmann-json3-dev libzip-dev libharfbuzz-dev zlib1g-dev libssl-dev
     # tests and the outside tools they check files with
-    libgtest-dev libgmock-dev qpdf poppler-utils epubcheck default-jre-headless
+    libgtest-dev libgmock-dev qpdf poppler-utils epubcheck default-jre-headless zip unzip
     # font metrics used by the generators kept in scripts/
     fonts-urw-base35
     # reading aloud: the speech engine with a Brazilian Portuguese voice, and audio playback

@@ -1,0 +1,437 @@
+#include "data/services/zip/zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace trovaleza::zip {
+
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+
+QString libzipReason(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+
+QString libzipReason(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString reason = libzipReason(&error);
+    zip_error_fini(&error);
+    return reason;
+}
+
+[[noreturn]] void failOpen(const QString& reason) {
+    throw ZipError(QStringLiteral("Arquivo ZIP inválido: %1").arg(reason));
+}
+
+QDateTime fromTimeT(time_t t) { return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)); }
+
+time_t toTimeT(const QDateTime& dt) { return static_cast<time_t>(dt.toSecsSinceEpoch()); }
+
+QByteArray utf8Name(const QString& name) { return name.toUtf8(); }
+
+} // namespace
+
+// ---- entry names -------------------------------------------------------------------------------
+
+QString normalizeEntryName(const QString& name) {
+    QString normalized = name;
+    normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return normalized;
+}
+
+bool isSafeEntryName(const QString& name) {
+    if (name.isEmpty() || name.contains(QChar(0)))
+        return false;
+    if (name.startsWith(QLatin1Char('/'))) // absolute, and "//host/share"
+        return false;
+    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].unicode() < 128 &&
+        name[0].isLetter())
+        return false;
+    const QStringList segments = name.split(QLatin1Char('/'));
+    return !segments.contains(QStringLiteral(".."));
+}
+
+QString safeJoin(const QString& folder, const QString& entryName) {
+    const QString name = normalizeEntryName(entryName);
+    if (!isSafeEntryName(name))
+        return {};
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    const QString joined = QDir::cleanPath(prefix + name);
+    if (!joined.startsWith(prefix) || joined.size() <= prefix.size())
+        return {};
+    return joined;
+}
+
+// ---- reading -----------------------------------------------------------------------------------
+
+struct ZipReader::Impl {
+    QByteArray bytes; // keeps a memory archive alive while libzip reads it
+    zip_t* archive = nullptr;
+    ~Impl() {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+
+ZipReader::ZipReader(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+ZipReader::ZipReader(ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
+ZipReader::~ZipReader() = default;
+
+ZipReader ZipReader::fromBytes(const QByteArray& bytes) {
+    // libzip opens an empty buffer as an empty archive; an empty file is no package.
+    if (bytes.isEmpty())
+        failOpen(QStringLiteral("o conteúdo está vazio"));
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = bytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(
+        impl->bytes.constData(), static_cast<zip_uint64_t>(impl->bytes.size()), 0, &error);
+    if (!source) {
+        const QString reason = libzipReason(&error);
+        zip_error_fini(&error);
+        failOpen(reason);
+    }
+    impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!impl->archive) {
+        zip_source_free(source);
+        const QString reason = libzipReason(&error);
+        zip_error_fini(&error);
+        failOpen(reason);
+    }
+    zip_error_fini(&error);
+    return ZipReader(std::move(impl));
+}
+
+ZipReader ZipReader::fromFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        failOpen(QStringLiteral("o arquivo não existe: %1").arg(path));
+    if (info.size() == 0)
+        failOpen(QStringLiteral("o arquivo está vazio: %1").arg(path));
+    auto impl = std::make_unique<Impl>();
+    int code = 0;
+    impl->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!impl->archive)
+        failOpen(libzipReason(code));
+    return ZipReader(std::move(impl));
+}
+
+int ZipReader::count() const {
+    const zip_int64_t n = zip_get_num_entries(m_impl->archive, 0);
+    return n < 0 ? 0 : static_cast<int>(n);
+}
+
+EntryInfo ZipReader::entry(int index) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || index >= count() ||
+        zip_stat_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        throw ZipError(QStringLiteral("Entrada %1 do arquivo ZIP ilegível: %2")
+                           .arg(index)
+                           .arg(QString::fromUtf8(zip_strerror(m_impl->archive))));
+    EntryInfo info;
+    info.index = index;
+    if (st.valid & ZIP_STAT_NAME)
+        info.name = normalizeEntryName(QString::fromUtf8(st.name));
+    info.isDirectory = info.name.endsWith(QLatin1Char('/'));
+    if (st.valid & ZIP_STAT_SIZE)
+        info.size = static_cast<qint64>(std::min<zip_uint64_t>(st.size, INT64_MAX));
+    if (st.valid & ZIP_STAT_COMP_SIZE)
+        info.compressedSize = static_cast<qint64>(std::min<zip_uint64_t>(st.comp_size, INT64_MAX));
+    info.stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+    if (st.valid & ZIP_STAT_MTIME)
+        info.modified = fromTimeT(st.mtime);
+    return info;
+}
+
+std::vector<EntryInfo> ZipReader::entries() const {
+    std::vector<EntryInfo> all;
+    const int n = count();
+    all.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        all.push_back(entry(i));
+    return all;
+}
+
+int ZipReader::indexOf(const QString& name) const {
+    const int n = count();
+    for (int i = 0; i < n; ++i) {
+        if (entry(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+qint64 ZipReader::totalSize() const {
+    qint64 total = 0;
+    const int n = count();
+    for (int i = 0; i < n; ++i) {
+        const qint64 size = entry(i).size;
+        total = (size > INT64_MAX - total) ? INT64_MAX : total + size;
+    }
+    return total;
+}
+
+namespace {
+
+// Streams one entry to `sink`, refusing more bytes than the entry declares (a damaged or hostile
+// archive must not write without bound) and letting libzip check the CRC at the end.
+template <typename Sink>
+void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sink) {
+    auto failRead = [&](const QString& reason) -> void {
+        throw ZipError(QStringLiteral("Falha ao ler a entrada %1 do arquivo ZIP: %2")
+                           .arg(info.name, reason));
+    };
+    if (info.size > limit)
+        failRead(QStringLiteral("conteúdo grande demais (%1 bytes)").arg(info.size));
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(info.index), 0);
+    if (!file)
+        failRead(QString::fromUtf8(zip_strerror(archive)));
+    std::vector<char> buffer(static_cast<size_t>(kChunk));
+    qint64 total = 0;
+    try {
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            if (n < 0)
+                failRead(QString::fromUtf8(zip_file_strerror(file)));
+            if (n == 0)
+                break;
+            total += n;
+            if (total > info.size)
+                failRead(QStringLiteral("conteúdo maior do que o declarado"));
+            sink(buffer.data(), static_cast<qint64>(n));
+        }
+    } catch (...) {
+        zip_fclose(file);
+        throw;
+    }
+    const int closeCode = zip_fclose(file);
+    if (closeCode != 0)
+        failRead(libzipReason(closeCode));
+    if (total != info.size)
+        failRead(QStringLiteral("conteúdo menor do que o declarado"));
+}
+
+} // namespace
+
+QByteArray ZipReader::read(int index, qint64 maxBytes) const {
+    const EntryInfo info = entry(index);
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(std::min(info.size, maxBytes)));
+    streamEntry(m_impl->archive, info, maxBytes,
+                [&](const char* data, qint64 n) { out.append(data, static_cast<qsizetype>(n)); });
+    return out;
+}
+
+void ZipReader::extractToFile(int index, const QString& filePath) const {
+    const EntryInfo info = entry(index);
+    // Never write through a link that happens to sit at the target.
+    if (QFileInfo(filePath).isSymLink() && !QFile::remove(filePath))
+        throw ZipError(QStringLiteral("Falha ao substituir o arquivo %1").arg(filePath));
+    QFile out(filePath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ZipError(
+            QStringLiteral("Falha ao criar o arquivo %1: %2").arg(filePath, out.errorString()));
+    streamEntry(m_impl->archive, info, INT64_MAX, [&](const char* data, qint64 n) {
+        if (out.write(data, n) != n)
+            throw ZipError(QStringLiteral("Falha ao gravar o arquivo %1: %2")
+                               .arg(filePath, out.errorString()));
+    });
+    if (!out.flush())
+        throw ZipError(
+            QStringLiteral("Falha ao gravar o arquivo %1: %2").arg(filePath, out.errorString()));
+}
+
+// ---- writing -----------------------------------------------------------------------------------
+
+namespace {
+
+struct FolderItem {
+    QString name;     // relative, "/" separators
+    QString filePath; // absolute source file
+    bool isDirectory = false;
+    QDateTime modified;
+};
+
+void collectFolder(const QString& dir, const QString& prefix, QSet<QString>& visited,
+                   std::vector<FolderItem>& out) {
+    const QFileInfoList list = QDir(dir).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& fi : list) {
+        const QString name = prefix + fi.fileName();
+        if (fi.isDir()) {
+            // A link back up the tree would loop for ever: visit each real folder once.
+            const QString canonical = fi.canonicalFilePath();
+            if (canonical.isEmpty() || visited.contains(canonical))
+                continue;
+            visited.insert(canonical);
+            out.push_back({name, fi.absoluteFilePath(), true, fi.lastModified()});
+            collectFolder(fi.absoluteFilePath(), name + QLatin1Char('/'), visited, out);
+        } else if (fi.isFile()) {
+            out.push_back({name, fi.absoluteFilePath(), false, fi.lastModified()});
+        }
+        // Anything else (a broken link, a socket) holds no bytes to carry.
+    }
+}
+
+// Adds one source under `name`; takes ownership of `source` in every case.
+zip_int64_t addSource(zip_t* archive, const QString& name, zip_source_t* source) {
+    const zip_int64_t index =
+        zip_file_add(archive, utf8Name(name).constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        zip_source_free(source);
+    return index;
+}
+
+bool setEntryOptions(zip_t* archive, zip_int64_t index, Compression compression,
+                     const QDateTime& modified) {
+    const auto i = static_cast<zip_uint64_t>(index);
+    const zip_int32_t method = compression == Compression::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(archive, i, method, 0) != 0)
+        return false;
+    return !modified.isValid() || zip_file_set_mtime(archive, i, toTimeT(modified), 0) == 0;
+}
+
+} // namespace
+
+void writeFolderArchive(const QString& folder, const QString& zipPath,
+                        const CompressionChooser& choose) {
+    auto fail = [&](const QString& reason) -> void {
+        throw ZipError(QStringLiteral("Falha ao gravar o arquivo ZIP %1: %2").arg(zipPath, reason));
+    };
+    const QFileInfo root(folder);
+    if (!root.isDir())
+        fail(QStringLiteral("a pasta não existe: %1").arg(folder));
+
+    std::vector<FolderItem> items;
+    QSet<QString> visited{root.canonicalFilePath()};
+    collectFolder(root.absoluteFilePath(), QString(), visited, items);
+
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        fail(libzipReason(code));
+    auto discardWith = [&](const QString& reason) -> void {
+        zip_discard(archive);
+        fail(reason);
+    };
+
+    for (const FolderItem& item : items) {
+        zip_int64_t index = -1;
+        Compression compression = Compression::Deflate;
+        if (item.isDirectory) {
+            index = zip_dir_add(archive, utf8Name(item.name).constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            // The file is read from disk only while the archive is written, one at a time.
+            zip_source_t* source = zip_source_file_create(
+                QFile::encodeName(item.filePath).constData(), 0, -1, nullptr);
+            if (!source)
+                discardWith(QStringLiteral("não foi possível ler %1").arg(item.filePath));
+            index = addSource(archive, item.name, source);
+            if (choose)
+                compression = choose(item.name);
+        }
+        if (index < 0 || !setEntryOptions(archive, index, compression, item.modified))
+            discardWith(QString::fromUtf8(zip_strerror(archive)));
+    }
+
+    if (items.empty()) {
+        // libzip writes no file for an archive without entries; an empty folder still gives a
+        // valid (empty) archive.
+        zip_discard(archive);
+        static const char emptyArchive[22] = {'P', 'K', 5, 6};
+        QFile out(zipPath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(emptyArchive, sizeof emptyArchive) != qint64(sizeof emptyArchive))
+            fail(out.errorString());
+        return;
+    }
+    if (zip_close(archive) != 0)
+        discardWith(QString::fromUtf8(zip_strerror(archive)));
+}
+
+QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
+    auto fail = [](const QString& reason) -> void {
+        throw ZipError(QStringLiteral("Falha ao montar o arquivo ZIP: %1").arg(reason));
+    };
+    if (entries.empty())
+        return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
+        const QString reason = libzipReason(&error);
+        zip_error_fini(&error);
+        fail(reason);
+    }
+    // The buffer must outlive the archive: it holds the result.
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer); // the reference open_from_source did not take
+        zip_source_free(buffer);
+        const QString reason = libzipReason(&error);
+        zip_error_fini(&error);
+        fail(reason);
+    }
+    zip_error_fini(&error);
+    auto discardWith = [&](const QString& reason) -> void {
+        zip_discard(archive);
+        zip_source_free(buffer);
+        fail(reason);
+    };
+
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const MemoryEntry& e : entries) {
+        // Names are written as given: callers (and tests of hostile archives) choose them.
+        QString name = e.name;
+        zip_int64_t index = -1;
+        if (e.isDirectory) {
+            while (name.endsWith(QLatin1Char('/')))
+                name.chop(1);
+            index = zip_dir_add(archive, utf8Name(name).constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            // The entry's bytes stay owned by `entries` until zip_close has copied them.
+            zip_source_t* source = zip_source_buffer(
+                archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+            if (!source)
+                discardWith(QString::fromUtf8(zip_strerror(archive)));
+            index = addSource(archive, name, source);
+        }
+        if (index < 0 || !setEntryOptions(archive, index, e.compression, e.modified.value_or(now)))
+            discardWith(QString::fromUtf8(zip_strerror(archive)));
+    }
+    if (zip_close(archive) != 0)
+        discardWith(QString::fromUtf8(zip_strerror(archive)));
+
+    QByteArray out;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(buffer, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        zip_source_open(buffer) != 0) {
+        const QString reason = libzipReason(zip_source_error(buffer));
+        zip_source_free(buffer);
+        fail(reason);
+    }
+    out.resize(static_cast<qsizetype>(st.size));
+    const zip_int64_t n = zip_source_read(buffer, out.data(), st.size);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    if (n != static_cast<zip_int64_t>(st.size))
+        fail(QStringLiteral("leitura incompleta do arquivo montado"));
+    return out;
+}
+
+} // namespace trovaleza::zip

@@ -1,0 +1,33 @@
+#include "logic/bloc/bloc.h"
+
+#include <QMetaObject>
+
+namespace trovaleza::bloc {
+
+BlocBase::BlocBase() = default;
+
+BlocBase::~BlocBase() {
+    if (m_pending.load() > 0)
+        log::warning(QStringLiteral("Estado encerrado com eventos pendentes"),
+                     QString::number(m_pending.load()));
+}
+
+void BlocBase::post(std::function<void()> run) {
+    ++m_pending;
+    // Queued even from the store's own thread: the sender's step always ends first.
+    QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
+}
+
+void BlocBase::finished() { --m_pending; }
+
+void BlocBase::logUnhandled(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("Erro não tratado em um evento"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        log::warning(QStringLiteral("Erro não tratado em um evento: exceção desconhecida"));
+    }
+}
+
+} // namespace trovaleza::bloc
