@@ -3,6 +3,7 @@
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "support/bloc_test_support.h"
+#include "support/gate.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -10,31 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace trovaleza {
 namespace {
 
-// Holds a worker until the test releases it.
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-    void release() {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
+using test::Gate;
 
 struct TestEvent {};
 struct Append : TestEvent {
