@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace trovaleza {
+
+class CapaBlocoModel;
+using CapaBlocoPtr = std::shared_ptr<const CapaBlocoModel>;
+
+// One block of a flexible cover or back-cover row: a text or a picture.
+// Held as std::shared_ptr<const CapaBlocoModel>; every field is fixed once built except `texto`,
+// which the flexible view's text box assigns in place through the const record (no new snapshot).
+// Built with designated initializers: CapaBlocoModel{.id = ..., .tipo = u"imagem"_s, ...}.
+class CapaBlocoModel {
+public:
+    QString id;
+    QString tipo = QStringLiteral("texto"); // "texto" or "imagem"
+    mutable QString texto;
+    double fontSize = 16.0;
+    QString textAlign = QStringLiteral("center"); // "left", "center", "right", "justify"
+    bool bold = false;
+    bool italic = false;
+    double lineHeight = 1.1;
+    std::optional<QString> imagemUrl;
+    std::optional<double> altura; // none: each view uses its own height
+    QString fit = QStringLiteral("contain");
+    qint64 flex = 1; // share of the row width
+
+    // A new text block with a new "bloco_<µs>_<n>" id, centred, line height 1.1.
+    static CapaBlocoPtr novoTexto(const QString& texto, double fontSize);
+    // A new picture block with a new id, no picture yet and the given height.
+    static CapaBlocoPtr novaImagem(std::optional<double> altura);
+    // A new "bloco_<µs>_<n>" id; the counter is per process and thread-safe.
+    static QString novoId();
+
+    struct Changes {
+        std::optional<double> altura;
+        std::optional<bool> bold;
+        std::optional<qint64> flex;
+        std::optional<double> fontSize;
+        std::optional<QString> imagemUrl;
+        std::optional<double> lineHeight;
+        std::optional<QString> textAlign;
+        // True: the copy has no picture, whatever `imagemUrl` says.
+        bool clearImagemUrl = false;
+    };
+    // A new block; keeps id, tipo, texto, italic and fit. An absent change keeps the field.
+    CapaBlocoPtr copyWith(const Changes& changes) const;
+
+    json::Json toJson() const;
+    // Throws JsonError on a value of the wrong type.
+    static CapaBlocoPtr fromJson(const json::Json& object);
+};
+
+} // namespace trovaleza

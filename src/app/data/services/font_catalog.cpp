@@ -1,0 +1,110 @@
+#include "data/services/font_catalog.h"
+
+#include "core/assets/asset_bundle.h"
+#include "core/log/log.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+#include <mutex>
+
+namespace trovaleza {
+
+const QStringList& FontCatalog::fontesDisponiveis() {
+    static const QStringList list{
+        QStringLiteral("Trovaleza"),      QStringLiteral("Helvetica"),
+        QStringLiteral("Times New Roman"), QStringLiteral("Zaruvevid"),
+        QStringLiteral("Dazize"),         QStringLiteral("CourierPrime"),
+        QStringLiteral("BagelFatOne"),    QStringLiteral("BlakaHollow"),
+        QStringLiteral("Bungee"),         QStringLiteral("BungeeInline"),
+        QStringLiteral("BungeeShade"),    QStringLiteral("Butcherman"),
+        QStringLiteral("Chango"),         QStringLiteral("Danfo"),
+        QStringLiteral("Fredoka"),        QStringLiteral("Kavoon"),
+        QStringLiteral("Metamorphous"),   QStringLiteral("Oswald"),
+        QStringLiteral("PasseroOne"),     QStringLiteral("RubikGemstones"),
+        QStringLiteral("VampiroOne"),
+    };
+    return list;
+}
+
+const QList<FontCatalog::Entry>& FontCatalog::tabela() {
+    static const QList<Entry> table{
+        {QStringLiteral("Zaruvevid"), QStringLiteral("assets/fonts/zaruvevid.ttf")},
+        {QStringLiteral("ZaruvevidTTF"), QStringLiteral("assets/fonts/zaruvevid.ttf")},
+        {QStringLiteral("Trovaleza"), QStringLiteral("assets/fonts/Trovaleza-Regular.ttf")},
+        {QStringLiteral("Dazize"), QStringLiteral("assets/fonts/dazize_.ttf")},
+        {QStringLiteral("TavosCordel"), QStringLiteral("assets/fonts/TavosCordel-Demo.otf")},
+        {QStringLiteral("BagelFatOne"),
+         QStringLiteral("assets/fonts/Bagel_Fat_One/BagelFatOne-Regular.ttf")},
+        {QStringLiteral("CourierPrime"),
+         QStringLiteral("assets/fonts/Courier_Prime/CourierPrime-Regular.ttf")},
+        {QStringLiteral("BlakaHollow"),
+         QStringLiteral("assets/fonts/Blaka_Hollow/BlakaHollow-Regular.ttf")},
+        {QStringLiteral("Bungee"), QStringLiteral("assets/fonts/Bungee/Bungee-Regular.ttf")},
+        {QStringLiteral("BungeeInline"),
+         QStringLiteral("assets/fonts/Bungee_Inline/BungeeInline-Regular.ttf")},
+        {QStringLiteral("BungeeShade"),
+         QStringLiteral("assets/fonts/Bungee_Shade/BungeeShade-Regular.ttf")},
+        {QStringLiteral("Butcherman"),
+         QStringLiteral("assets/fonts/Butcherman/Butcherman-Regular.ttf")},
+        {QStringLiteral("Chango"), QStringLiteral("assets/fonts/Chango/Chango-Regular.ttf")},
+        {QStringLiteral("Danfo"),
+         QStringLiteral("assets/fonts/Danfo/Danfo-Regular-VariableFont_ELSH.ttf")},
+        {QStringLiteral("Fredoka"), QStringLiteral("assets/fonts/Fredoka/Fredoka-Medium.ttf")},
+        {QStringLiteral("Kavoon"), QStringLiteral("assets/fonts/Kavoon/Kavoon-Regular.ttf")},
+        {QStringLiteral("Metamorphous"),
+         QStringLiteral("assets/fonts/Metamorphous/Metamorphous-Regular.ttf")},
+        {QStringLiteral("Oswald"), QStringLiteral("assets/fonts/Oswald/Oswald-Medium.ttf")},
+        {QStringLiteral("PasseroOne"),
+         QStringLiteral("assets/fonts/Passero_One/PasseroOne-Regular.ttf")},
+        {QStringLiteral("RubikGemstones"),
+         QStringLiteral("assets/fonts/Rubik_Gemstones/RubikGemstones-Regular.ttf")},
+        {QStringLiteral("VampiroOne"),
+         QStringLiteral("assets/fonts/Vampiro_One/VampiroOne-Regular.ttf")},
+    };
+    return table;
+}
+
+std::optional<QString> FontCatalog::assetPath(const QString& family) {
+    for (const Entry& e : tabela())
+        if (e.family == family)
+            return e.assetPath;
+    return std::nullopt;
+}
+
+bool FontCatalog::isPdfStandardFamily(const QString& family) {
+    return family == QLatin1String("Helvetica") || family == QLatin1String("Times New Roman") ||
+           family == QLatin1String("Courier");
+}
+
+QString FontCatalog::qtFamily(const QString& family) {
+    const std::optional<QString> asset = assetPath(family);
+    if (!asset)
+        return family;
+
+    static std::mutex mutex;
+    static QHash<QString, QString> loaded; // asset path -> Qt family
+    std::lock_guard lock(mutex);
+    const auto it = loaded.constFind(*asset);
+    if (it != loaded.constEnd())
+        return it.value();
+
+    QString result = family;
+    try {
+        const int id =
+            QFontDatabase::addApplicationFontFromData(AssetBundle::current()->readBytes(*asset));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (id < 0 || families.isEmpty())
+            log::warning(QStringLiteral("Fonte inválida"), *asset);
+        else
+            result = families.first();
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("Erro ao carregar fonte %1 (%2): %3")
+                         .arg(family, *asset, QString::fromUtf8(e.what())));
+    }
+    // Remembered either way: a broken asset is reported once, not on every repaint.
+    loaded.insert(*asset, result);
+    return result;
+}
+
+} // namespace trovaleza
