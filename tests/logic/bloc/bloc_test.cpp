@@ -65,12 +65,13 @@ private:
         const bool fail = e.fail;
         auto resumedFlag = resumed;
         try {
-            const QString fromWorker = co_await runInWorker([gate, fail] {
+            auto work = runInWorker([gate, fail] {
                 gate->wait();
                 if (fail)
                     throw Error(QStringLiteral("falhou no trabalhador"));
                 return QStringLiteral("w");
             });
+            const QString fromWorker = co_await work;
             *resumedFlag = true;
             resumedOnOwnThread = QThread::currentThread() == thread();
             // The event must still be alive after the wait; the state is read now, not before.

@@ -20,14 +20,6 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
-// A copy that shares nothing the editor assigns in place (cover and back-cover texts, flexible
-// block texts), so a worker can read it while the user keeps typing into the shared records.
-CordelModel copiaIsolada(const CordelModel& cordel) {
-    return cordel.copyWith({.capa = std::make_shared<const CapaModel>(cordel.capa->copyWith({})),
-                            .contraCapa = std::make_shared<const ContraCapaModel>(
-                                cordel.contraCapa->copyWith({}))});
-}
-
 bool pareceModelo(const QString& arquivo) {
     return arquivo.contains(QStringLiteral("assets/templates")) ||
            arquivo.contains(QStringLiteral("assets\\templates"));
@@ -43,6 +35,9 @@ EditorCordelBloc::EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> re
     on(&EditorCordelBloc::onAbrirArquivoCrd);
     on(&EditorCordelBloc::onCarregarProjeto);
     on(&EditorCordelBloc::onAbrirSalvarCrd);
+    on(&EditorCordelBloc::onAtualizarTextoPagina);
+    on(&EditorCordelBloc::onAtualizarEstiloPagina);
+    on(&EditorCordelBloc::onAtualizarCordelTotal);
     on(&EditorCordelBloc::onDesfazerEdicao);
     on(&EditorCordelBloc::onRefazerEdicao);
 }
@@ -121,14 +116,14 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
     CordelPtr novo;
     try {
         auto repository = m_repository;
-        CordelModel base =
-            co_await runInWorker([repository] { return repository->abrirCrdDosAssets(); });
+        auto leitura = runInWorker([repository] { return repository->abrirCrdDosAssets(); });
+        CordelModel base = co_await leitura;
         if (geracao != m_geracao)
             co_return;
         const QString titulo = pedido.titulo.value_or(base.docTitulo);
         const QStringList autores = pedido.autores.value_or(base.docAutores);
-        auto capa = std::make_shared<const CapaModel>(base.capa->copyWith(
-            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)}));
+        CapaPtr capa = base.capa->copyWith(
+            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
         novo = std::make_shared<const CordelModel>(
             base.copyWith({.capa = capa,
                            .docTitulo = titulo,
@@ -148,8 +143,8 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
         const QString titulo = pedido.titulo.value_or(QStringLiteral("Novo Cordel"));
         const QStringList autores =
             pedido.autores.value_or(QStringList{QStringLiteral("Autor Desconhecido")});
-        auto capa = std::make_shared<const CapaModel>(vazio.capa->copyWith(
-            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)}));
+        CapaPtr capa = vazio.capa->copyWith(
+            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
         novo = std::make_shared<const CordelModel>(vazio.copyWith(
             {.capa = capa,
              .fonteMiolo = pedido.fonteMiolo.value_or(QStringLiteral("Trovaleza")),
@@ -165,11 +160,13 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirArquivoCrd(const AbrirArquivoCrd& e) {
-    co_await abrir(e.arquivo, std::nullopt);
+    auto abertura = abrir(e.arquivo, std::nullopt);
+    co_await abertura;
 }
 
 QCoro::Task<> EditorCordelBloc::onCarregarProjeto(const CarregarProjeto& e) {
-    co_await abrir(e.arquivo, e.comoModelo);
+    auto abertura = abrir(e.arquivo, e.comoModelo);
+    co_await abertura;
 }
 
 QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoModeloPedido) {
@@ -178,8 +175,9 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
     limparHistorico();
     try {
         auto repository = m_repository;
-        CordelModel lido = co_await runInWorker(
-            [repository, arquivo] { return repository->abrirArquivoCrd(arquivo); });
+        auto leitura =
+            runInWorker([repository, arquivo] { return repository->abrirArquivoCrd(arquivo); });
+        CordelModel lido = co_await leitura;
         if (geracao != m_geracao)
             co_return; // a newer open or new booklet owns the editor now
         const bool comoModelo = comoModeloPedido.has_value() &&
@@ -211,9 +209,10 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
     try {
         auto repository = m_repository;
         auto thumbnail = e.thumbnail;
-        co_await runInWorker([repository, copia = copiaIsolada(*e.cordel), destino, thumbnail] {
+        auto escrita = runInWorker([repository, copia = e.cordel->deepCopy(), destino, thumbnail] {
             repository->salvarPacote(copia, destino, thumbnail);
         });
+        co_await escrita;
     } catch (...) {
         m_salvando = false;
         // The package file stays as it was and the booklet on screen is kept.

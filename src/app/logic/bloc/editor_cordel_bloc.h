@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace trovaleza {
 
 class CordelRepositoryInterface;
+class PaginaModel;
+using PaginaPtr = std::shared_ptr<const PaginaModel>;
 
 // The store of the booklet open in the editor: opening, creating and saving through the package
 // repository (on the worker pool), every editing operation, and the undo and redo histories.
@@ -38,6 +41,9 @@ private:
     QCoro::Task<> onAbrirArquivoCrd(const AbrirArquivoCrd& e);
     QCoro::Task<> onCarregarProjeto(const CarregarProjeto& e);
     QCoro::Task<> onAbrirSalvarCrd(const AbrirSalvarCrd& e);
+    void onAtualizarTextoPagina(const AtualizarTextoPagina& e);
+    void onAtualizarEstiloPagina(const AtualizarEstiloPagina& e);
+    void onAtualizarCordelTotal(const AtualizarCordelTotal& e);
     void onDesfazerEdicao(const DesfazerEdicao& e);
     void onRefazerEdicao(const RefazerEdicao& e);
 
@@ -46,6 +52,10 @@ private:
 
     // The booklet of the current state, or null when the state is not EditorCarregado.
     CordelPtr cordelAtual() const;
+    // Publishes the current booklet with inner page `indice` replaced by `mudar(page)`; nothing
+    // when there is no booklet or `indice` is out of range.
+    void alterarPagina(int indice, const std::function<PaginaPtr(const PaginaModel&)>& mudar,
+                       bool isContinuousText = false);
 
     void registrarMudanca(const CordelPtr& anterior, bool isContinuousText);
     void emitCarregado(CordelPtr novo, const CordelPtr& anterior, bool isContinuousText = false);

@@ -45,6 +45,25 @@ struct AbrirSalvarCrd : EditorCordelEvent {
     std::optional<QByteArray> thumbnail;
 };
 
+// The whole new text of inner page `indice` (continuous typing).
+struct AtualizarTextoPagina : EditorCordelEvent {
+    int indice = 0;
+    QString texto;
+};
+
+// Style of inner page `indice`; an absent value keeps the page's.
+struct AtualizarEstiloPagina : EditorCordelEvent {
+    int indice = 0;
+    std::optional<double> fontSize;
+    std::optional<QString> textAlign;
+    std::optional<bool> bold;
+};
+
+// Replaces the whole booklet, exactly as carried.
+struct AtualizarCordelTotal : EditorCordelEvent {
+    CordelPtr cordel;
+};
+
 struct DesfazerEdicao : EditorCordelEvent {};
 struct RefazerEdicao : EditorCordelEvent {};
 
