@@ -11,7 +11,9 @@ using namespace trovaleza;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-json::Json parse(const char* text) { return json::parseObject(QByteArray(text)); }
+json::Json parse(const char* text) {
+    return json::parseObject(QByteArray(text));
+}
 
 bool digitsOnly(const QString& s) {
     if (s.isEmpty())

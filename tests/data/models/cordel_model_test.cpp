@@ -12,11 +12,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-json::Json parse(const char* text) { return json::parseObject(QByteArray(text)); }
+json::Json parse(const char* text) {
+    return json::parseObject(QByteArray(text));
+}
 
-CordelModel read(const char* text) { return CordelModel::fromJson(parse(text)); }
+CordelModel read(const char* text) {
+    return CordelModel::fromJson(parse(text));
+}
 
-QByteArray write(const CordelModel& cordel) { return json::dumpCompact(cordel.toJson()); }
+QByteArray write(const CordelModel& cordel) {
+    return json::dumpCompact(cordel.toJson());
+}
 
 PaginaPtr pagina(const QString& texto) {
     return std::make_shared<const PaginaModel>(PaginaFields{.texto = texto});
@@ -154,7 +160,8 @@ TEST(CordelModelJson, PageHeaderMigration) {
 
 TEST(CordelModelJson, TitleOffsetIsWrittenTwiceAndReadFromTituloOffsetY) {
     const CapaPtr capa = CapaModel().copyWith({.tituloOffsetY = 0.1});
-    EXPECT_EQ(json::dumpCompact(capa->toJson()).count(R"("OriginalTitleOffsetY":0.1,"TituloOffsetY":0.1,)"),
+    EXPECT_EQ(json::dumpCompact(capa->toJson())
+                  .count(R"("OriginalTitleOffsetY":0.1,"TituloOffsetY":0.1,)"),
               1);
     EXPECT_EQ(CapaModel::fromJson(parse(R"({"OriginalTitleOffsetY":0.05,"TituloOffsetY":-0.02})"))
                   ->tituloOffsetY,
@@ -243,9 +250,10 @@ TEST(CordelModelCopy, CordelCopyWithSharesPartsAndClears) {
     EXPECT_EQ(same.assetsPath, u"assets"_s);
     EXPECT_EQ(same.ultimaPaginaLida, 4);
 
-    const CordelModel cleared = base.copyWith(
-        {.path = u"/y/b.crd"_s, .senhaBloqueioHash = u"def"_s, .clearPath = true,
-         .clearSenhaBloqueio = true});
+    const CordelModel cleared = base.copyWith({.path = u"/y/b.crd"_s,
+                                               .senhaBloqueioHash = u"def"_s,
+                                               .clearPath = true,
+                                               .clearSenhaBloqueio = true});
     EXPECT_FALSE(cleared.path.has_value());
     EXPECT_FALSE(cleared.senhaBloqueioHash.has_value());
     EXPECT_FALSE(cleared.temSenhaProtecao());
@@ -284,8 +292,8 @@ TEST(CordelModelCopy, CoverCopiesKeepPictureDropFrameAndOwnTheirRows) {
     EXPECT_EQ(capa->copyWith({.linhasFlexiveis = given})->linhasFlexiveis->at(0), given.at(0));
     EXPECT_FALSE(CapaModel().copyWith({})->linhasFlexiveis.has_value());
 
-    const ContraCapaPtr contra = std::make_shared<const ContraCapaModel>(ContraCapaFields{
-        .numero = 7, .biografia = u"bio"_s, .bordaUrl = u"assets/x.png"_s});
+    const ContraCapaPtr contra = std::make_shared<const ContraCapaModel>(
+        ContraCapaFields{.numero = 7, .biografia = u"bio"_s, .bordaUrl = u"assets/x.png"_s});
     const ContraCapaPtr contraCopy = contra->copyWith({.clearBordaUrl = true});
     EXPECT_FALSE(contraCopy->bordaUrl.has_value());
     EXPECT_EQ(contraCopy->numero, 7);
@@ -293,9 +301,8 @@ TEST(CordelModelCopy, CoverCopiesKeepPictureDropFrameAndOwnTheirRows) {
 }
 
 TEST(CordelModelCopy, PageCopyCarriesConfigAndOldAuthor) {
-    const PaginaPtr p = std::make_shared<const PaginaModel>(
-        PaginaFields{.texto = u"t"_s, .templateConfig = json::Json{{"a", 1}},
-                     .autorPagina = u"velho"_s});
+    const PaginaPtr p = std::make_shared<const PaginaModel>(PaginaFields{
+        .texto = u"t"_s, .templateConfig = json::Json{{"a", 1}}, .autorPagina = u"velho"_s});
     const PaginaPtr q = p->copyWith({.texto = u"u"_s, .isBloqueada = true});
     EXPECT_EQ(q->texto, u"u"_s);
     EXPECT_TRUE(q->isBloqueada());

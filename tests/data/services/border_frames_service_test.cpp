@@ -40,9 +40,12 @@ const QString kDir = u"assets/images/frames/"_s;
 
 TEST(BorderFramesService, FilterKeepsFramesAndSortsByNumber) {
     const QStringList manifest{
-        kDir + u"borda_cordel_10.png"_s, u"assets/fonts/Trovaleza.ttf"_s,
-        kDir + u"borda_cordel_2.png"_s,  kDir + u"borda_cordel_1.png"_s,
-        kDir + u"borda_cordel_3.png.bak"_s, kDir + u"moldura.png"_s,
+        kDir + u"borda_cordel_10.png"_s,
+        u"assets/fonts/Trovaleza.ttf"_s,
+        kDir + u"borda_cordel_2.png"_s,
+        kDir + u"borda_cordel_1.png"_s,
+        kDir + u"borda_cordel_3.png.bak"_s,
+        kDir + u"moldura.png"_s,
         u"assets\\images\\frames\\borda_cordel_4.png"_s, // kept as given, sorted by its number
     };
     EXPECT_EQ(BorderFramesService::filterAndSortBorderAssets(manifest),
@@ -51,9 +54,9 @@ TEST(BorderFramesService, FilterKeepsFramesAndSortsByNumber) {
                            kDir + u"borda_cordel_10.png"_s}));
 
     // An upper-case name passes the filter but has no number: it is placed by its text.
-    EXPECT_EQ(BorderFramesService::filterAndSortBorderAssets(
-                  {kDir + u"borda_cordel_2.png"_s, kDir + u"BORDA_CORDEL_5.PNG"_s,
-                   kDir + u"borda_cordel_1.png"_s}),
+    EXPECT_EQ(BorderFramesService::filterAndSortBorderAssets({kDir + u"borda_cordel_2.png"_s,
+                                                              kDir + u"BORDA_CORDEL_5.PNG"_s,
+                                                              kDir + u"borda_cordel_1.png"_s}),
               (QStringList{kDir + u"BORDA_CORDEL_5.PNG"_s, kDir + u"borda_cordel_1.png"_s,
                            kDir + u"borda_cordel_2.png"_s}));
 }

@@ -7,8 +7,7 @@ namespace trovaleza {
 
 QString PasswordHashHelper::hashPassword(const QString& password) {
     const QByteArray input = QByteArray(kSalt) + password.toUtf8();
-    return QString::fromLatin1(
-        QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex());
 }
 
 bool PasswordHashHelper::verifyPassword(const QString& typed,

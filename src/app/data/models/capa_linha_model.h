@@ -16,7 +16,7 @@ using LinhasFlexiveis = QList<CapaLinhaPtr>;
 class CapaLinhaModel {
 public:
     QString id;
-    QList<CapaBlocoPtr> blocos; // left to right
+    QList<CapaBlocoPtr> blocos;       // left to right
     double espacamentoVertical = 2.0; // space below the row
 
     // A new row with a new "linha_<µs>_<n>" id holding one block / two blocks in the given order.

@@ -37,7 +37,7 @@ struct CapaFields {
     // Read through isBloqueada() on the record (the name is shared with IPaginaModel).
     bool isBloqueada = false;
     QString templateId = QStringLiteral("capa_modelo_1");
-    std::optional<json::Json> templateConfig; // an object, carried as read
+    std::optional<json::Json> templateConfig;             // an object, carried as read
     QString tipoDiagramacao = QStringLiteral("classica"); // "classica" or "flexivel"
     std::optional<LinhasFlexiveis> linhasFlexiveis;
 };

@@ -33,7 +33,7 @@ struct ContraCapaFields {
     // Read through isBloqueada() on the record (the name is shared with IPaginaModel).
     bool isBloqueada = false;
     QString templateId = QStringLiteral("contracapa_modelo_1");
-    std::optional<json::Json> templateConfig; // an object, carried as read
+    std::optional<json::Json> templateConfig;             // an object, carried as read
     QString tipoDiagramacao = QStringLiteral("classica"); // "classica" or "flexivel"
     std::optional<LinhasFlexiveis> linhasFlexiveis;
 };

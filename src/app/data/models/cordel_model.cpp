@@ -8,8 +8,7 @@
 namespace trovaleza {
 
 namespace {
-template <typename T, typename U>
-void apply(T& field, const std::optional<U>& change) {
+template <typename T, typename U> void apply(T& field, const std::optional<U>& change) {
     if (change)
         field = *change;
 }
@@ -143,8 +142,8 @@ CordelModel CordelModel::fromJson(const json::Json& o) {
     cordel.paginas = std::make_shared<const PaginaList>(std::move(pages));
 
     const json::Json* contraJson = json::optObject(o, "ContraCapa");
-    cordel.contraCapa = ContraCapaModel::fromJson(contraJson ? *contraJson : kEmpty,
-                                                  numeroContraCapa);
+    cordel.contraCapa =
+        ContraCapaModel::fromJson(contraJson ? *contraJson : kEmpty, numeroContraCapa);
 
     cordel.path = json::optString(o, "Path");
     cordel.assetsPath = json::optString(o, "AssetsPath");

@@ -51,9 +51,9 @@ public:
     static CordelModel vazio();
 
     struct Changes {
-        CapaPtr capa;              // null: keep
+        CapaPtr capa; // null: keep
         std::optional<PaginaList> paginas;
-        ContraCapaPtr contraCapa;  // null: keep
+        ContraCapaPtr contraCapa; // null: keep
         std::optional<QString> baseDir;
         std::optional<QString> path;
         std::optional<bool> isTemplate;

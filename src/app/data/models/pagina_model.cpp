@@ -5,8 +5,7 @@
 namespace trovaleza {
 
 namespace {
-template <typename T, typename U>
-void apply(T& field, const std::optional<U>& change) {
+template <typename T, typename U> void apply(T& field, const std::optional<U>& change) {
     if (change)
         field = *change;
 }

@@ -23,7 +23,8 @@ private:
     QStringList m_frames;
 };
 
-// The decorative border frames shipped among the assets, "assets/images/frames/borda_cordel_<n>.png".
+// The decorative border frames shipped among the assets,
+// "assets/images/frames/borda_cordel_<n>.png".
 class BorderFramesService {
 public:
     // The sorted frame paths of the current asset bundle, cached for the life of the process.

@@ -412,6 +412,13 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
         }
         if (index < 0 || !setEntryOptions(archive, index, e.compression, e.modified.value_or(now)))
             discardWith(QString::fromUtf8(zip_strerror(archive)));
+        if (e.unixMode) {
+            const zip_uint32_t type = e.isDirectory ? 0040000u : 0100000u;
+            const zip_uint32_t attributes = (type | static_cast<zip_uint32_t>(*e.unixMode)) << 16;
+            if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                                 ZIP_OPSYS_UNIX, attributes) != 0)
+                discardWith(QString::fromUtf8(zip_strerror(archive)));
+        }
     }
     if (zip_close(archive) != 0)
         discardWith(QString::fromUtf8(zip_strerror(archive)));

@@ -111,6 +111,8 @@ struct MemoryEntry {
     bool isDirectory = false;
     // Modification time written into the entry; the current time when absent.
     std::optional<QDateTime> modified;
+    // Unix permission bits recorded for the entry (0644); libzip's default when absent.
+    std::optional<int> unixMode;
 };
 
 // A whole archive in memory, the entries in the given order (an EPUB's "mimetype" goes first,
