@@ -12,8 +12,13 @@ PACKAGES=(
     qcoro-qt6-dev nlohmann-json3-dev libzip-dev libharfbuzz-dev zlib1g-dev libssl-dev
     # tests and the outside tools they check files with
     libgtest-dev libgmock-dev qpdf poppler-utils epubcheck default-jre-headless zip unzip
-    # font metrics used by the generators kept in scripts/
+    # font metrics used by the generators kept in scripts/ (and a CFF font for the PDF tests)
     fonts-urw-base35
+    # a TrueType font the PDF writer tests embed
+    fonts-dejavu-core
+    # reading aloud: the speech engine with a Brazilian Portuguese voice, and audio playback
+    qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -82,6 +82,8 @@ public:
     // Streams a file entry into `filePath` (created or truncated; a plain file, never a link),
     // checking its CRC and never writing more than the entry's declared size.
     void extractToFile(int index, const QString& filePath) const;
+    // Reads a file entry to its end and discards it: throws ZipError unless it is intact.
+    void check(int index) const;
 
 private:
     struct Impl;
@@ -111,6 +113,8 @@ struct MemoryEntry {
     bool isDirectory = false;
     // Modification time written into the entry; the current time when absent.
     std::optional<QDateTime> modified;
+    // Unix permission bits recorded for the entry (0644); libzip's default when absent.
+    std::optional<int> unixMode;
 };
 
 // A whole archive in memory, the entries in the given order (an EPUB's "mimetype" goes first,
