@@ -1,6 +1,6 @@
 // Inner pages of a 48-page booklet with a picture on every fourth page: time, peak memory and
-// file size (and the file itself when a path is given). Target: under 0.3 s and 200 MB on one core, each picture and font written once,
-// fonts subset.
+// file size (and the file itself when a path is given). Target: under 0.3 s and 200 MB on one core,
+// each picture and font written once, fonts subset.
 #include "core/assets/asset_bundle.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+    AssetBundle::setCurrent(
+        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
 
     QTemporaryDir base;
     QDir().mkpath(base.filePath(QStringLiteral("assets")));
@@ -80,8 +81,9 @@ int main(int argc, char** argv) {
     std::printf("pico de memoria: %.1f MB\n", usage.ru_maxrss / 1024.0);
     std::printf("tamanho: %.1f kB\n", bytes.size() / 1024.0);
     std::printf("fontes embutidas: %d, objetos de imagem: %d (imagem + mascara)\n", fonts, images);
-    const qint64 fontFile =
-        AssetBundle::current()->readBytes(QStringLiteral("assets/fonts/Trovaleza-Regular.ttf")).size();
+    const qint64 fontFile = AssetBundle::current()
+                                ->readBytes(QStringLiteral("assets/fonts/Trovaleza-Regular.ttf"))
+                                .size();
     std::printf("arquivo de fonte inteiro: %.1f kB\n", fontFile / 1024.0);
     if (argc > 1) {
         QFile out(QString::fromLocal8Bit(argv[1]));
