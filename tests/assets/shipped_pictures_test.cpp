@@ -30,9 +30,11 @@ TEST(ShippedPictures, BorderFramesFitThePageAndLeaveItsCentreClear) {
         const QRect centre(frame.width() * 15 / 100, frame.height() * 15 / 100,
                            frame.width() * 70 / 100, frame.height() * 70 / 100);
         int opaqueInside = 0;
-        for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int y = centre.top(); y <= centre.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
             for (int x = centre.left(); x <= centre.right(); ++x)
-                opaqueInside += qAlpha(frame.pixel(x, y)) != 0;
+                opaqueInside += qAlpha(line[x]) != 0;
+        }
         EXPECT_EQ(opaqueInside, 0);
 
         // And there is a frame at all: ink along the middle of every edge.

@@ -3,6 +3,7 @@
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "support/bloc_test_support.h"
+#include "support/gate.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -10,31 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace trovaleza {
 namespace {
 
-// Holds a worker until the test releases it.
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-    void release() {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
+using test::Gate;
 
 struct TestEvent {};
 struct Append : TestEvent {
@@ -83,12 +65,13 @@ private:
         const bool fail = e.fail;
         auto resumedFlag = resumed;
         try {
-            const QString fromWorker = co_await runInWorker([gate, fail] {
+            auto work = runInWorker([gate, fail] {
                 gate->wait();
                 if (fail)
                     throw Error(QStringLiteral("falhou no trabalhador"));
                 return QStringLiteral("w");
             });
+            const QString fromWorker = co_await work;
             *resumedFlag = true;
             resumedOnOwnThread = QThread::currentThread() == thread();
             // The event must still be alive after the wait; the state is read now, not before.

@@ -32,7 +32,7 @@ struct FontCatalog {
     // The family name under which Qt knows the family's font, registering its asset with the
     // application's font database on first use. The standard families and unknown names come
     // back unchanged (Qt substitutes a system font); a font file that cannot be loaded too,
-    // with one log line.
+    // with one log line. Needs the QGuiApplication.
     static QString qtFamily(const QString& family);
 };
 

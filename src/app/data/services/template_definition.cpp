@@ -31,6 +31,8 @@ T orDefault(const TemplateDefinition& t, Read read, T fallback) noexcept {
 
 } // namespace
 
+TemplateDefinition::TemplateDefinition() : m_config(json::Json::object()) {}
+
 TemplateDefinition::TemplateDefinition(QString id, QString nome, QString tipo, json::Json config)
     : m_id(std::move(id)), m_nome(std::move(nome)), m_tipo(std::move(tipo)),
       m_config(std::move(config)) {

@@ -11,6 +11,8 @@ namespace trovaleza {
 // read through the typed properties below.
 class TemplateDefinition {
 public:
+    // Empty texts and an empty config: every property reads its default.
+    TemplateDefinition();
     TemplateDefinition(QString id, QString nome, QString tipo, json::Json config);
 
     // A catalogue object {"id", "nome", "tipo", "config"}; throws JsonError when "id", "nome" or

@@ -48,7 +48,8 @@
 //       QCoro::Task<> onLoadFile(const LoadFile& e) {
 //           const QString path = e.path;      // the worker gets copies, never the store's data
 //           try {
-//               int n = co_await runInWorker([path] { return readNumber(path); });
+//               auto work = runInWorker([path] { return readNumber(path); });
+//               int n = co_await work;         // see the GCC note below
 //               // back on the UI thread; other events may have been handled meanwhile
 //               publish(std::make_shared<CounterValue>(n));
 //           } catch (const Error& error) {
@@ -56,6 +57,10 @@
 //           }
 //       }
 //   };
+//
+// GCC 12 destroys some temporaries of a co_await expression twice (a lambda's captures, a
+// Task's arguments): keep what is awaited in a named local, as above, never
+// `co_await runInWorker([...] {...})` or `co_await someTask(args)` in one expression.
 //
 //   CounterBloc bloc;
 //   bloc.listen(widget, [](const CounterBloc::StatePtr& previous, const CounterBloc::StatePtr& next) {

@@ -1,0 +1,236 @@
+#include "logic/bloc/editor_cordel_bloc.h"
+
+#include "core/log/log.h"
+#include "data/models/cordel_model.h"
+#include "data/repositories/cordel_repository_interface.h"
+
+namespace trovaleza {
+
+namespace {
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("erro desconhecido");
+    }
+}
+
+bool pareceModelo(const QString& arquivo) {
+    return arquivo.contains(QStringLiteral("assets/templates")) ||
+           arquivo.contains(QStringLiteral("assets\\templates"));
+}
+
+} // namespace
+
+EditorCordelBloc::EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> repository,
+                                   std::shared_ptr<const MonotonicClock> clock)
+    : Bloc(std::make_shared<EditorInitial>()), m_repository(std::move(repository)),
+      m_clock(std::move(clock)) {
+    on(&EditorCordelBloc::onInicializarNovoCordel);
+    on(&EditorCordelBloc::onAbrirArquivoCrd);
+    on(&EditorCordelBloc::onCarregarProjeto);
+    on(&EditorCordelBloc::onAbrirSalvarCrd);
+    on(&EditorCordelBloc::onAtualizarTextoPagina);
+    on(&EditorCordelBloc::onAtualizarEstiloPagina);
+    on(&EditorCordelBloc::onAtualizarCordelTotal);
+    on(&EditorCordelBloc::onDesfazerEdicao);
+    on(&EditorCordelBloc::onRefazerEdicao);
+}
+
+CordelPtr EditorCordelBloc::cordelAtual() const {
+    auto carregado = stateAs<EditorCarregado>();
+    return carregado ? carregado->cordel : nullptr;
+}
+
+// ---- history ----
+
+void EditorCordelBloc::registrarMudanca(const CordelPtr& anterior, bool isContinuousText) {
+    const std::chrono::nanoseconds agora = m_clock->now();
+    if (isContinuousText && m_ultimaEdicaoTexto) {
+        const auto passado =
+            std::chrono::duration_cast<std::chrono::milliseconds>(agora - *m_ultimaEdicaoTexto);
+        if (passado < janelaTextoContinuo)
+            return; // same typing burst: the entry recorded at its start covers it
+    }
+    m_ultimaEdicaoTexto = isContinuousText ? std::optional(agora) : std::nullopt;
+    if (m_historicoDesfazer.size() >= limiteHistorico)
+        m_historicoDesfazer.pop_front();
+    m_historicoDesfazer.push_back(anterior);
+    m_historicoRefazer.clear();
+}
+
+void EditorCordelBloc::emitCarregado(CordelPtr novo, const CordelPtr& anterior,
+                                     bool isContinuousText) {
+    registrarMudanca(anterior, isContinuousText);
+    ++m_versao;
+    publicarCarregado(std::move(novo));
+}
+
+void EditorCordelBloc::limparHistorico() {
+    m_historicoDesfazer.clear();
+    m_historicoRefazer.clear();
+    m_ultimaEdicaoTexto.reset();
+}
+
+void EditorCordelBloc::publicarCarregado(CordelPtr cordel) {
+    publish(std::make_shared<EditorCarregado>(std::move(cordel), canUndo(), canRedo()));
+}
+
+void EditorCordelBloc::onDesfazerEdicao(const DesfazerEdicao&) {
+    const CordelPtr atual = cordelAtual();
+    if (!atual || m_historicoDesfazer.empty())
+        return;
+    CordelPtr anterior = std::move(m_historicoDesfazer.back());
+    m_historicoDesfazer.pop_back();
+    m_historicoRefazer.push_back(atual);
+    m_ultimaEdicaoTexto.reset();
+    ++m_versao;
+    publicarCarregado(std::move(anterior));
+}
+
+void EditorCordelBloc::onRefazerEdicao(const RefazerEdicao&) {
+    const CordelPtr atual = cordelAtual();
+    if (!atual || m_historicoRefazer.empty())
+        return;
+    CordelPtr seguinte = std::move(m_historicoRefazer.back());
+    m_historicoRefazer.pop_back();
+    m_historicoDesfazer.push_back(atual);
+    m_ultimaEdicaoTexto.reset();
+    ++m_versao;
+    publicarCarregado(std::move(seguinte));
+}
+
+// ---- opening, new booklet, saving ----
+
+QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCordel& e) {
+    const quint64 geracao = ++m_geracao;
+    publish(std::make_shared<EditorCarregando>());
+    limparHistorico();
+
+    const InicializarNovoCordel pedido = e;
+    CordelPtr novo;
+    try {
+        auto repository = m_repository;
+        auto leitura = runInWorker([repository] { return repository->abrirCrdDosAssets(); });
+        CordelModel base = co_await leitura;
+        if (geracao != m_geracao)
+            co_return;
+        const QString titulo = pedido.titulo.value_or(base.docTitulo);
+        const QStringList autores = pedido.autores.value_or(base.docAutores);
+        CapaPtr capa = base.capa->copyWith(
+            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
+        novo = std::make_shared<const CordelModel>(
+            base.copyWith({.capa = capa,
+                           .docTitulo = titulo,
+                           .docAutores = autores,
+                           .docLocal = pedido.local.value_or(base.docLocal),
+                           .docData = pedido.data.value_or(base.docData),
+                           .docGenero = pedido.genero.value_or(base.docGenero)}));
+    } catch (...) {
+        if (geracao != m_geracao)
+            co_return;
+        log::warning(QStringLiteral("Erro ao abrir o cordel em branco"),
+                     errorText(std::current_exception()));
+    }
+    if (!novo) {
+        // The blank package could not be read: start from the built-in empty booklet.
+        const CordelModel vazio = CordelModel::vazio();
+        const QString titulo = pedido.titulo.value_or(QStringLiteral("Novo Cordel"));
+        const QStringList autores =
+            pedido.autores.value_or(QStringList{QStringLiteral("Autor Desconhecido")});
+        CapaPtr capa = vazio.capa->copyWith(
+            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
+        novo = std::make_shared<const CordelModel>(vazio.copyWith(
+            {.capa = capa,
+             .fonteMiolo = pedido.fonteMiolo.value_or(QStringLiteral("Trovaleza")),
+             .pageMarginLeftPercent = pedido.pageMarginLeftPercent.value_or(29.4),
+             .pageMarginTopPercent = pedido.pageMarginTopPercent.value_or(20.8),
+             .docTitulo = titulo,
+             .docAutores = autores,
+             .docLocal = pedido.local.value_or(QString()),
+             .docData = pedido.data.value_or(QString()),
+             .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
+    }
+    publicarCarregado(std::move(novo));
+}
+
+QCoro::Task<> EditorCordelBloc::onAbrirArquivoCrd(const AbrirArquivoCrd& e) {
+    auto abertura = abrir(e.arquivo, std::nullopt);
+    co_await abertura;
+}
+
+QCoro::Task<> EditorCordelBloc::onCarregarProjeto(const CarregarProjeto& e) {
+    auto abertura = abrir(e.arquivo, e.comoModelo);
+    co_await abertura;
+}
+
+QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoModeloPedido) {
+    const quint64 geracao = ++m_geracao;
+    publish(std::make_shared<EditorCarregando>());
+    limparHistorico();
+    try {
+        auto repository = m_repository;
+        auto leitura =
+            runInWorker([repository, arquivo] { return repository->abrirArquivoCrd(arquivo); });
+        CordelModel lido = co_await leitura;
+        if (geracao != m_geracao)
+            co_return; // a newer open or new booklet owns the editor now
+        const bool comoModelo = comoModeloPedido.has_value() &&
+                                (*comoModeloPedido || pareceModelo(arquivo) || lido.isTemplate);
+        if (comoModelo)
+            lido = lido.copyWith({.isTemplate = false, .clearPath = true});
+        publicarCarregado(std::make_shared<const CordelModel>(std::move(lido)));
+    } catch (...) {
+        if (geracao != m_geracao)
+            co_return;
+        log::warning(QStringLiteral("Erro ao abrir o cordel"), errorText(std::current_exception()));
+        publish(std::make_shared<EditorErro>());
+    }
+}
+
+QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
+    if (m_salvando) {
+        log::warning(QStringLiteral("Salvamento em andamento: ignorando requisição concorrente."));
+        co_return;
+    }
+    if (!e.cordel) {
+        log::warning(QStringLiteral("Erro ao salvar o cordel: nenhum cordel para salvar"));
+        co_return;
+    }
+    m_salvando = true;
+    const quint64 geracao = m_geracao;
+    const quint64 versao = m_versao;
+    const QString destino = e.arquivo;
+    try {
+        auto repository = m_repository;
+        auto thumbnail = e.thumbnail;
+        auto escrita = runInWorker([repository, copia = e.cordel->deepCopy(), destino, thumbnail] {
+            repository->salvarPacote(copia, destino, thumbnail);
+        });
+        co_await escrita;
+    } catch (...) {
+        m_salvando = false;
+        // The package file stays as it was and the booklet on screen is kept.
+        log::warning(QStringLiteral("Erro ao salvar o cordel"), errorText(std::current_exception()));
+        co_return;
+    }
+    m_salvando = false;
+    if (geracao != m_geracao)
+        co_return; // another booklet was opened meanwhile: this one is no longer on screen
+    CordelPtr base = e.cordel;
+    if (versao != m_versao) {
+        // Edits were published while writing: keep them, marked with the saved path.
+        base = cordelAtual();
+        if (!base)
+            co_return;
+    }
+    publicarCarregado(
+        std::make_shared<const CordelModel>(base->copyWith({.path = destino, .isTemplate = false})));
+}
+
+} // namespace trovaleza

@@ -1,0 +1,273 @@
+#include "editor_store_fixture.h"
+
+#include "core/log/log.h"
+#include "support/test_support.h"
+
+namespace trovaleza::test {
+namespace {
+
+using OpenSaveTest = EditorStoreTest;
+
+template <typename S> bool is(const EditorCordelBloc::StatePtr& s) {
+    return std::dynamic_pointer_cast<const S>(s) != nullptr;
+}
+
+// The blank package as a repository would return it: own metadata, a cover title that differs.
+CordelModel pacoteEmBranco() {
+    CordelModel b = cordelComPaginas(1);
+    b.capa = std::make_shared<const CapaModel>(CapaFields{.titulo = QStringLiteral("Capa velha")});
+    b.baseDir = QStringLiteral("/tmp/trabalho");
+    b.fonteMiolo = QStringLiteral("Fonte do Pacote");
+    b.pageMarginLeftPercent = 11.0;
+    b.pageMarginTopPercent = 12.0;
+    b.docTitulo = QStringLiteral("Título do Pacote");
+    b.docAutores = {QStringLiteral("Ana"), QStringLiteral("Bia")};
+    b.docLocal = QStringLiteral("Recife");
+    b.docData = QStringLiteral("2024");
+    b.docGenero = QStringLiteral("Peleja");
+    return b;
+}
+
+TEST_F(OpenSaveTest, NewBookletFromTheBlankPackage) {
+    repo->abrirDosAssets = [] { return pacoteEmBranco(); };
+    send(InicializarNovoCordel{});
+    ASSERT_EQ(publicados.size(), 2u);
+    EXPECT_TRUE(is<EditorCarregando>(publicados[0]));
+    CordelPtr c = atual();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->docTitulo, QStringLiteral("Título do Pacote"));
+    EXPECT_EQ(c->capa->titulo, QStringLiteral("Título do Pacote"));
+    EXPECT_EQ(c->capa->autor, QStringLiteral("Ana e Bia"));
+    EXPECT_EQ(c->docGenero, QStringLiteral("Peleja"));
+    EXPECT_EQ(c->baseDir, QStringLiteral("/tmp/trabalho"));
+
+    send(InicializarNovoCordel{.fonteMiolo = QStringLiteral("Outra"),
+                               .pageMarginLeftPercent = 40.0,
+                               .titulo = QStringLiteral("Meu Cordel"),
+                               .autores = QStringList{QStringLiteral("Caio")}});
+    c = atual();
+    EXPECT_EQ(c->docTitulo, QStringLiteral("Meu Cordel"));
+    EXPECT_EQ(c->capa->titulo, QStringLiteral("Meu Cordel"));
+    EXPECT_EQ(c->capa->autor, QStringLiteral("Caio"));
+    EXPECT_EQ(c->docLocal, QStringLiteral("Recife"));
+    EXPECT_EQ(c->fonteMiolo, QStringLiteral("Fonte do Pacote")); // the package's own stay
+    EXPECT_EQ(c->pageMarginLeftPercent, 11.0);
+}
+
+TEST_F(OpenSaveTest, NewBookletFallsBackToTheEmptyBookletWhenTheBlankPackageFails) {
+    struct Case {
+        InicializarNovoCordel event;
+        QString fonte, titulo, autor, genero;
+        double left, top;
+    } cases[] = {
+        {{}, "Trovaleza", "Novo Cordel", "Autor Desconhecido", "Cultura Popular", 29.4, 20.8},
+        {{.fonteMiolo = QStringLiteral("Outra"),
+          .pageMarginLeftPercent = 30.0,
+          .pageMarginTopPercent = 10.0,
+          .titulo = QStringLiteral("T"),
+          .autores = QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")},
+          .genero = QStringLiteral("Romance")},
+         "Outra", "T", "Ana, Bia e Caio", "Romance", 30.0, 10.0},
+    };
+    log::Capture capture;
+    for (const Case& k : cases) {
+        publicados.clear();
+        send(k.event);
+        ASSERT_EQ(publicados.size(), 2u);
+        CordelPtr c = atual();
+        ASSERT_TRUE(c); // never EditorErro
+        EXPECT_EQ(c->fonteMiolo, k.fonte);
+        EXPECT_EQ(c->docTitulo, k.titulo);
+        EXPECT_EQ(c->capa->titulo, k.titulo);
+        EXPECT_EQ(c->capa->autor, k.autor);
+        EXPECT_EQ(c->docGenero, k.genero);
+        EXPECT_EQ(c->pageMarginLeftPercent, k.left);
+        EXPECT_EQ(c->pageMarginTopPercent, k.top);
+        EXPECT_FALSE(c->baseDir.has_value());
+        EXPECT_FALSE(c->path.has_value());
+    }
+    EXPECT_TRUE(capture.contains(QStringLiteral("pacote em branco ausente")));
+}
+
+TEST_F(OpenSaveTest, TemplateRulesOfTheTwoOpenEvents) {
+    struct Case {
+        const char* name;
+        bool viaBiblioteca;
+        bool comoModelo;
+        QString arquivo;
+        bool marcadoModelo;
+        bool abreComoModelo;
+    } cases[] = {
+        {"plain open keeps path and mark", false, false, "/l/m.crd", true, false},
+        {"library open of a marked package", true, false, "/l/m.crd", true, true},
+        {"library open asked as template", true, true, "/l/a.crd", false, true},
+        {"library open under assets/templates", true, false, "/x/assets/templates/a.crd", false,
+         true},
+        {"library open under assets\\templates", true, false, "C:\\x\\assets\\templates\\a.crd",
+         false, true},
+        {"the substring is case-sensitive", true, false, "/x/Assets/Templates/a.crd", false, false},
+        {"library open of an own booklet", true, false, "/l/a.crd", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool marcado = k.marcadoModelo;
+        repo->abrir = [marcado](const QString& arquivo) {
+            CordelModel c = cordelComPaginas(1);
+            c.path = arquivo;
+            c.isTemplate = marcado;
+            return c;
+        };
+        if (k.viaBiblioteca)
+            send(CarregarProjeto{.arquivo = k.arquivo, .comoModelo = k.comoModelo});
+        else
+            send(AbrirArquivoCrd{.arquivo = k.arquivo});
+        CordelPtr c = atual();
+        ASSERT_TRUE(c);
+        if (k.abreComoModelo) {
+            EXPECT_FALSE(c->path.has_value());
+            EXPECT_FALSE(c->isTemplate);
+        } else {
+            EXPECT_EQ(c->path, k.arquivo);
+            EXPECT_EQ(c->isTemplate, k.marcadoModelo);
+        }
+    }
+}
+
+TEST_F(OpenSaveTest, FailedOpenPublishesLoadingThenError) {
+    carregar(cordelComPaginas(1));
+    repo->abrir = [](const QString&) -> CordelModel {
+        throw Error(QStringLiteral("Arquivo não encontrado"));
+    };
+    log::Capture capture;
+    send(CarregarProjeto{.arquivo = QStringLiteral("/nao/existe.crd")});
+    ASSERT_EQ(publicados.size(), 2u);
+    EXPECT_TRUE(is<EditorCarregando>(publicados[0]));
+    EXPECT_TRUE(is<EditorErro>(publicados[1]));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Arquivo não encontrado")));
+    send(AtualizarEstiloPagina{.indice = 0, .bold = true}); // no booklet: changes nothing
+    EXPECT_EQ(publicados.size(), 2u);
+}
+
+TEST_F(OpenSaveTest, SaveMarksThePathKeepsTheHistoryAndUndoGoesBackToNoPath) {
+    CordelModel modelo = cordelComPaginas(1);
+    modelo.path.reset();
+    modelo.isTemplate = true;
+    carregar(modelo);
+    send(AtualizarEstiloPagina{.indice = 0, .bold = true});
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/novo.crd"),
+                        .cordel = atual(),
+                        .thumbnail = QByteArray("png")});
+    ASSERT_EQ(repo->salvos().size(), 1u);
+    EXPECT_EQ(repo->salvos()[0].path, QStringLiteral("/l/novo.crd"));
+    EXPECT_EQ(repo->salvos()[0].thumbnail, QByteArray("png"));
+    CordelPtr c = atual();
+    EXPECT_EQ(c->path, QStringLiteral("/l/novo.crd"));
+    EXPECT_FALSE(c->isTemplate);
+    EXPECT_TRUE(carregado()->canUndo);
+    send(DesfazerEdicao{});
+    EXPECT_FALSE(atual()->path.has_value()); // the next save asks for a name again
+}
+
+TEST_F(OpenSaveTest, SecondSaveWhileOneRunsIsDroppedWithItsLogLine) {
+    carregar(cordelComPaginas(1));
+    auto gate = std::make_shared<Gate>();
+    repo->salvar = [gate](const CordelModel&, const QString&) { gate->wait(); };
+    log::Capture capture;
+    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = atual()});
+    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/2.crd"), .cordel = atual()});
+    ASSERT_TRUE(waitUntil([&] { return bloc->pendingCount() == 1; }));
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("Salvamento em andamento: ignorando requisição concorrente.")));
+    gate->release();
+    ASSERT_TRUE(waitForIdle(*bloc));
+    ASSERT_EQ(repo->salvos().size(), 1u);
+    EXPECT_EQ(repo->salvos()[0].path, QStringLiteral("/l/1.crd"));
+    EXPECT_EQ(atual()->path, QStringLiteral("/l/1.crd"));
+    // The flag is cleared: a later save runs.
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/3.crd"), .cordel = atual()});
+    EXPECT_EQ(repo->salvos().size(), 2u);
+}
+
+TEST_F(OpenSaveTest, FailedSavePublishesNothingAndAllowsTheNextSave) {
+    carregar(cordelComPaginas(1));
+    const CordelPtr antes = atual();
+    repo->salvar = [](const CordelModel&, const QString&) {
+        throw Error(QStringLiteral("Disco cheio"));
+    };
+    log::Capture capture;
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = antes});
+    EXPECT_TRUE(publicados.empty());
+    EXPECT_EQ(atual(), antes);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Disco cheio")));
+    repo->salvar = [](const CordelModel&, const QString&) {};
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = antes});
+    EXPECT_EQ(publicados.size(), 1u);
+}
+
+// ---- handlers that wait must not lose what was published meanwhile ----
+
+TEST_F(OpenSaveTest, OpenFinishingAfterANewerOneIsDiscarded) {
+    auto gate = std::make_shared<Gate>();
+    repo->abrir = [gate](const QString& arquivo) {
+        if (arquivo == QStringLiteral("/l/lento.crd"))
+            gate->wait();
+        CordelModel c = cordelComPaginas(1);
+        c.path = arquivo;
+        return c;
+    };
+    bloc->add(AbrirArquivoCrd{.arquivo = QStringLiteral("/l/lento.crd")});
+    bloc->add(AbrirArquivoCrd{.arquivo = QStringLiteral("/l/rapido.crd")});
+    ASSERT_TRUE(waitUntil([&] { return atual() != nullptr; }));
+    EXPECT_EQ(atual()->path, QStringLiteral("/l/rapido.crd"));
+    const size_t antes = publicados.size();
+    gate->release();
+    ASSERT_TRUE(waitForIdle(*bloc));
+    EXPECT_EQ(publicados.size(), antes);
+    EXPECT_EQ(atual()->path, QStringLiteral("/l/rapido.crd"));
+}
+
+TEST_F(OpenSaveTest, SaveFinishingAfterAnotherBookletWasOpenedPublishesNothing) {
+    carregar(cordelComPaginas(1));
+    auto gate = std::make_shared<Gate>();
+    repo->salvar = [gate](const CordelModel&, const QString&) { gate->wait(); };
+    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/velho.crd"), .cordel = atual()});
+    ASSERT_TRUE(waitUntil([&] { return gate->reached(); }));
+    repo->abrir = [](const QString& arquivo) {
+        CordelModel c = cordelComPaginas(3);
+        c.path = arquivo;
+        return c;
+    };
+    bloc->add(AbrirArquivoCrd{.arquivo = QStringLiteral("/l/outro.crd")});
+    ASSERT_TRUE(waitUntil([&] { return bloc->pendingCount() == 1 && atual(); }));
+    const size_t antes = publicados.size();
+    gate->release();
+    ASSERT_TRUE(waitForIdle(*bloc));
+    EXPECT_EQ(publicados.size(), antes);
+    EXPECT_EQ(atual()->path, QStringLiteral("/l/outro.crd"));
+    EXPECT_EQ(atual()->paginas->size(), 3);
+}
+
+TEST_F(OpenSaveTest, EditsPublishedDuringASaveAreKeptAndMarkedWithThePath) {
+    carregar(cordelComPaginas(1));
+    auto gate = std::make_shared<Gate>();
+    repo->salvar = [gate](const CordelModel&, const QString&) { gate->wait(); };
+    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/s.crd"), .cordel = atual()});
+    ASSERT_TRUE(waitUntil([&] { return gate->reached(); }));
+    // The user keeps typing into the shared cover and editing while the worker writes.
+    atual()->capa->titulo = QStringLiteral("Depois do pedido");
+    bloc->add(AtualizarEstiloPagina{.indice = 0, .bold = true});
+    ASSERT_TRUE(waitUntil([&] { return atual()->paginas->at(0)->bold; }));
+    gate->release();
+    ASSERT_TRUE(waitForIdle(*bloc));
+    CordelPtr c = atual();
+    EXPECT_TRUE(c->paginas->at(0)->bold);
+    EXPECT_EQ(c->path, QStringLiteral("/l/s.crd"));
+    EXPECT_TRUE(carregado()->canUndo);
+    // The worker wrote the copy taken when the save started.
+    ASSERT_EQ(repo->salvos().size(), 1u);
+    EXPECT_NE(repo->salvos()[0].cordel.capa->titulo, QStringLiteral("Depois do pedido"));
+    EXPECT_FALSE(repo->salvos()[0].cordel.paginas->at(0)->bold);
+}
+
+} // namespace
+} // namespace trovaleza::test
