@@ -96,15 +96,14 @@ private:
     std::shared_ptr<pdf::PdfFont> _loadRobotoFont(pdf::PdfDocument& doc) const;
     std::shared_ptr<pdf::PdfFont> _loadRobotoBoldFont(pdf::PdfDocument& doc) const;
     std::optional<QByteArray> _carregarImagem(const std::optional<QString>& path) const;
-    std::map<QString, QByteArray> _carregarImagensBlocos(
-        const std::optional<LinhasFlexiveis>& linhas) const;
+    std::map<QString, QByteArray>
+    _carregarImagensBlocos(const std::optional<LinhasFlexiveis>& linhas) const;
 
     static QString _sanitizarTexto(const QString& texto);
-    pdf::WidgetPtr _renderizarTextoSeguro(const QString& texto,
-                                          const std::shared_ptr<pdf::PdfFont>& fonte,
-                                          double size = 12,
-                                          std::optional<pdf::PdfColor> color = std::nullopt,
-                                          std::optional<double> maxTotalHeight = std::nullopt) const;
+    pdf::WidgetPtr
+    _renderizarTextoSeguro(const QString& texto, const std::shared_ptr<pdf::PdfFont>& fonte,
+                           double size = 12, std::optional<pdf::PdfColor> color = std::nullopt,
+                           std::optional<double> maxTotalHeight = std::nullopt) const;
 
     pdf::WidgetPtr _buildQuadrante(int posicao, std::optional<int> numero, const Fontes& fontes,
                                    const std::vector<std::shared_ptr<pdf::PdfImage>>& imagens,
