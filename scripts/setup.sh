@@ -16,6 +16,9 @@ PACKAGES=(
     fonts-urw-base35
     # a TrueType font the PDF writer tests embed
     fonts-dejavu-core
+    # reading aloud: the speech engine with a Brazilian Portuguese voice, and audio playback
+    qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

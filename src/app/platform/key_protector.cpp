@@ -53,8 +53,12 @@ QString LocalKeyProtector::defaultKeyFilePath() {
            QStringLiteral("/user.key");
 }
 
+QString LocalKeyProtector::keyFilePath() const {
+    return m_keyFilePath.isEmpty() ? defaultKeyFilePath() : m_keyFilePath;
+}
+
 std::optional<QByteArray> LocalKeyProtector::loadKey() const {
-    QFile file(m_keyFilePath);
+    QFile file(keyFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray key = file.read(kKeySize + 1);
@@ -70,15 +74,16 @@ QByteArray LocalKeyProtector::loadOrCreateKey() const {
     QByteArray key(kKeySize, Qt::Uninitialized);
     if (RAND_bytes(bytes(key), kKeySize) != 1)
         cryptoFailure();
-    const QString folder = QFileInfo(m_keyFilePath).absolutePath();
+    const QString path = keyFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-    QSaveFile file(m_keyFilePath);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(key) != kKeySize || !file.commit())
         throw Error(QStringLiteral("Não foi possível gravar a chave local em %1: %2")
-                        .arg(m_keyFilePath, file.errorString()));
+                        .arg(path, file.errorString()));
     return key;
 }
 
@@ -183,7 +188,7 @@ std::shared_ptr<KeyProtector> KeyProtector::createDefault() {
 #ifdef Q_OS_WIN
     return std::make_shared<DpapiKeyProtector>();
 #else
-    return std::make_shared<LocalKeyProtector>(LocalKeyProtector::defaultKeyFilePath());
+    return std::make_shared<LocalKeyProtector>();
 #endif
 }
 

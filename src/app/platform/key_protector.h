@@ -30,7 +30,8 @@ public:
 // Protected form: "TRVK" 0x01, a 12-byte nonce, the cipher text, the 16-byte tag.
 class LocalKeyProtector : public KeyProtector {
 public:
-    explicit LocalKeyProtector(QString keyFilePath);
+    // `keyFilePath` empty: defaultKeyFilePath(), looked up at each use.
+    explicit LocalKeyProtector(QString keyFilePath = {});
 
     QByteArray protect(const QByteArray& plain) const override;
     bool isProtected(const QByteArray& blob) const override;
@@ -38,7 +39,7 @@ public:
 
     // "user.key" in the per-user data folder of the program.
     static QString defaultKeyFilePath();
-    const QString& keyFilePath() const { return m_keyFilePath; }
+    QString keyFilePath() const;
 
 private:
     QByteArray loadOrCreateKey() const;

@@ -95,7 +95,6 @@ void WindowsRunKey::apply(bool enabled, const QString& executablePath) {
         throw Error(process.errorString());
     // Exit code and output are ignored: deleting a value that does not exist fails quietly.
     process.waitForFinished(-1);
-    process.readAll();
 }
 #endif
 

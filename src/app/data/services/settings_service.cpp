@@ -39,10 +39,12 @@ QString withoutQuotedText(QString message) {
 }
 
 // One worker for every settings file operation of the process, so they run one after another.
+// A save still running when the application object goes away is finished first.
 QThreadPool* fileWorker() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(1);
+        qAddPostRoutine([] { fileWorker()->waitForDone(); });
         return p;
     }();
     return pool;

@@ -16,7 +16,42 @@ namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
 
-QString libzipReason(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+// libzip's reason in Portuguese for the errors a user can meet; its own text otherwise.
+QString libzipReason(zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("não é um arquivo ZIP");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("arquivo ZIP inconsistente ou danificado");
+    case ZIP_ER_CRC:
+        return QStringLiteral("conteúdo danificado (CRC não confere)");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("dados compactados danificados");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("método de compressão não suportado");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+        return QStringLiteral("entrada criptografada não suportada");
+    case ZIP_ER_EOF:
+        return QStringLiteral("fim inesperado do arquivo");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("memória insuficiente");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_NOENT:
+        return QStringLiteral("não foi possível abrir o arquivo");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("erro de leitura");
+    case ZIP_ER_WRITE:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_TMPOPEN:
+        return QStringLiteral("erro de gravação");
+    default:
+        return QString::fromUtf8(zip_error_strerror(error));
+    }
+}
 
 QString libzipReason(int code) {
     zip_error_t error;
@@ -138,7 +173,7 @@ EntryInfo ZipReader::entry(int index) const {
         zip_stat_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
         throw ZipError(QStringLiteral("Entrada %1 do arquivo ZIP ilegível: %2")
                            .arg(index)
-                           .arg(QString::fromUtf8(zip_strerror(m_impl->archive))));
+                           .arg(libzipReason(zip_get_error(m_impl->archive))));
     EntryInfo info;
     info.index = index;
     if (st.valid & ZIP_STAT_NAME)
@@ -196,14 +231,14 @@ void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sin
         failRead(QStringLiteral("conteúdo grande demais (%1 bytes)").arg(info.size));
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(info.index), 0);
     if (!file)
-        failRead(QString::fromUtf8(zip_strerror(archive)));
+        failRead(libzipReason(zip_get_error(archive)));
     std::vector<char> buffer(static_cast<size_t>(kChunk));
     qint64 total = 0;
     try {
         for (;;) {
             const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
             if (n < 0)
-                failRead(QString::fromUtf8(zip_file_strerror(file)));
+                failRead(libzipReason(zip_file_get_error(file)));
             if (n == 0)
                 break;
             total += n;
@@ -250,6 +285,10 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
     if (!out.flush())
         throw ZipError(
             QStringLiteral("Falha ao gravar o arquivo %1: %2").arg(filePath, out.errorString()));
+}
+
+void ZipReader::check(int index) const {
+    streamEntry(m_impl->archive, entry(index), INT64_MAX, [](const char*, qint64) {});
 }
 
 // ---- writing -----------------------------------------------------------------------------------
@@ -329,7 +368,7 @@ void writeFolderArchive(const QString& folder, const QString& zipPath,
 
     for (const FolderItem& item : items) {
         zip_int64_t index = -1;
-        Compression compression = Compression::Deflate;
+        Compression compression = Compression::Store; // directories hold no data
         if (item.isDirectory) {
             index = zip_dir_add(archive, utf8Name(item.name).constData(), ZIP_FL_ENC_UTF_8);
         } else {
@@ -339,11 +378,10 @@ void writeFolderArchive(const QString& folder, const QString& zipPath,
             if (!source)
                 discardWith(QStringLiteral("não foi possível ler %1").arg(item.filePath));
             index = addSource(archive, item.name, source);
-            if (choose)
-                compression = choose(item.name);
+            compression = choose ? choose(item.name) : Compression::Deflate;
         }
         if (index < 0 || !setEntryOptions(archive, index, compression, item.modified))
-            discardWith(QString::fromUtf8(zip_strerror(archive)));
+            discardWith(libzipReason(zip_get_error(archive)));
     }
 
     if (items.empty()) {
@@ -358,7 +396,7 @@ void writeFolderArchive(const QString& folder, const QString& zipPath,
         return;
     }
     if (zip_close(archive) != 0)
-        discardWith(QString::fromUtf8(zip_strerror(archive)));
+        discardWith(libzipReason(zip_get_error(archive)));
 }
 
 QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
@@ -407,21 +445,22 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
             zip_source_t* source = zip_source_buffer(
                 archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
             if (!source)
-                discardWith(QString::fromUtf8(zip_strerror(archive)));
+                discardWith(libzipReason(zip_get_error(archive)));
             index = addSource(archive, name, source);
         }
-        if (index < 0 || !setEntryOptions(archive, index, e.compression, e.modified.value_or(now)))
-            discardWith(QString::fromUtf8(zip_strerror(archive)));
+        const Compression compression = e.isDirectory ? Compression::Store : e.compression;
+        if (index < 0 || !setEntryOptions(archive, index, compression, e.modified.value_or(now)))
+            discardWith(libzipReason(zip_get_error(archive)));
         if (e.unixMode) {
             const zip_uint32_t type = e.isDirectory ? 0040000u : 0100000u;
             const zip_uint32_t attributes = (type | static_cast<zip_uint32_t>(*e.unixMode)) << 16;
             if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
                                                  ZIP_OPSYS_UNIX, attributes) != 0)
-                discardWith(QString::fromUtf8(zip_strerror(archive)));
+                discardWith(libzipReason(zip_get_error(archive)));
         }
     }
     if (zip_close(archive) != 0)
-        discardWith(QString::fromUtf8(zip_strerror(archive)));
+        discardWith(libzipReason(zip_get_error(archive)));
 
     QByteArray out;
     zip_stat_t st;

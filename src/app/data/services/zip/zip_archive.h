@@ -82,6 +82,8 @@ public:
     // Streams a file entry into `filePath` (created or truncated; a plain file, never a link),
     // checking its CRC and never writing more than the entry's declared size.
     void extractToFile(int index, const QString& filePath) const;
+    // Reads a file entry to its end and discards it: throws ZipError unless it is intact.
+    void check(int index) const;
 
 private:
     struct Impl;

@@ -1,0 +1,720 @@
+#include "data/repositories/cordel_repository.h"
+
+#include "core/assets/asset_bundle.h"
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "data/models/cordel_model.h"
+#include "data/services/zip/zip_archive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trovaleza {
+
+const char* const CordelRepository::kExampleName = "Trovaleza_ontem_hoje_e_sempre.crd";
+const char* const CordelRepository::kTemplateAsset = "assets/templates/Novo_Cordel.crd";
+
+namespace {
+
+const QString kProjetoJson = QStringLiteral("projeto.json");
+const QString kThumb = QStringLiteral("thumb.png");
+const QString kAudioCache = QStringLiteral("audio_cache");
+const QString kFramesPrefix = QStringLiteral("assets/images/frames/");
+constexpr qint64 kMaxJsonBytes = 256LL * 1024 * 1024;
+constexpr qint64 kMaxThumbBytes = 64LL * 1024 * 1024;
+constexpr qint64 kCopyChunk = 1024 * 1024;
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString reasonOf(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message()); }
+
+QString reasonOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+bool existsOrLink(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+bool isNonEmptyFile(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() > 0;
+}
+
+// Numbers for folder and file names: the current milliseconds, but strictly increasing within
+// the process, so two names asked for in the same millisecond still differ.
+qint64 nextNumber() {
+    static std::atomic<qint64> last{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 previous = last.load();
+    qint64 next = 0;
+    do {
+        next = std::max(previous + 1, now);
+    } while (!last.compare_exchange_weak(previous, next));
+    return next;
+}
+
+// 0 on success, EEXIST when the name is taken, another error number otherwise. The folder is
+// created exclusively and readable by its owner only.
+int createPrivateFolder(const QString& path) {
+#ifdef Q_OS_WIN
+    if (QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return 0;
+    return existsOrLink(path) ? EEXIST : EIO;
+#else
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
+        return 0;
+    return errno;
+#endif
+}
+
+QString makeUniqueFolder(const QString& root, const QString& prefix) {
+    if (!QDir().mkpath(root))
+        throw Error(QStringLiteral("Falha ao criar a pasta temporária: %1").arg(root));
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const QString path = root + QLatin1Char('/') + prefix + QString::number(nextNumber());
+        const int code = createPrivateFolder(path);
+        if (code == 0)
+            return path;
+        if (code != EEXIST)
+            throw Error(QStringLiteral("Falha ao criar a pasta %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(code))));
+    }
+    throw Error(QStringLiteral("Falha ao criar uma pasta temporária em %1").arg(root));
+}
+
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
+}
+
+void copyFile(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(fsPath(from), fsPath(to),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        throw Error(QStringLiteral("Falha ao copiar %1 para %2: %3").arg(from, to, reasonOf(ec)));
+}
+
+void renameFile(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec)
+        throw Error(
+            QStringLiteral("Falha ao renomear %1 para %2: %3").arg(from, to, reasonOf(ec)));
+}
+
+void removeFile(const QString& path) {
+    std::error_code ec;
+    std::filesystem::remove(fsPath(path), ec);
+    if (ec)
+        throw Error(QStringLiteral("Falha ao remover %1: %2").arg(path, reasonOf(ec)));
+}
+
+// Forces a written file onto the disk before it replaces anything.
+void flushToDisk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
+#ifdef Q_OS_WIN
+    const int rc = ::_commit(file.handle());
+#else
+    const int rc = ::fsync(file.handle());
+#endif
+    if (rc != 0)
+        throw Error(QStringLiteral("Falha ao gravar %1 no disco: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Copies `from` over `to` through a temporary file and a rename, flushed to disk, so a crash
+// mid-copy never leaves a torn file at `to`.
+void copyAtomically(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Falha ao ler %1: %2").arg(from, in.errorString()));
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+    QByteArray buffer;
+    while (!in.atEnd()) {
+        buffer = in.read(kCopyChunk);
+        if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Falha ao ler %1: %2").arg(from, in.errorString()));
+        if (out.write(buffer) != buffer.size())
+            throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+    }
+    if (!out.commit())
+        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+}
+
+void writeAtomically(const QString& to, const QByteArray& bytes) {
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+}
+
+QString decodeStrictUtf8(const QByteArray& bytes, const QString& what) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw JsonError(QStringLiteral("O arquivo %1 não está codificado em UTF-8 válido.").arg(what));
+    return text;
+}
+
+json::Json parseProjetoJson(const QByteArray& bytes) {
+    decodeStrictUtf8(bytes, kProjetoJson);
+    return json::parseObject(bytes);
+}
+
+// Pictures are stored as they come (already compressed); the booklet's JSON and the rest deflate.
+zip::Compression chooseCompression(const QString& entryName) {
+    static const QSet<QString> stored = {
+        QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("gif"),
+        QStringLiteral("webp"), QStringLiteral("mp3"), QStringLiteral("ogg"),  QStringLiteral("opus"),
+        QStringLiteral("m4a"), QStringLiteral("aac"),  QStringLiteral("zip"),  QStringLiteral("crd"),
+    };
+    const QString suffix = QFileInfo(entryName).suffix().toLower();
+    return stored.contains(suffix) ? zip::Compression::Store : zip::Compression::Deflate;
+}
+
+// Calls `visit` on every picture path slot of a booklet's JSON, in the package's fixed order:
+// the cover's picture and frame, the back cover's logo and sponsor picture, every inner page's
+// picture, then every block picture of the cover's rows and of the back cover's rows. The back
+// cover's frame is visited last when `withBackFrame` is set. Slots inside containers of the
+// wrong type are left alone (the booklet reader rejects those).
+template <typename Visit>
+void forEachPictureSlot(json::Json& root, bool withBackFrame, Visit&& visit) {
+    if (!root.is_object())
+        return;
+    auto slot = [&](json::Json& object, const char* key) {
+        if (!object.is_object())
+            return;
+        auto it = object.find(key);
+        if (it != object.end())
+            visit(*it);
+    };
+    auto rows = [&](json::Json& cover) {
+        if (!cover.is_object())
+            return;
+        auto linhas = cover.find("LinhasFlexiveis");
+        if (linhas == cover.end() || !linhas->is_array())
+            return;
+        for (json::Json& row : *linhas) {
+            if (!row.is_object())
+                continue;
+            auto blocos = row.find("Blocos");
+            if (blocos == row.end() || !blocos->is_array())
+                continue;
+            for (json::Json& bloco : *blocos)
+                slot(bloco, "ImagemUrl");
+        }
+    };
+    json::Json* capa = root.contains("Capa") ? &root["Capa"] : nullptr;
+    json::Json* contra = root.contains("ContraCapa") ? &root["ContraCapa"] : nullptr;
+    if (capa) {
+        slot(*capa, "ImagemUrl");
+        slot(*capa, "BordaUrl");
+    }
+    if (contra) {
+        slot(*contra, "ImagemLogoUrl");
+        slot(*contra, "ImagensApoioUrl");
+    }
+    auto paginas = root.find("Paginas");
+    if (paginas != root.end() && paginas->is_array()) {
+        for (json::Json& pagina : *paginas)
+            slot(pagina, "ImagemUrl");
+    }
+    if (capa)
+        rows(*capa);
+    if (contra)
+        rows(*contra);
+    if (contra && withBackFrame)
+        slot(*contra, "BordaUrl");
+}
+
+// Picture paths in a package are outside input: one that could reach outside the working folder
+// (absolute, a drive letter, "//" or "\\", a ".." segment) is cleared before the booklet is read.
+void clearUnsafePicturePaths(json::Json& root) {
+    forEachPictureSlot(root, true, [](json::Json& value) {
+        if (!value.is_string())
+            return;
+        const QString path = json::fromStd(value.get<std::string>());
+        if (path.isEmpty() || zip::isSafeEntryName(zip::normalizeEntryName(path)))
+            return;
+        log::warning(QStringLiteral("Caminho de imagem inseguro ignorado no pacote"), path);
+        value = std::string();
+    });
+}
+
+CordelModel readBooklet(const QByteArray& bytes) {
+    json::Json root = parseProjetoJson(bytes);
+    clearUnsafePicturePaths(root);
+    return CordelModel::fromJson(root);
+}
+
+// A leftover worth restoring: a ZIP file that holds "projeto.json". A temporary package that
+// failed verification does not qualify and must never replace the package.
+bool holdsProjetoJson(const QString& path) {
+    const zip::ZipReader reader = zip::ZipReader::fromFile(path);
+    for (const zip::EntryInfo& entry : reader.entries()) {
+        if (entry.name == kProjetoJson)
+            return true;
+    }
+    return false;
+}
+
+bool isRecoverableLeftover(const QString& path) {
+    if (!isNonEmptyFile(path))
+        return false;
+    try {
+        return holdsProjetoJson(path);
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("Arquivo temporário inválido ignorado: %1").arg(path),
+                     reasonOf(e));
+        return false;
+    }
+}
+
+QString findLeftover(const QString& requested) {
+    const QFileInfo info(requested);
+    const QStringList first = {requested + QStringLiteral(".bak"), requested + QStringLiteral(".tmp")};
+    for (const QString& candidate : first) {
+        if (isRecoverableLeftover(candidate))
+            return candidate;
+    }
+    const QDir folder = info.absoluteDir();
+    if (!folder.exists())
+        return {};
+    const QString name = info.fileName();
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString fileName = file.fileName();
+        if (fileName == name || !fileName.startsWith(name) || first.contains(file.filePath()))
+            continue;
+        if (!fileName.endsWith(QStringLiteral(".tmp")) && !fileName.endsWith(QStringLiteral(".bak")))
+            continue;
+        if (isRecoverableLeftover(file.filePath()))
+            return file.filePath();
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- saving ------------------------------------------------------------------------------------
+
+struct CordelRepository::SaveContext {
+    QString workFolder;
+    QString assetsFolder;
+    QString baseDir; // empty when the booklet has none
+    QHash<QString, QString> storedBySource; // canonical source path -> stored "assets/…" path
+    QSet<QString> takenNames;               // lower-case file names already in "assets"
+};
+
+CordelRepository::CordelRepository(QString tempRoot)
+    : m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : QDir::cleanPath(tempRoot)) {}
+
+void CordelRepository::checkpoint(SaveStep, const QString&) {}
+
+QString CordelRepository::copiarParaPacote(const std::optional<QString>& caminho,
+                                           SaveContext& context) {
+    if (!caminho || caminho->isEmpty())
+        return QString();
+    const QString& path = *caminho;
+    if (path.startsWith(kFramesPrefix))
+        return path;
+    QString source = path;
+    if (!context.baseDir.isEmpty() && !QDir::isAbsolutePath(path)) {
+        source = zip::safeJoin(context.baseDir, path);
+        if (source.isEmpty()) {
+            log::warning(QStringLiteral("Caminho de imagem fora da pasta de trabalho ignorado"),
+                         path);
+            return QString();
+        }
+    }
+    const QFileInfo info(source);
+    if (!info.isFile())
+        return QString();
+
+    // The same file named twice is carried once; two different files of the same name each get
+    // an entry of their own.
+    const QString canonical = info.canonicalFilePath();
+    if (const auto it = context.storedBySource.constFind(canonical);
+        it != context.storedBySource.cend())
+        return it.value();
+    QString name = info.fileName();
+    for (int n = 2; context.takenNames.contains(name.toLower()); ++n) {
+        const QString suffix = info.suffix();
+        name = suffix.isEmpty()
+                   ? QStringLiteral("%1_%2").arg(info.fileName()).arg(n)
+                   : QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(suffix);
+    }
+    checkpoint(SaveStep::CopyPicture, source);
+    copyFile(source, context.assetsFolder + QLatin1Char('/') + name);
+    context.takenNames.insert(name.toLower());
+    const QString stored = QStringLiteral("assets/") + name;
+    context.storedBySource.insert(canonical, stored);
+    return stored;
+}
+
+void CordelRepository::replacePicturePaths(json::Json& root, SaveContext& context) {
+    forEachPictureSlot(root, false, [&](json::Json& value) {
+        std::optional<QString> path;
+        if (value.is_string())
+            path = json::fromStd(value.get<std::string>());
+        value = json::toStd(copiarParaPacote(path, context));
+    });
+}
+
+void CordelRepository::salvarPacote(const CordelModel& cordel, const QString& targetPath,
+                                    const std::optional<QByteArray>& thumbnailPng) {
+    SaveContext context;
+    checkpoint(SaveStep::CreateWorkFolder, m_tempRoot);
+    context.workFolder = makeUniqueFolder(m_tempRoot, QStringLiteral("Trovaleza_"));
+    try {
+        context.assetsFolder = context.workFolder + QStringLiteral("/assets");
+        if (!QDir().mkdir(context.assetsFolder))
+            throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(context.assetsFolder));
+        doSave(cordel, targetPath, thumbnailPng, context);
+    } catch (...) {
+        // The save's own error is what the caller needs; a failed clean-up is only logged.
+        if (!QDir(context.workFolder).removeRecursively())
+            log::warning(QStringLiteral("Falha ao remover a pasta de trabalho do salvamento"),
+                         context.workFolder);
+        throw;
+    }
+    if (!QDir(context.workFolder).removeRecursively())
+        log::warning(QStringLiteral("Falha ao remover a pasta de trabalho do salvamento"),
+                     context.workFolder);
+}
+
+void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPath,
+                              const std::optional<QByteArray>& thumbnailPng,
+                              SaveContext& context) {
+    context.baseDir = cordel.baseDir.value_or(QString());
+    const QString& work = context.workFolder;
+
+    json::Json root = cordel.toJson();
+    replacePicturePaths(root, context);
+    writeWholeFile(work + QLatin1Char('/') + kProjetoJson, json::dumpCompact(root));
+
+    if (thumbnailPng) {
+        writeWholeFile(work + QLatin1Char('/') + kThumb, *thumbnailPng);
+    } else if (!context.baseDir.isEmpty()) {
+        const QString oldThumb = context.baseDir + QLatin1Char('/') + kThumb;
+        if (QFileInfo(oldThumb).isFile())
+            copyFile(oldThumb, work + QLatin1Char('/') + kThumb);
+    }
+
+    if (!context.baseDir.isEmpty()) {
+        const QDir audio(context.baseDir + QLatin1Char('/') + kAudioCache);
+        if (audio.exists()) {
+            const QString audioOut = work + QLatin1Char('/') + kAudioCache;
+            if (!QDir().mkdir(audioOut))
+                throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(audioOut));
+            for (const QFileInfo& file : audio.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+                copyFile(file.filePath(), audioOut + QLatin1Char('/') + file.fileName());
+        }
+    }
+
+    const QFileInfo target(targetPath);
+    const QString targetDir = target.absolutePath();
+    if (!QDir().mkpath(targetDir))
+        throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(targetDir));
+
+    QString tempPackage;
+    do {
+        tempPackage = QStringLiteral("%1.new_%2.tmp").arg(targetPath).arg(nextNumber());
+    } while (existsOrLink(tempPackage));
+    checkpoint(SaveStep::WriteZip, tempPackage);
+    zip::writeFolderArchive(work, tempPackage, chooseCompression);
+
+    // Verification; a temporary package that fails it stays where it is.
+    checkpoint(SaveStep::Verify, tempPackage);
+    if (!isNonEmptyFile(tempPackage))
+        throw Error(QStringLiteral("Falha ao gerar o arquivo temporário de compactação."));
+    {
+        const zip::ZipReader reader = zip::ZipReader::fromFile(tempPackage);
+        bool hasJson = false;
+        for (const zip::EntryInfo& entry : reader.entries()) {
+            hasJson = hasJson || entry.name == kProjetoJson;
+        }
+        if (!hasJson)
+            throw Error(QStringLiteral("Pacote gerado inválido: projeto.json ausente."));
+        // Every entry must read back with its CRC before the old package is given up.
+        for (const zip::EntryInfo& entry : reader.entries()) {
+            if (!entry.isDirectory)
+                reader.check(entry.index);
+        }
+    }
+    flushToDisk(tempPackage);
+
+    const QString backup = targetPath + QStringLiteral(".bak");
+    bool movedAway = false;
+    auto removeTemp = [&] {
+        if (!existsOrLink(tempPackage))
+            return;
+        try {
+            removeFile(tempPackage);
+        } catch (const std::exception& e) {
+            log::warning(QStringLiteral("Falha ao remover o pacote temporário"), reasonOf(e));
+        }
+    };
+    try {
+        if (existsOrLink(targetPath)) {
+            if (existsOrLink(backup))
+                removeFile(backup);
+            checkpoint(SaveStep::MoveTargetToBackup, targetPath);
+            renameFile(targetPath, backup);
+            movedAway = true;
+        }
+        checkpoint(SaveStep::MoveTempToTarget, tempPackage);
+        renameFile(tempPackage, targetPath);
+    } catch (...) {
+        if (movedAway && existsOrLink(backup) && !existsOrLink(targetPath)) {
+            try {
+                checkpoint(SaveStep::RestoreBackup, backup);
+                renameFile(backup, targetPath);
+            } catch (const std::exception& e) {
+                log::warning(QStringLiteral("Falha ao restaurar o pacote anterior"), reasonOf(e));
+            }
+        }
+        removeTemp();
+        throw;
+    }
+    // The new package is in place: what remains is tidying up, which never fails the save.
+    if (movedAway && existsOrLink(backup)) {
+        try {
+            removeFile(backup);
+        } catch (const std::exception& e) {
+            log::warning(QStringLiteral("Falha ao remover o pacote anterior"), reasonOf(e));
+        }
+    }
+    removeTemp();
+    log::info(QStringLiteral("Pacote .crd gerado com sucesso em"), targetPath);
+}
+
+// ---- opening -----------------------------------------------------------------------------------
+
+namespace {
+
+struct Extracted {
+    std::optional<CordelModel> cordel;
+    QString workFolder;
+};
+
+Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) {
+    if (reader.totalSize() > CordelRepository::kMaxUnpackedBytes)
+        throw Error(QStringLiteral(
+            "O pacote .crd é grande demais para ser aberto: mais de 2 GiB descompactados."));
+    Extracted result;
+    result.workFolder = makeUniqueFolder(tempRoot, QString());
+    for (const zip::EntryInfo& entry : reader.entries()) {
+        if (entry.isDirectory)
+            continue;
+        if (entry.name == kProjetoJson) {
+            result.cordel = readBooklet(reader.read(entry.index, kMaxJsonBytes));
+            continue;
+        }
+        const QString destination = zip::safeJoin(result.workFolder, entry.name);
+        if (destination.isEmpty()) {
+            log::warning(QStringLiteral("Entrada insegura ignorada no pacote"), entry.name);
+            continue;
+        }
+        const QString folder = QFileInfo(destination).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(folder));
+        reader.extractToFile(entry.index, destination);
+    }
+    return result;
+}
+
+} // namespace
+
+CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
+    QString source = arquivo;
+    if (!isNonEmptyFile(arquivo)) {
+        const QString leftover = findLeftover(arquivo);
+        if (!leftover.isEmpty()) {
+            log::info(QStringLiteral("Auto-Recovery ativado: Restaurando %1 para %2")
+                          .arg(leftover, arquivo));
+            try {
+                copyAtomically(leftover, arquivo);
+            } catch (const std::exception& e) {
+                log::warning(QStringLiteral("Falha ao restaurar o pacote"), reasonOf(e));
+                source = leftover;
+            }
+        }
+    }
+    if (!isNonEmptyFile(source))
+        throw Error(
+            QStringLiteral("O arquivo de cordel não foi encontrado ou está vazio: %1").arg(arquivo));
+
+    const zip::ZipReader reader = zip::ZipReader::fromFile(source);
+    Extracted extracted = extractPackage(reader, m_tempRoot);
+    if (!extracted.cordel)
+        throw Error(QStringLiteral("Arquivo projeto.json não encontrado no pacote .crd."));
+    return extracted.cordel->copyWith(CordelModel::Changes{
+        .baseDir = extracted.workFolder,
+        .path = arquivo,
+    });
+}
+
+CordelModel CordelRepository::abrirCrdDosAssets() {
+    const QByteArray bytes = AssetBundle::current()->readBytes(QString::fromLatin1(kTemplateAsset));
+    const zip::ZipReader reader = zip::ZipReader::fromBytes(bytes);
+    Extracted extracted = extractPackage(reader, m_tempRoot);
+    if (!extracted.cordel)
+        throw Error(QStringLiteral("Arquivo projeto.json não encontrado no template."));
+    return extracted.cordel->copyWith(CordelModel::Changes{
+        .baseDir = extracted.workFolder,
+        .clearPath = true,
+    });
+}
+
+// ---- library -----------------------------------------------------------------------------------
+
+std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& arquivo,
+                                                                bool isDownloaded) const {
+    try {
+        const zip::ZipReader reader = zip::ZipReader::fromFile(arquivo);
+        QString titulo = QFileInfo(arquivo).completeBaseName();
+        QString autor = QStringLiteral("Desconhecido");
+        bool isTemplate = false;
+        std::optional<QByteArray> thumbnail;
+        for (const zip::EntryInfo& entry : reader.entries()) {
+            if (entry.name == kProjetoJson) {
+                const json::Json root = parseProjetoJson(reader.read(entry.index, kMaxJsonBytes));
+                if (const json::Json* capa = json::optObject(root, "Capa")) {
+                    if (auto t = json::optString(*capa, "Titulo"))
+                        titulo = *t;
+                    if (auto a = json::optString(*capa, "Autor"))
+                        autor = *a;
+                }
+                isTemplate = json::optBool(root, "IsTemplate").value_or(false);
+            } else if (entry.name == kThumb || entry.name == QStringLiteral("assets/thumb.png")) {
+                thumbnail = reader.read(entry.index, kMaxThumbBytes);
+            }
+        }
+        return CordelMetadata(arquivo, titulo, autor, isTemplate, isDownloaded, thumbnail);
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("Pacote .crd ilegível ignorado: %1").arg(arquivo), reasonOf(e));
+        return std::nullopt;
+    }
+}
+
+std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& storageFolder) const {
+    std::vector<CordelMetadata> cards;
+    const QDir storage(storageFolder);
+    if (storageFolder.isEmpty() || !storage.exists())
+        return cards;
+
+    const QFileInfoList files = storage.entryInfoList(QDir::Files, QDir::Name);
+    QSet<QString> known;
+    for (const QFileInfo& file : files) {
+        if (!file.fileName().toLower().endsWith(QStringLiteral(".crd")))
+            continue;
+        known.insert(file.completeBaseName());
+        try {
+            if (auto card = peekCrdMetadata(file.filePath()))
+                cards.push_back(std::move(*card));
+        } catch (const std::exception& e) {
+            log::warning(QStringLiteral("Erro ao ler metadados de %1").arg(file.filePath()),
+                         reasonOf(e));
+        }
+    }
+
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
+        const QString lower = name.toLower();
+        if (!lower.contains(QStringLiteral(".crd")) ||
+            !(lower.endsWith(QStringLiteral(".tmp")) || lower.endsWith(QStringLiteral(".bak"))))
+            continue;
+        const QString targetName = name.left(lower.indexOf(QStringLiteral(".crd")) + 4);
+        const QString baseName = QFileInfo(targetName).completeBaseName();
+        if (known.contains(baseName))
+            continue;
+        const QString targetPath = storage.filePath(targetName);
+        if (isNonEmptyFile(targetPath))
+            continue;
+        try {
+            if (!holdsProjetoJson(file.filePath()))
+                continue;
+            log::info(QStringLiteral("Auto-Recovery na listagem de projetos: Restaurando %1 -> %2")
+                          .arg(file.filePath(), targetPath));
+            copyAtomically(file.filePath(), targetPath);
+            known.insert(baseName);
+            if (auto card = peekCrdMetadata(targetPath))
+                cards.push_back(std::move(*card));
+        } catch (const std::exception& e) {
+            log::warning(QStringLiteral("Arquivo temporário inválido ignorado: %1").arg(file.filePath()),
+                         reasonOf(e));
+        }
+    }
+
+    const QString baixados = storage.filePath(QStringLiteral("baixados"));
+    provisionarExemplosEmBaixados(baixados);
+    const QDir downloaded(baixados);
+    if (downloaded.exists()) {
+        for (const QFileInfo& file : downloaded.entryInfoList(QDir::Files, QDir::Name)) {
+            if (!file.fileName().toLower().endsWith(QStringLiteral(".crd")))
+                continue;
+            try {
+                if (auto card = peekCrdMetadata(file.filePath(), true))
+                    cards.push_back(std::move(*card));
+            } catch (const std::exception& e) {
+                log::warning(
+                    QStringLiteral("Erro ao ler metadados de cordel baixado %1").arg(file.filePath()),
+                    reasonOf(e));
+            }
+        }
+    }
+    return cards;
+}
+
+void CordelRepository::provisionarExemplosEmBaixados(const QString& baixadosFolder) const {
+    try {
+        if (!QDir().mkpath(baixadosFolder))
+            throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(baixadosFolder));
+        const QString name = QString::fromLatin1(kExampleName);
+        const QString file = QDir(baixadosFolder).filePath(name);
+        if (isNonEmptyFile(file))
+            return;
+        try {
+            const QByteArray bytes =
+                AssetBundle::current()->readBytes(QStringLiteral("assets/example/") + name);
+            writeAtomically(file, bytes);
+            log::info(QStringLiteral("Cordel de exemplo provisionado em baixados"), file);
+        } catch (const std::exception& e) {
+            log::warning(QStringLiteral("Aviso ao carregar asset de exemplo %1").arg(name),
+                         reasonOf(e));
+        }
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("Erro ao provisionar exemplos em baixados"), reasonOf(e));
+    }
+}
+
+} // namespace trovaleza

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "data/models/cordel_metadata.h"
+#include "data/repositories/cordel_repository_interface.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace trovaleza {
+
+// Reads and writes project packages (".crd" ZIP files) and lists the project library.
+//
+// A save builds the package in a private work folder, zips it to "<target>.new_<n>.tmp" beside
+// the target, verifies it, then swaps it in keeping the previous package as "<target>.bak" until
+// the new one is in place. Opening restores a missing or empty package from those leftovers.
+//
+// Holds no state: instances may be made freely. Every call blocks; callers run them on a worker
+// thread (QtConcurrent) and await the result. Failures throw trovaleza::Error with a Portuguese
+// message; the listing calls never throw.
+class CordelRepository : public CordelRepositoryInterface {
+public:
+    // Working folders and save work folders are made under `tempRoot` (the system's temporary
+    // folder when empty).
+    explicit CordelRepository(QString tempRoot = {});
+
+    void salvarPacote(const CordelModel& cordel, const QString& targetPath,
+                      const std::optional<QByteArray>& thumbnailPng) override;
+    CordelModel abrirArquivoCrd(const QString& arquivo) override;
+    CordelModel abrirCrdDosAssets() override;
+
+    // The library card of one package, read without extracting it; none when it cannot be read.
+    std::optional<CordelMetadata> peekCrdMetadata(const QString& arquivo,
+                                                  bool isDownloaded = false) const;
+    // Cards of the storage folder's packages (restoring interrupted saves on the way), then of
+    // its "baixados" sub-folder. Never fails: problems are logged and the file left out.
+    std::vector<CordelMetadata> listLocalProjects(const QString& storageFolder) const;
+    // Puts the shipped example booklet into `baixadosFolder` unless it is there. Never fails.
+    void provisionarExemplosEmBaixados(const QString& baixadosFolder) const;
+
+    // A package whose entries add up to more than this is refused rather than filling the disk.
+    static constexpr qint64 kMaxUnpackedBytes = 2LL * 1024 * 1024 * 1024;
+    static const char* const kExampleName;     // "Trovaleza_ontem_hoje_e_sempre.crd"
+    static const char* const kTemplateAsset;   // "assets/templates/Novo_Cordel.crd"
+
+protected:
+    // The steps of a save, in order; a test overrides checkpoint() to make one of them fail.
+    enum class SaveStep {
+        CreateWorkFolder,
+        CopyPicture,
+        WriteZip,
+        Verify,
+        MoveTargetToBackup,
+        MoveTempToTarget,
+        RestoreBackup,
+    };
+    // Called just before each step with the path the step works on; throwing makes it fail.
+    virtual void checkpoint(SaveStep step, const QString& path);
+
+private:
+    struct SaveContext;
+
+    // Copies one picture into the save work folder; returns the path to store ("" when none).
+    QString copiarParaPacote(const std::optional<QString>& caminho, SaveContext& context);
+    void replacePicturePaths(json::Json& root, SaveContext& context);
+    void doSave(const CordelModel& cordel, const QString& targetPath,
+                const std::optional<QByteArray>& thumbnailPng, SaveContext& context);
+
+    QString m_tempRoot;
+};
+
+} // namespace trovaleza

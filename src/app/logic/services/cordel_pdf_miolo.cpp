@@ -1,0 +1,261 @@
+// The imposed inner pages: four booklet pages on each side of an A4 sheet, cut across the middle
+// into two folds that nest into the booklet.
+#include "logic/services/cordel_pdf_service.h"
+
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "data/services/template_registry.h"
+#include "logic/services/pdf/pdf_document.h"
+#include "logic/services/pdf/pdf_font.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+
+namespace trovaleza {
+
+using namespace pdf;
+
+double CordelPdfService::fatorEspacamento(const QString& familia) {
+    if (familia == QStringLiteral("Courier")) {
+        return 1.13;
+    }
+    if (familia == QStringLiteral("Times New Roman")) {
+        return 1.116;
+    }
+    if (familia == QStringLiteral("Zaruvevid")) {
+        return 1.15;
+    }
+    return 1.156;
+}
+
+std::vector<CordelPdfService::FolhaImposta> CordelPdfService::ordemImposicao(int n) {
+    std::vector<FolhaImposta> folhas;
+    if (n <= 0) {
+        return folhas;
+    }
+    const int a = (n + 3) / 4 * 4;
+    const int dobras = a / 4;
+    auto numero = [&](int k) -> std::optional<int> {
+        return k <= n ? std::optional<int>(k) : std::nullopt;
+    };
+    // Side 1 and side 2 of fold i (1-based), left and right; a fold past the last is blank.
+    auto lado = [&](int i, int side) -> std::array<std::optional<int>, 2> {
+        if (i > dobras) {
+            return {std::nullopt, std::nullopt};
+        }
+        if (side == 1) {
+            return {numero(a - 2 * i + 2), numero(2 * i - 1)};
+        }
+        return {numero(2 * i), numero(a - 2 * i + 1)};
+    };
+    for (int p = 1; p <= (dobras + 1) / 2; ++p) {
+        const int frente = p % 2 == 1 ? 2 : 1;
+        const int verso = frente == 2 ? 1 : 2;
+        for (int side : {frente, verso}) {
+            const auto upper = lado(2 * p - 1, side);
+            const auto lower = lado(2 * p, side);
+            folhas.push_back({upper[0], upper[1], lower[0], lower[1]});
+        }
+    }
+    return folhas;
+}
+
+PdfColor CordelPdfService::corLinhasGuia(const QString& texto) {
+    QString cor = texto;
+    cor.remove(QLatin1Char('#'));
+    cor.remove(QStringLiteral("0x"));
+    cor.remove(QStringLiteral("0X"));
+    cor = cor.trimmed();
+    if (cor.size() == 8) {
+        cor = cor.mid(2);
+    }
+    if (cor.size() != 6) {
+        return PdfColor::rgb(0xBD, 0xBD, 0xBD);
+    }
+    bool ok = false;
+    const uint rgb = cor.toUInt(&ok, 16);
+    if (!ok || cor.contains(QLatin1Char('+')) || cor.contains(QLatin1Char('-'))) {
+        throw Error(QStringLiteral("Cor das linhas guia inválida: ") + texto);
+    }
+    return PdfColor::rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+WidgetPtr CordelPdfService::_drawGuiasDeCorte() const {
+    const bool dobra = m_settings.mostrarLinhaDobra;
+    const bool corte = m_settings.mostrarLinhaCorte;
+    if (!dobra && !corte) {
+        return sized({}, {});
+    }
+    const PdfColor cor = corLinhasGuia(m_settings.corLinhasGuiaImpressao);
+    return std::make_shared<CustomPaint>([dobra, corte, cor](PdfCanvas& canvas, const Size& size) {
+        canvas.setStrokeColor(cor);
+        canvas.setLineWidth(0.8);
+        if (corte) {
+            canvas.setLineDash({8, 4});
+            canvas.moveTo(0, size.height / 2);
+            canvas.lineTo(size.width, size.height / 2);
+            canvas.stroke();
+        }
+        if (dobra) {
+            canvas.setLineDash({});
+            canvas.moveTo(size.width / 2, size.height);
+            canvas.lineTo(size.width / 2, 0);
+            canvas.stroke();
+        }
+        canvas.setLineDash({});
+    });
+}
+
+WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> numero,
+                                            const Fontes& fontes,
+                                            const std::vector<std::shared_ptr<PdfImage>>& imagens,
+                                            const Size& quadrante) const {
+    (void)posicao; // the caller places the quadrant
+    if (!numero) {
+        return sized(quadrante.width, quadrante.height);
+    }
+    const int k = *numero;
+    const auto& paginas = *m_cordel.paginas;
+    const auto found = std::find_if(paginas.begin(), paginas.end(),
+                                    [k](const PaginaPtr& p) { return p->numeroPagina == k; });
+    if (found == paginas.end()) {
+        throw Error(QStringLiteral("A página %1 do miolo não foi encontrada no cordel").arg(k));
+    }
+    const PaginaModel& pagina = **found;
+    // The picture of the page whose number is printed here.
+    const auto imagem = imagens[static_cast<size_t>(found - paginas.begin())];
+    const TemplateDefinition modelo = TemplateRegistry::getPagina(pagina.templateId);
+
+    Widgets coluna;
+    const QString titulo = pagina.tituloPagina.value_or(QString());
+    if (modelo.hasHeaderOrDefault() && !titulo.isEmpty()) {
+        coluna.push_back(_renderizarTextoSeguro(
+            titulo, fontes.regular,
+            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier / 2));
+        coluna.push_back(sized({}, 4));
+    }
+    if (modelo.hasDividerOrDefault()) {
+        coluna.push_back(sized({}, 4));
+        coluna.push_back(std::make_shared<Divider>(8, 0.5));
+    }
+    if (modelo.hasImageOrDefault()) {
+        WidgetPtr conteudo;
+        if (imagem) {
+            conteudo = std::make_shared<Image>(imagem, BoxFit::Contain);
+        } else {
+            TextStyle estilo;
+            estilo.font = fontes.regular;
+            estilo.fontSize = 6;
+            conteudo = center(text(QStringLiteral("SEM IMAGEM"), estilo));
+        }
+        coluna.push_back(sized({}, std::max(0.0, modelo.imageHeightOrDefault() / 2), conteudo));
+        coluna.push_back(sized({}, 6));
+    }
+
+    const double s = pagina.fontSize / 2;
+    TextStyle corpo;
+    corpo.font = pagina.bold ? fontes.bold : fontes.regular;
+    corpo.fontSize = s;
+    corpo.lineSpacing = (1.5 - fatorEspacamento(m_cordel.fonteMiolo)) * s;
+    TextAlign alinhamento = TextAlign::Justify;
+    if (pagina.textAlign == QStringLiteral("left")) {
+        alinhamento = TextAlign::Left;
+    } else if (pagina.textAlign == QStringLiteral("center")) {
+        alinhamento = TextAlign::Center;
+    } else if (pagina.textAlign == QStringLiteral("right")) {
+        alinhamento = TextAlign::Right;
+    }
+    auto body = std::make_shared<RichText>(
+        std::vector<TextSpan>{{normalizarTextoParaPdf(pagina.texto), corpo}}, alinhamento);
+    body->setOverflowHandler([k] {
+        log::warning(QStringLiteral("O texto da página não cabe no quadrante e foi cortado"),
+                     QString::number(k));
+    });
+    coluna.push_back(expanded(body));
+
+    // "Bold weight with the regular face": the regular font draws the number.
+    TextStyle numeroEstilo;
+    numeroEstilo.font = fontes.regular;
+    numeroEstilo.fontSize = std::max(s, 9.0);
+
+    const double horizontal = m_cordel.pageMarginLeftPercent * 0.004 * quadrante.width;
+    const double vertical = m_cordel.pageMarginTopPercent * 0.004 * quadrante.height;
+    // Clipped to the quadrant: nothing is ever printed over a neighbouring page.
+    return std::make_shared<ClipRect>(sized(
+        quadrante.width, quadrante.height,
+        padding(EdgeInsets{horizontal, vertical, horizontal, vertical},
+                column({expanded(column(std::move(coluna), CrossAxisAlignment::Stretch)),
+                        center(text(QString::number(k), numeroEstilo))},
+                       CrossAxisAlignment::Stretch))));
+}
+
+CordelPdfService::DocumentPtr CordelPdfService::gerarPdfMioloAgora(
+    std::optional<bool> protect, const PageRange& pageRange) const {
+    DocumentPtr document = _criarDocumento(protecaoEfetiva(protect), QStringLiteral("Miolo"));
+    Fontes fontes{_obterFonte(*document, m_cordel.fonteMiolo),
+                  _obterFonteBold(*document, m_cordel.fonteMiolo)};
+
+    const auto& paginas = *m_cordel.paginas;
+    std::vector<std::shared_ptr<PdfImage>> imagens(static_cast<size_t>(paginas.size()));
+    for (qsizetype i = 0; i < paginas.size(); ++i) {
+        const auto& url = paginas[i]->imagemUrl;
+        if (url && !url->isEmpty()) {
+            if (const auto bytes = _carregarImagem(url)) {
+                imagens[static_cast<size_t>(i)] = document->image(*bytes);
+            }
+        }
+    }
+
+    const PageFormat a4 = PageFormat::a4();
+    const Size quadrante{a4.width / 2, a4.height / 2};
+    const auto folhas = ordemImposicao(static_cast<int>(paginas.size()));
+    for (size_t index = 0; index < folhas.size(); ++index) {
+        const int numeroPdf = static_cast<int>(index) + 1;
+        if (pageRange && !pageRange->contains(numeroPdf)) {
+            continue;
+        }
+        Widgets camadas;
+        for (int q = 0; q < 4; ++q) {
+            Positioned::Place lugar;
+            lugar.left = q % 2 == 0 ? 0 : quadrante.width;
+            lugar.top = q < 2 ? 0 : quadrante.height;
+            lugar.width = quadrante.width;
+            lugar.height = quadrante.height;
+            camadas.push_back(std::make_shared<Positioned>(
+                lugar, _buildQuadrante(q, folhas[index][static_cast<size_t>(q)], fontes, imagens,
+                                       quadrante)));
+        }
+        camadas.push_back(Positioned::fill(_drawGuiasDeCorte()));
+        document->addPage(a4, std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
+                          PageTheme{fontes.regular, fontes.bold});
+    }
+    return document;
+}
+
+QCoro::Task<CordelPdfService::DocumentPtr> CordelPdfService::gerarPdfMiolo(
+    std::optional<bool> protect, PageRange pageRange) const {
+    struct Resultado {
+        DocumentPtr document;
+        std::exception_ptr erro;
+    };
+    // The service is a value: the worker gets its own copy. The future is a named variable
+    // because GCC 12 destroys some temporaries of a co_await expression twice.
+    auto trabalho = [copia = *this, protect, pageRange]() -> Resultado {
+        try {
+            return Resultado{copia.gerarPdfMioloAgora(protect, pageRange), nullptr};
+        } catch (...) {
+            return Resultado{nullptr, std::current_exception()};
+        }
+    };
+    QFuture<Resultado> future = QtConcurrent::run(std::move(trabalho));
+    Resultado resultado = co_await future;
+    if (resultado.erro) {
+        std::rethrow_exception(resultado.erro);
+    }
+    co_return resultado.document;
+}
+
+} // namespace trovaleza

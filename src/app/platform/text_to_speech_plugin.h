@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace trovaleza {
+
+// The operating system's speech engine. Every report names the utterance it concerns (the id
+// given to speak), so a client can tell the end of a cancelled utterance from the end of the one
+// it is waiting for.
+class TextToSpeechPlugin {
+public:
+    static constexpr const char* registryName = "trovaleza/text_to_speech";
+
+    struct Handlers {
+        std::function<void(quint64 utterance)> onStart;
+        std::function<void(quint64 utterance)> onCompletion;
+        std::function<void(quint64 utterance)> onPause;
+        std::function<void(quint64 utterance)> onContinue;
+        std::function<void(quint64 utterance, const QString& message)> onError;
+    };
+
+    virtual ~TextToSpeechPlugin() = default;
+
+    // A BCP 47 tag such as "pt-BR".
+    virtual QCoro::Task<> setLanguage(QString language) = 0;
+    // -1 (slowest) .. 0 (normal) .. 1 (fastest).
+    virtual QCoro::Task<> setSpeechRate(double rate) = 0;
+    // 0 .. 1.
+    virtual QCoro::Task<> setVolume(double volume) = 0;
+    // -1 (lowest) .. 0 (normal) .. 1 (highest).
+    virtual QCoro::Task<> setPitch(double pitch) = 0;
+    // Starts speaking, cancelling whatever is being spoken; returns once the engine took the text.
+    virtual QCoro::Task<> speak(QString text, quint64 utterance) = 0;
+    virtual QCoro::Task<> pause() = 0;
+    virtual QCoro::Task<> stop() = 0;
+    // Replaces the report handlers; reports arrive on the UI thread.
+    virtual void setHandlers(Handlers handlers) = 0;
+};
+
+} // namespace trovaleza

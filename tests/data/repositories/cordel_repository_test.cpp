@@ -1,0 +1,275 @@
+#include "core/assets/asset_bundle.h"
+#include "core/log/log.h"
+#include "data/repositories/cordel_repository.h"
+#include "data/repositories/repository_support.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace trovaleza;
+using test::entryNames;
+using test::folderNames;
+using test::packageJson;
+
+namespace {
+
+class RepositoryTest : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    QByteArray package(const std::vector<zip::MemoryEntry>& entries) const {
+        return zip::buildArchive(entries);
+    }
+    template <typename F>
+    QString errorOf(F&& call) const {
+        try {
+            call();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("<sem erro>");
+    }
+
+    QTemporaryDir m_dir;  // packages and pictures
+    QTemporaryDir m_temp; // working folders
+    CordelRepository m_repo{m_temp.path()};
+};
+
+QString str(const json::Json& v) { return json::fromStd(v.get<std::string>()); }
+
+} // namespace
+
+TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
+    // A working folder as an earlier open left it, plus pictures picked from elsewhere.
+    const QString base = file("trabalho");
+    ASSERT_TRUE(test::writeFile(base + "/assets/capa.png", "capa-antiga"));
+    ASSERT_TRUE(test::writeFile(base + "/thumb.png", "thumb-antiga"));
+    ASSERT_TRUE(test::writeFile(base + "/audio_cache/a1.mp3", "audio"));
+    ASSERT_TRUE(test::writeFile(base + "/audio_cache/sub/nao.mp3", "x"));
+    ASSERT_TRUE(test::writeFile(base + "/assets/esquecida.png", "nao nomeada"));
+    ASSERT_TRUE(test::writeFile(file("segredo.png"), "fora da pasta"));
+    const QString logo = file("escolhidas/logo.png");
+    const QString otherCapa = file("escolhidas/capa.png"); // same file name, different picture
+    const QString pagina = file("escolhidas/pagina.jpg");
+    ASSERT_TRUE(test::writeFile(logo, "logo"));
+    ASSERT_TRUE(test::writeFile(otherCapa, "outra capa"));
+    ASSERT_TRUE(test::writeFile(pagina, "pagina"));
+    const QString frame = QStringLiteral("assets/images/frames/borda_cordel_3.png");
+
+    CordelModel cordel = CordelModel::vazio();
+    auto bloco = CapaBlocoModel::novaImagem(120.0)->copyWith({.imagemUrl = otherCapa});
+    cordel = cordel.copyWith({
+        .capa = cordel.capa->copyWith({.imagemUrl = QStringLiteral("assets/capa.png"),
+                                       .bordaUrl = frame,
+                                       .tipoDiagramacao = QStringLiteral("flexivel"),
+                                       .linhasFlexiveis = LinhasFlexiveis{CapaLinhaModel::simples(bloco)}}),
+        .paginas = PaginaList{std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
+                              std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
+                              std::make_shared<const PaginaModel>(
+                                  PaginaFields{.imagemUrl = QStringLiteral("../segredo.png")})},
+        .contraCapa = cordel.contraCapa->copyWith(
+            {.imagemLogoUrl = logo, .imagensApoioUrl = QStringLiteral("assets/sumiu.png")}),
+        .baseDir = base,
+    });
+
+    const QString target = file("novo/sub/meu.cordel.crd"); // folder does not exist yet
+    log::Capture capture;
+    m_repo.salvarPacote(cordel, target, std::nullopt);
+
+    EXPECT_TRUE(capture.contains("Pacote .crd gerado com sucesso em: " + target));
+    EXPECT_EQ(folderNames(file("novo/sub")), QStringList{"meu.cordel.crd"});
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty()); // save work folder removed
+    EXPECT_EQ(entryNames(target),
+              (QStringList{"assets/", "assets/capa.png", "assets/capa_2.png", "assets/logo.png",
+                           "assets/pagina.jpg", "audio_cache/", "audio_cache/a1.mp3",
+                           "projeto.json", "thumb.png"}));
+
+    const json::Json root = packageJson(target);
+    EXPECT_EQ(str(root["Capa"]["ImagemUrl"]), "assets/capa.png");
+    EXPECT_EQ(str(root["Capa"]["BordaUrl"]), frame);
+    EXPECT_EQ(str(root["Capa"]["LinhasFlexiveis"][0]["Blocos"][0]["ImagemUrl"]), "assets/capa_2.png");
+    EXPECT_EQ(str(root["Paginas"][0]["ImagemUrl"]), "assets/pagina.jpg");
+    EXPECT_EQ(str(root["Paginas"][1]["ImagemUrl"]), "assets/pagina.jpg");
+    EXPECT_EQ(str(root["Paginas"][2]["ImagemUrl"]), ""); // outside the working folder
+    EXPECT_EQ(str(root["ContraCapa"]["ImagemLogoUrl"]), "assets/logo.png");
+    EXPECT_EQ(str(root["ContraCapa"]["ImagensApoioUrl"]), ""); // missing on disk
+    // Replacing values keeps the writer's key order.
+    json::Json expected = cordel.toJson();
+    std::vector<std::string> keys, expectedKeys;
+    for (auto it = root["Capa"].begin(); it != root["Capa"].end(); ++it)
+        keys.push_back(it.key());
+    for (auto it = expected["Capa"].begin(); it != expected["Capa"].end(); ++it)
+        expectedKeys.push_back(it.key());
+    EXPECT_EQ(keys, expectedKeys);
+
+    const CordelModel opened = m_repo.abrirArquivoCrd(target);
+    ASSERT_TRUE(opened.baseDir && opened.path);
+    EXPECT_EQ(*opened.path, target);
+    const QString work = *opened.baseDir;
+    EXPECT_EQ(QFileInfo(work).absolutePath(), QDir(m_temp.path()).absolutePath());
+    EXPECT_TRUE(QFileInfo(work).fileName().contains(QRegularExpression("^[0-9]+$")));
+    EXPECT_EQ(QFileInfo(work).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(test::readFile(work + "/" + *opened.capa->imagemUrl), QByteArray("capa-antiga"));
+    EXPECT_EQ(test::readFile(work + "/" + *(*opened.capa->linhasFlexiveis)[0]->blocos[0]->imagemUrl),
+              QByteArray("outra capa"));
+    EXPECT_EQ(test::readFile(work + "/thumb.png"), QByteArray("thumb-antiga"));
+    EXPECT_EQ(test::readFile(work + "/audio_cache/a1.mp3"), QByteArray("audio"));
+    EXPECT_FALSE(QFileInfo::exists(work + "/projeto.json"));
+    EXPECT_FALSE(QFileInfo::exists(work + "/assets/esquecida.png"));
+
+    // A second open takes another folder; a given thumbnail replaces the old one.
+    const CordelModel again = m_repo.abrirArquivoCrd(target);
+    EXPECT_NE(*again.baseDir, work);
+    EXPECT_EQ(*again.path, target);
+    m_repo.salvarPacote(opened, target, QByteArray("thumb-nova"));
+    EXPECT_EQ(folderNames(file("novo/sub")), QStringList{"meu.cordel.crd"});
+    const zip::ZipReader reader = zip::ZipReader::fromFile(target);
+    EXPECT_EQ(reader.read(reader.indexOf("thumb.png")), QByteArray("thumb-nova"));
+    EXPECT_TRUE(reader.entry(reader.indexOf("assets/capa.png")).stored);
+    EXPECT_FALSE(reader.entry(reader.indexOf("projeto.json")).stored);
+}
+
+TEST_F(RepositoryTest, OpeningFailuresCarryTheirMessages) {
+    ASSERT_TRUE(test::writeFile(file("vazio.crd"), {}));
+    ASSERT_TRUE(test::writeFile(file("texto.crd"), "não é zip"));
+    ASSERT_TRUE(test::writeFile(file("semjson.crd"), package({{"thumb.png", "x"}})));
+    ASSERT_TRUE(test::writeFile(file("utf8.crd"), package({{"projeto.json", "{\"DocLocal\":\"\xc3\x28\"}"}})));
+    ASSERT_TRUE(test::writeFile(file("lista.crd"), package({{"projeto.json", "[]"}})));
+    ASSERT_TRUE(test::writeFile(file("tipo.crd"), package({{"projeto.json", R"({"IsTemplate":"sim"})"}})));
+    struct Case {
+        const char* name;
+        QString message; // the whole message, or its start followed by "*"
+    };
+    const Case cases[] = {
+        {"nenhum.crd", "O arquivo de cordel não foi encontrado ou está vazio: " + file("nenhum.crd")},
+        {"vazio.crd", "O arquivo de cordel não foi encontrado ou está vazio: " + file("vazio.crd")},
+        {"texto.crd", "Arquivo ZIP inválido: não é um arquivo ZIP"},
+        {"semjson.crd", "Arquivo projeto.json não encontrado no pacote .crd."},
+        {"utf8.crd", "O arquivo projeto.json não está codificado em UTF-8 válido."},
+        {"lista.crd", "*"},
+        {"tipo.crd", "*"},
+    };
+    for (const Case& c : cases) {
+        const QString got = errorOf([&] { m_repo.abrirArquivoCrd(file(c.name)); });
+        EXPECT_NE(got, "<sem erro>") << c.name;
+        if (c.message != "*") {
+            EXPECT_EQ(got, c.message) << c.name;
+        }
+    }
+    EXPECT_EQ(QFileInfo(file("vazio.crd")).size(), 0);
+}
+
+TEST_F(RepositoryTest, OpeningRestoresFromLeftoversThatHoldABooklet) {
+    m_repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Antigo"), file("ref.crd"), std::nullopt);
+    const QByteArray good = test::readFile(file("ref.crd"));
+
+    // Missing package, ".bak" present: copied back, ".bak" stays.
+    ASSERT_TRUE(test::writeFile(file("a.crd.bak"), good));
+    log::Capture capture;
+    const CordelModel a = m_repo.abrirArquivoCrd(file("a.crd"));
+    EXPECT_EQ(a.capa->titulo, "Antigo");
+    EXPECT_EQ(*a.path, file("a.crd"));
+    EXPECT_EQ(test::readFile(file("a.crd")), good);
+    EXPECT_TRUE(QFileInfo::exists(file("a.crd.bak")));
+    EXPECT_TRUE(capture.contains("Auto-Recovery ativado: Restaurando " + file("a.crd.bak") +
+                                 " para " + file("a.crd")));
+
+    // Empty package; a temporary package that failed verification (no booklet inside) is
+    // passed over for the one that holds a booklet.
+    ASSERT_TRUE(test::writeFile(file("b.crd"), {}));
+    const QByteArray noJson = package({{"thumb.png", "x"}});
+    ASSERT_TRUE(test::writeFile(file("b.crd.new_1000.tmp"), noJson));
+    ASSERT_TRUE(test::writeFile(file("b.crd.new_2000.tmp"), good));
+    EXPECT_EQ(m_repo.abrirArquivoCrd(file("b.crd")).capa->titulo, "Antigo");
+    EXPECT_EQ(test::readFile(file("b.crd")), good);
+    EXPECT_EQ(test::readFile(file("b.crd.new_1000.tmp")), noJson);
+
+    // Only unusable leftovers: nothing is restored over the empty package.
+    ASSERT_TRUE(test::writeFile(file("c.crd"), {}));
+    ASSERT_TRUE(test::writeFile(file("c.crd.tmp"), noJson));
+    ASSERT_TRUE(test::writeFile(file("c.crd.bak"), "lixo"));
+    EXPECT_EQ(errorOf([&] { m_repo.abrirArquivoCrd(file("c.crd")); }),
+              "O arquivo de cordel não foi encontrado ou está vazio: " + file("c.crd"));
+    EXPECT_EQ(QFileInfo(file("c.crd")).size(), 0);
+}
+
+TEST_F(RepositoryTest, HostileEntriesAndPicturePathsStayInsideTheWorkingFolder) {
+    const QByteArray json = R"({"Capa":{"Titulo":"T","ImagemUrl":"/etc/passwd","BordaUrl":"assets\\ok.png"},)"
+                            R"("ContraCapa":{"ImagemLogoUrl":"..\\..\\x.png","ImagensApoioUrl":"C:\\x.png",)"
+                            R"("BordaUrl":"\\\\host\\share\\x.png"},)"
+                            R"("Paginas":[{"ImagemUrl":"assets/../../y.png"},{"ImagemUrl":"//host/z.png"}]})";
+    ASSERT_TRUE(test::writeFile(
+        file("mau.crd"),
+        package({{"../fora.txt", "x"}, {"assets/../../fora2.txt", "x"}, {"/tmp/abs_trovaleza.txt", "x"},
+                 {"C:/x.txt", "x"}, {"..\\win.txt", "x"}, {"\\\\host\\x.txt", "x"},
+                 {"assets\\ok.png", "ok"}, {"assets/", {}, zip::Compression::Deflate, true},
+                 {"projeto.json", json}})));
+
+    log::Capture capture;
+    const CordelModel cordel = m_repo.abrirArquivoCrd(file("mau.crd"));
+    const QString work = *cordel.baseDir;
+    EXPECT_EQ(folderNames(m_temp.path()), QStringList{QFileInfo(work).fileName()});
+    EXPECT_EQ(folderNames(work), QStringList{"assets"});
+    EXPECT_EQ(folderNames(work + "/assets"), QStringList{"ok.png"});
+    EXPECT_EQ(folderNames(m_dir.path()), QStringList{"mau.crd"});
+    EXPECT_FALSE(QFileInfo::exists("/tmp/abs_trovaleza.txt"));
+    EXPECT_EQ(capture.lines().filter("Entrada insegura ignorada no pacote").size(), 6);
+
+    EXPECT_EQ(*cordel.capa->imagemUrl, "");
+    EXPECT_EQ(*cordel.capa->bordaUrl, "assets/ok.png");
+    EXPECT_EQ(*cordel.contraCapa->imagemLogoUrl, "");
+    EXPECT_EQ(*cordel.contraCapa->imagensApoioUrl, "");
+    EXPECT_EQ(*cordel.contraCapa->bordaUrl, "");
+    EXPECT_EQ(*cordel.paginas->at(0)->imagemUrl, "");
+    EXPECT_EQ(*cordel.paginas->at(1)->imagemUrl, "");
+    EXPECT_EQ(capture.lines().filter("Caminho de imagem inseguro ignorado no pacote").size(), 6);
+}
+
+TEST_F(RepositoryTest, AbsurdUnpackedSizeIsRefusedBeforeExtracting) {
+    QByteArray bytes = package({{"projeto.json", "{}"}, {"assets/grande.png", QByteArray(1000, 'a')}});
+    // Declare an uncompressed size of 3 GiB for the picture in the central directory.
+    const int cd = bytes.lastIndexOf("PK\x01\x02");
+    ASSERT_GT(cd, 0);
+    const quint32 huge = 3u * 1024 * 1024 * 1024;
+    for (int i = 0; i < 4; ++i)
+        bytes[cd + 24 + i] = char((huge >> (8 * i)) & 0xff);
+    ASSERT_TRUE(test::writeFile(file("bomba.crd"), bytes));
+    EXPECT_EQ(errorOf([&] { m_repo.abrirArquivoCrd(file("bomba.crd")); }),
+              "O pacote .crd é grande demais para ser aberto: mais de 2 GiB descompactados.");
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty());
+}
+
+TEST_F(RepositoryTest, NewBookletComesFromTheShippedBlankPackage) {
+    const CordelModel cordel = m_repo.abrirCrdDosAssets();
+    EXPECT_FALSE(cordel.path.has_value());
+    ASSERT_TRUE(cordel.baseDir.has_value());
+    EXPECT_TRUE(QFileInfo(*cordel.baseDir).isDir());
+    EXPECT_FALSE(cordel.isTemplate);
+    ASSERT_EQ(cordel.paginas->size(), 1);
+    EXPECT_EQ(cordel.paginas->at(0)->templateId, "pagina_modelo_1");
+    EXPECT_EQ(cordel.capa->titulo, CordelModel::vazio().capa->titulo);
+
+    const auto previous = AssetBundle::current();
+    QTemporaryDir assets;
+    ASSERT_TRUE(test::writeFile(assets.filePath("assets/templates/Novo_Cordel.crd"),
+                                package({{"thumb.png", "x"}})));
+    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(assets.path()));
+    EXPECT_EQ(errorOf([&] { m_repo.abrirCrdDosAssets(); }),
+              "Arquivo projeto.json não encontrado no template.");
+    AssetBundle::setCurrent(previous);
+}
+
+TEST_F(RepositoryTest, ShippedExampleIsAValidPackageWithPagesAndThumbnail) {
+    const QString example = QStringLiteral(TROVALEZA_SOURCE_DIR) +
+                            "/assets/example/Trovaleza_ontem_hoje_e_sempre.crd";
+    const CordelModel cordel = m_repo.abrirArquivoCrd(example);
+    EXPECT_GE(cordel.paginas->size(), 3);
+    EXPECT_LE(cordel.paginas->size(), 4);
+    for (const PaginaPtr& p : *cordel.paginas)
+        EXPECT_FALSE(p->texto.trimmed().isEmpty());
+    const auto card = m_repo.peekCrdMetadata(example);
+    ASSERT_TRUE(card && card->thumbnail());
+    EXPECT_TRUE(card->thumbnail()->startsWith("\x89PNG"));
+}
