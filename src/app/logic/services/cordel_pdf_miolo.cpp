@@ -132,9 +132,9 @@ WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> nume
     Widgets coluna;
     const QString titulo = pagina.tituloPagina.value_or(QString());
     if (modelo.hasHeaderOrDefault() && !titulo.isEmpty()) {
-        coluna.push_back(_renderizarTextoSeguro(
-            titulo, fontes.regular,
-            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier / 2));
+        coluna.push_back(_renderizarTextoSeguro(titulo, fontes.regular,
+                                                modelo.headerFontSizeOrDefault() *
+                                                    pagina.headerFontSizeMultiplier / 2));
         coluna.push_back(sized({}, 4));
     }
     if (modelo.hasDividerOrDefault()) {
@@ -184,16 +184,17 @@ WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> nume
     const double horizontal = m_cordel.pageMarginLeftPercent * 0.004 * quadrante.width;
     const double vertical = m_cordel.pageMarginTopPercent * 0.004 * quadrante.height;
     // Clipped to the quadrant: nothing is ever printed over a neighbouring page.
-    return std::make_shared<ClipRect>(sized(
-        quadrante.width, quadrante.height,
-        padding(EdgeInsets{horizontal, vertical, horizontal, vertical},
-                column({expanded(column(std::move(coluna), CrossAxisAlignment::Stretch)),
-                        center(text(QString::number(k), numeroEstilo))},
-                       CrossAxisAlignment::Stretch))));
+    return std::make_shared<ClipRect>(
+        sized(quadrante.width, quadrante.height,
+              padding(EdgeInsets{horizontal, vertical, horizontal, vertical},
+                      column({expanded(column(std::move(coluna), CrossAxisAlignment::Stretch)),
+                              center(text(QString::number(k), numeroEstilo))},
+                             CrossAxisAlignment::Stretch))));
 }
 
-CordelPdfService::DocumentPtr CordelPdfService::gerarPdfMioloAgora(
-    std::optional<bool> protect, const PageRange& pageRange) const {
+CordelPdfService::DocumentPtr
+CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
+                                     const PageRange& pageRange) const {
     DocumentPtr document = _criarDocumento(protecaoEfetiva(protect), QStringLiteral("Miolo"));
     Fontes fontes{_obterFonte(*document, m_cordel.fonteMiolo),
                   _obterFonteBold(*document, m_cordel.fonteMiolo)};
@@ -229,14 +230,15 @@ CordelPdfService::DocumentPtr CordelPdfService::gerarPdfMioloAgora(
                                        quadrante)));
         }
         camadas.push_back(Positioned::fill(_drawGuiasDeCorte()));
-        document->addPage(a4, std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
+        document->addPage(a4,
+                          std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
                           PageTheme{fontes.regular, fontes.bold});
     }
     return document;
 }
 
-QCoro::Task<CordelPdfService::DocumentPtr> CordelPdfService::gerarPdfMiolo(
-    std::optional<bool> protect, PageRange pageRange) const {
+QCoro::Task<CordelPdfService::DocumentPtr>
+CordelPdfService::gerarPdfMiolo(std::optional<bool> protect, PageRange pageRange) const {
     struct Resultado {
         DocumentPtr document;
         std::exception_ptr erro;

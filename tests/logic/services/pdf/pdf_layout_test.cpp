@@ -58,8 +58,8 @@ TEST(PdfLayout, FlexSharesFreeRoomAndPlacesChildren) {
     EXPECT_DOUBLE_EQ(b->painted.x, 118);
 
     // A column only as tall as its children, centred in its parent.
-    auto shortColumn = center(column({sized(20, 10), sized(40, 10)}, CrossAxisAlignment::Center,
-                                     MainAxisSize::Min));
+    auto shortColumn = center(
+        column({sized(20, 10), sized(40, 10)}, CrossAxisAlignment::Center, MainAxisSize::Min));
     shortColumn->layout(BoxConstraints::tight({100, 100}), f.context);
     EXPECT_DOUBLE_EQ(shortColumn->size().height, 100);
 }
@@ -67,8 +67,8 @@ TEST(PdfLayout, FlexSharesFreeRoomAndPlacesChildren) {
 TEST(PdfLayout, StackPlacesByEdgesAndRotatedBoxTurnsItsBox) {
     Fixture f;
     auto probe = std::make_shared<Probe>();
-    auto stack = std::make_shared<Stack>(Widgets{
-        std::make_shared<Positioned>(Positioned::Place{{}, {}, 2, 10, 30, 20}, probe)});
+    auto stack = std::make_shared<Stack>(
+        Widgets{std::make_shared<Positioned>(Positioned::Place{{}, {}, 2, 10, 30, 20}, probe)});
     stack->layout(BoxConstraints::tight({200, 100}), f.context);
     PdfCanvas canvas(100);
     stack->paint(canvas, {0, 0});
@@ -91,7 +91,9 @@ TEST(PdfLayout, TextWrapsAtWordsKeepsLineBreaksAndCutsLongWords) {
     };
     const std::vector<Case> cases = {
         {QStringLiteral("aaa bbb ccc"), 48, {QStringLiteral("aaa bbb"), QStringLiteral("ccc")}},
-        {QStringLiteral("aaa\n\nbbb"), 600, {QStringLiteral("aaa"), QString(), QStringLiteral("bbb")}},
+        {QStringLiteral("aaa\n\nbbb"),
+         600,
+         {QStringLiteral("aaa"), QString(), QStringLiteral("bbb")}},
         {QString(), 600, {QString()}},
         {QStringLiteral("abcdefghij"), 30, {QStringLiteral("abcde"), QStringLiteral("fghij")}},
         {QStringLiteral("aa    bb"), 24, {QStringLiteral("aa"), QStringLiteral("bb")}},
@@ -107,7 +109,8 @@ TEST(PdfLayout, TextHeightSpacingAndOverflow) {
     Fixture f;
     TextStyle style = f.courier(10);
     style.lineSpacing = 2.5;
-    const double lineHeight = (f.context.theme.font->ascent() - f.context.theme.font->descent()) * 10;
+    const double lineHeight =
+        (f.context.theme.font->ascent() - f.context.theme.font->descent()) * 10;
     RichText three({{QStringLiteral("a\nb\nc"), style}});
     three.layout(BoxConstraints::loose({100, 1000}), f.context);
     EXPECT_NEAR(three.size().height, 3 * lineHeight + 2 * 2.5, 1e-9);
