@@ -48,10 +48,15 @@ QCoro::Task<> TtsService::init() {
     if (!m_engine)
         co_return;
     const auto engine = m_engine;
-    co_await engine->setLanguage(QStringLiteral("pt-BR"));
-    co_await engine->setSpeechRate(engineRate(0.5));
-    co_await engine->setVolume(1.0);
-    co_await engine->setPitch(enginePitch(1.0));
+    // Each task in a named local: GCC 12 mishandles temporaries inside a co_await expression.
+    auto language = engine->setLanguage(QStringLiteral("pt-BR"));
+    co_await language;
+    auto rate = engine->setSpeechRate(engineRate(0.5));
+    co_await rate;
+    auto volume = engine->setVolume(1.0);
+    co_await volume;
+    auto pitch = engine->setPitch(enginePitch(1.0));
+    co_await pitch;
     TextToSpeechPlugin::Handlers handlers;
     handlers.onStart = [this](quint64 id) { report(id, TtsEngineState::playing); };
     handlers.onCompletion = [this](quint64 id) { report(id, TtsEngineState::stopped); };
@@ -78,7 +83,8 @@ QCoro::Task<> TtsService::speak(QString text) {
     if (!m_engine || text.isEmpty())
         co_return;
     const auto engine = m_engine;
-    co_await engine->speak(text, ++m_utterance);
+    auto speaking = engine->speak(text, ++m_utterance);
+    co_await speaking;
 }
 
 QCoro::Task<> TtsService::pause() {
@@ -86,7 +92,8 @@ QCoro::Task<> TtsService::pause() {
     if (!m_engine)
         co_return;
     const auto engine = m_engine;
-    co_await engine->pause();
+    auto pausing = engine->pause();
+    co_await pausing;
 }
 
 QCoro::Task<> TtsService::stop() {
@@ -94,21 +101,24 @@ QCoro::Task<> TtsService::stop() {
     if (!m_engine)
         co_return;
     const auto engine = m_engine;
-    co_await engine->stop();
+    auto stopping = engine->stop();
+    co_await stopping;
 }
 
 QCoro::Task<> TtsService::setSpeechRate(double rate) {
     if (!m_engine)
         co_return;
     const auto engine = m_engine;
-    co_await engine->setSpeechRate(engineRate(rate));
+    auto rating = engine->setSpeechRate(engineRate(rate));
+    co_await rating;
 }
 
 QCoro::Task<> TtsService::setPitch(double pitch) {
     if (!m_engine)
         co_return;
     const auto engine = m_engine;
-    co_await engine->setPitch(enginePitch(pitch));
+    auto pitching = engine->setPitch(enginePitch(pitch));
+    co_await pitching;
 }
 
 } // namespace trovaleza

@@ -35,11 +35,41 @@ EditorCordelBloc::EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> re
     on(&EditorCordelBloc::onAbrirArquivoCrd);
     on(&EditorCordelBloc::onCarregarProjeto);
     on(&EditorCordelBloc::onAbrirSalvarCrd);
+    on(&EditorCordelBloc::onAtualizarOffsetVerticalCapa);
+    on(&EditorCordelBloc::onAtualizarOffsetVerticalContraCapa);
+    on(&EditorCordelBloc::onAdicionarPagina);
+    on(&EditorCordelBloc::onRemoverPagina);
     on(&EditorCordelBloc::onAtualizarTextoPagina);
     on(&EditorCordelBloc::onAtualizarEstiloPagina);
+    on(&EditorCordelBloc::onAplicarEstiloEmTodoMiolo);
+    on(&EditorCordelBloc::onAtualizarEstiloContraCapa);
+    on(&EditorCordelBloc::onAtualizarEstiloCapa);
+    on(&EditorCordelBloc::onAtualizarImagemContraCapa);
+    on(&EditorCordelBloc::onAtualizarImagemCapa);
+    on(&EditorCordelBloc::onAtualizarImagemProcessada);
+    on(&EditorCordelBloc::onAlterarTemplateCapa);
+    on(&EditorCordelBloc::onAlterarTemplatePagina);
+    on(&EditorCordelBloc::onAlterarTemplateContraCapa);
+    on(&EditorCordelBloc::onAtualizarTituloPagina);
+    on(&EditorCordelBloc::onAtualizarImagemPagina);
+    on(&EditorCordelBloc::onAlterarTamanhoFonteCabecalhoPagina);
+    on(&EditorCordelBloc::onAtualizarFonteMiolo);
+    on(&EditorCordelBloc::onAtualizarFonteCapa);
+    on(&EditorCordelBloc::onAtualizarFonteContraCapa);
+    on(&EditorCordelBloc::onAtualizarMargensMiolo);
+    on(&EditorCordelBloc::onAtualizarMargemImagemCapa);
     on(&EditorCordelBloc::onAtualizarCordelTotal);
+    on(&EditorCordelBloc::onAtualizarMetadados);
+    on(&EditorCordelBloc::onAlterarTipoDiagramacaoCapa);
+    on(&EditorCordelBloc::onAlterarTipoDiagramacaoContraCapa);
+    on(&EditorCordelBloc::onAtualizarLinhasCapaFlexivel);
+    on(&EditorCordelBloc::onAtualizarLinhasContraCapaFlexivel);
     on(&EditorCordelBloc::onDesfazerEdicao);
     on(&EditorCordelBloc::onRefazerEdicao);
+    on(&EditorCordelBloc::onAlternarBloqueioPagina);
+    on(&EditorCordelBloc::onDefinirBloqueioTodasPaginas);
+    on(&EditorCordelBloc::onDefinirSenhaProtecao);
+    on(&EditorCordelBloc::onRemoverSenhaProtecao);
 }
 
 CordelPtr EditorCordelBloc::cordelAtual() const {
