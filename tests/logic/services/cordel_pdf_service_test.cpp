@@ -1,6 +1,7 @@
 #include "core/assets/asset_bundle.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
+#include "data/services/font_catalog.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
@@ -194,8 +195,8 @@ TEST(CordelPdfService, ResolvesFontsExactlyAndFallsBackToHelvetica) {
         EXPECT_EQ(Access::fonte(service, familia, true), bold) << familia.toStdString();
     }
     // Every family of the font table embeds its shipped file.
-    for (const QString& familia : {QStringLiteral("Trovaleza"), QStringLiteral("TavosCordel"),
-                                   QStringLiteral("Danfo"), QStringLiteral("ZaruvevidTTF")}) {
+    for (const auto& entry : FontCatalog::tabela()) {
+        const QString& familia = entry.family;
         log::Capture capture;
         EXPECT_NE(Access::fonte(service, familia, false), QStringLiteral("Helvetica"))
             << familia.toStdString();
@@ -479,6 +480,10 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
         << fonts.toStdString();
     // Regular and bold use the same file: one embedded font.
     EXPECT_EQ(fonts.count(QStringLiteral("CID TrueType")), 1);
+
+    // A picture file that exists but is no picture makes the generation fail.
+    test::writeFile(base.filePath(QStringLiteral("assets/a.png")), "não é imagem");
+    EXPECT_THROW(CordelPdfService(cordel, SettingsModel{}).gerarPdfMioloAgora(false), Error);
 }
 
 TEST(CordelPdfService, OverflowingBodyIsCutAtItsQuadrantAndLogged) {

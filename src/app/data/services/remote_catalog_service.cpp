@@ -116,37 +116,23 @@ void drain(QNetworkReply* reply, TransferState& state, qint64 maxBytes, const Si
 }
 
 // One GET with a total deadline (Qt's own transfer time-out only measures silence). Redirects
-// are followed only to http or https addresses, and never from https down to http.
+// are followed only from http(s) to http(s), never from https down to http; Qt refuses any other
+// target scheme.
 QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUrl url,
                               milliseconds deadline, qint64 maxBytes, Sink sink) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(10);
     std::unique_ptr<QNetworkReply, DeleteLater> owner(client->get(request));
     QNetworkReply* reply = owner.get();
     auto state = std::make_shared<TransferState>();
 
-    const QMetaObject::Connection onRedirect =
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, state](const QUrl& to) {
-            if (!state->failure.isEmpty())
-                return;
-            const bool downgrade = reply->url().scheme() == QLatin1String("https") &&
-                                   to.scheme() != QLatin1String("https");
-            if (isWebAddress(to) && !downgrade) {
-                emit reply->redirectAllowed();
-                return;
-            }
-            state->failure = QStringLiteral("redirecionamento recusado para %1")
-                                 .arg(to.toDisplayString(QUrl::RemoveUserInfo));
-            abortSoon(reply);
-        });
     const QMetaObject::Connection onData =
         QObject::connect(reply, &QNetworkReply::readyRead, reply,
                          [reply, state, maxBytes, sink] { drain(reply, *state, maxBytes, sink); });
 
     const bool finished = co_await qCoro(reply).waitForFinished(deadline);
-    QObject::disconnect(onRedirect);
     QObject::disconnect(onData);
     Transfer result;
     if (!finished) {

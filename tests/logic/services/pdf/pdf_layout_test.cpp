@@ -124,3 +124,46 @@ TEST(PdfLayout, TextHeightSpacingAndOverflow) {
     EXPECT_EQ(cut.lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_LE(cut.size().height, 2 * lineHeight + 3);
 }
+
+namespace {
+// The x of every "Tm" in a content stream, in order.
+std::vector<double> textPositions(const QByteArray& content) {
+    std::vector<double> xs;
+    for (const QByteArray& line : content.split('\n')) {
+        if (line.endsWith(" Tm")) {
+            xs.push_back(line.split(' ').at(4).toDouble());
+        }
+    }
+    return xs;
+}
+} // namespace
+
+TEST(PdfLayout, JustifiedLinesPlaceEachWordAndAlignmentsShiftTheLine) {
+    Fixture f;
+    // Courier 10 pt: 6 pt a character. "aa bb cc" is 48 pt; the box is 60 pt wide, so "dd"
+    // wraps to the paragraph's last line.
+    const QString words = QStringLiteral("aa bb cc dd");
+    struct Case {
+        TextAlign align;
+        std::vector<double> xs;
+    };
+    const std::vector<Case> cases = {
+        {TextAlign::Justify, {0, 24, 48, 0}}, // the paragraph's last line stays left
+        {TextAlign::Left, {0, 0}},
+        {TextAlign::Center, {6, 24}},
+        {TextAlign::Right, {12, 48}},
+    };
+    for (const Case& c : cases) {
+        auto text =
+            std::make_shared<RichText>(std::vector<TextSpan>{{words, f.courier()}}, c.align);
+        auto box = sized(60, {}, text);
+        box->layout(BoxConstraints::loose({200, 200}), f.context);
+        PdfCanvas canvas(200);
+        box->paint(canvas, {0, 0});
+        const auto xs = textPositions(canvas.content());
+        ASSERT_EQ(xs.size(), c.xs.size()) << canvas.content().toStdString();
+        for (size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_NEAR(xs[i], c.xs[i], 1e-6) << static_cast<int>(c.align) << " " << i;
+        }
+    }
+}
