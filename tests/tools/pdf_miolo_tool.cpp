@@ -1,8 +1,10 @@
-// Test tool, not installed: opens a ".crd" with the package repository and writes the imposed
-// inner pages as PDF, so CTest can check real files with outside tools.
+// Test tool, not installed: opens a ".crd" with the package repository and writes one of its
+// print products as PDF (the imposed inner pages unless told otherwise), so CTest can check real
+// files with outside tools.
 //
 //   trovaleza_pdf_miolo_tool <booklet.crd> <out.pdf> [--proteger | --sem-protecao]
 //                            [--paginas 1,3,4] [--assets <folder holding assets/>]
+//                            [--produto miolo|capa|ebook]
 #include "core/assets/asset_bundle.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/services/template_registry.h"
@@ -24,7 +26,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "uso: trovaleza_pdf_miolo_tool <cordel.crd> <saida.pdf> "
-                         "[--proteger|--sem-protecao] [--paginas 1,2] [--assets <pasta>]\n");
+                         "[--proteger|--sem-protecao] [--paginas 1,2] [--assets <pasta>] "
+                         "[--produto miolo|capa|ebook]\n");
     return 2;
 }
 
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     std::optional<bool> protect;
     CordelPdfService::PageRange pages;
     QString assets;
+    QString produto = QStringLiteral("miolo");
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (option == QStringLiteral("--proteger")) {
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
                 selected.insert(page);
             }
             pages = selected;
+        } else if (option == QStringLiteral("--produto") && !args.isEmpty()) {
+            produto = args.takeFirst();
+            if (produto != QStringLiteral("miolo") && produto != QStringLiteral("capa") &&
+                produto != QStringLiteral("ebook")) {
+                return usage();
+            }
         } else if (option == QStringLiteral("--assets") && !args.isEmpty()) {
             assets = args.takeFirst();
         } else {
@@ -72,7 +82,13 @@ int main(int argc, char** argv) {
         QCoro::waitFor(TemplateRegistry::inicializar());
         const CordelModel cordel = CordelRepository().abrirArquivoCrd(crd);
         const CordelPdfService service(cordel, SettingsModel{});
-        const QByteArray bytes = service.gerarPdfMioloAgora(protect, pages)->save();
+        const auto document =
+            produto == QStringLiteral("capa")
+                ? service.gerarPdfCapasAgora(std::nullopt, std::nullopt, protect, pages)
+            : produto == QStringLiteral("ebook")
+                ? service.gerarPdfEbookAgora(std::nullopt, std::nullopt, protect, pages)
+                : service.gerarPdfMioloAgora(protect, pages);
+        const QByteArray bytes = document->save();
         QFile out(saida);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(bytes) != bytes.size()) {

@@ -478,6 +478,21 @@ TEST(CordelPdfCapas, TitleLinesShareTheMaximumHeight) {
     }
 }
 
+TEST(CordelPdfCapas, LongTitleLineStaysWholeInsideTheFrontCover) {
+    for (double margem : {0.0, 10.0}) {
+        CapaFields capa = capaClassica();
+        capa.titulo = QStringLiteral("Trovaleza, ontem, hoje e sempre no sertao");
+        capa.imagemMargemPercent = margem;
+        const auto todas = palavras(capas(cordel(0, capa), "titulo_longo.pdf"), 1);
+        for (const QString& w : capa.titulo.split(' ')) {
+            const auto achadas = achar(todas, w);
+            ASSERT_EQ(achadas.size(), 2u) << w.toStdString() << " " << margem;
+            EXPECT_GT(achadas[0].x0, kW + margem / 100 * kW);
+            EXPECT_LT(achadas[0].x1, 2 * kW - margem / 100 * kW);
+        }
+    }
+}
+
 TEST(CordelPdfCapas, TemplateColourTexts) {
     using pdf::PdfColor;
     const std::vector<std::pair<QString, PdfColor>> validas = {

@@ -143,6 +143,12 @@ WidgetPtr CordelPdfCapas::_renderizarTituloCapa(const QString& conteudo,
         TextStyle estilo;
         estilo.font = fonte;
         estilo.fontSize = tamanhoLinha;
+        // A line wider than its box would wrap inside a box one line high and lose its words:
+        // its type is reduced until it fits the width (the box keeps its height).
+        const double largura = fonte->width(linha.toStdU32String()) * tamanhoLinha;
+        if (largura > larguraLinha && largura > 0) {
+            estilo.fontSize = tamanhoLinha * larguraLinha / largura * 0.999;
+        }
         estilo.color = cor;
         std::vector<TextSpan> spans;
         for (char32_t c : linha.toStdU32String()) {
@@ -166,6 +172,10 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
     const bool telaCheia = modelo.isFullScreenImageOrDefault();
     const double m = capa.imagemMargemPercent / 100;
 
+    // The title lines are 0.9 x W wide, never wider than the column that holds them.
+    const double larguraTitulo =
+        std::min(0.9 * W, std::max(0.0, (telaCheia ? W : W * (1 - 2 * m)) - 0.1 * W));
+
     Widgets coluna;
     coluna.push_back(sized({}, 0.035 * H));
     if (modelo.hasAutorOrDefault()) {
@@ -182,7 +192,8 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
             std::make_shared<ConstrainedBox>(
                 BoxConstraints{0, kInfinity, 0, 0.21 * H},
                 _renderizarTituloCapa(capa.titulo, capa.boldTitulo ? fontes.bold : fontes.regular,
-                                      cor, 0.21 * H, 0.9 * W, capa.fontSizeTituloMultiplier * H))));
+                                      cor, 0.21 * H, larguraTitulo,
+                                      capa.fontSizeTituloMultiplier * H))));
     }
     WidgetPtr areaImagem = sized({}, {});
     if (!telaCheia && imagem) {

@@ -180,3 +180,27 @@ TEST(PdfWriter, RejectsWhatItCannotEmbedOrDecode) {
     const QString path = test::writePdf(document.save(), QStringLiteral("vazio.pdf"));
     EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
 }
+
+TEST(PdfWriter, TranslucentFillsAndTurnedText) {
+    PdfDocument document;
+    TextStyle style;
+    style.fontSize = 10;
+    auto turned =
+        std::make_shared<RotatedBox>(1, text(QStringLiteral("Feito com Trovaleza"), style));
+    document.addPage(
+        PageFormat::a4(),
+        std::make_shared<Stack>(Widgets{
+            std::make_shared<DecoratedBox>(PdfColor::rgb(255, 0, 0, 128),
+                                           BorderSide{PdfColor::black(), 0.5}, sized(100, 100)),
+            std::make_shared<Positioned>(Positioned::Place{{}, 300, 2, {}, {}, {}}, turned)}));
+    const QByteArray bytes = document.save();
+    const QString path = test::writePdf(bytes, QStringLiteral("girado.pdf"));
+    const auto check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    EXPECT_TRUE(bytes.contains("/Ga502 <</Type /ExtGState/ca 0.502>>")) << bytes.toStdString();
+    // The turned strip hugs the right edge: its box is as wide as the text is high.
+    EXPECT_LT(turned->size().width, 12);
+    EXPECT_GT(turned->size().height, 80);
+    const double w = PageFormat::a4().width;
+    EXPECT_TRUE(test::pdfTextIn(path, 1, w - 20, 290, 20, 120).contains(QStringLiteral("Feito")));
+}
