@@ -247,6 +247,29 @@ TEST_F(OpenSaveTest, SaveFinishingAfterAnotherBookletWasOpenedPublishesNothing) 
     EXPECT_EQ(atual()->paginas->size(), 3);
 }
 
+TEST_F(OpenSaveTest, SaveSentWhileABookletOpensDoesNotReplaceTheOpenedOne) {
+    carregar(cordelComPaginas(1));
+    auto abrindo = std::make_shared<Gate>();
+    auto salvando = std::make_shared<Gate>();
+    repo->abrir = [abrindo](const QString& arquivo) {
+        abrindo->wait();
+        CordelModel c = cordelComPaginas(2);
+        c.path = arquivo;
+        return c;
+    };
+    repo->salvar = [salvando](const CordelModel&, const QString&) { salvando->wait(); };
+    const CordelPtr velho = atual();
+    bloc->add(AbrirArquivoCrd{.arquivo = QStringLiteral("/l/novo.crd")});
+    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/velho.crd"), .cordel = velho});
+    ASSERT_TRUE(waitUntil([&] { return abrindo->reached() && salvando->reached(); }));
+    abrindo->release();
+    ASSERT_TRUE(waitUntil([&] { return atual() != nullptr; }));
+    salvando->release();
+    ASSERT_TRUE(waitForIdle(*bloc));
+    EXPECT_EQ(atual()->path, QStringLiteral("/l/novo.crd"));
+    EXPECT_EQ(atual()->paginas->size(), 2);
+}
+
 TEST_F(OpenSaveTest, EditsPublishedDuringASaveAreKeptAndMarkedWithThePath) {
     carregar(cordelComPaginas(1));
     auto gate = std::make_shared<Gate>();

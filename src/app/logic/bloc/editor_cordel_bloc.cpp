@@ -107,6 +107,12 @@ void EditorCordelBloc::limparHistorico() {
     m_ultimaEdicaoTexto.reset();
 }
 
+void EditorCordelBloc::substituirCordel(StatePtr estado) {
+    // Another booklet takes the editor: saves and pictures that began before it publish nothing.
+    ++m_geracao;
+    publish(std::move(estado));
+}
+
 void EditorCordelBloc::publicarCarregado(CordelPtr cordel) {
     publish(std::make_shared<EditorCarregado>(std::move(cordel), canUndo(), canRedo()));
 }
@@ -186,7 +192,7 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
              .docData = pedido.data.value_or(QString()),
              .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
     }
-    publicarCarregado(std::move(novo));
+    substituirCordel(std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirArquivoCrd(const AbrirArquivoCrd& e) {
@@ -214,12 +220,13 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
                                 (*comoModeloPedido || pareceModelo(arquivo) || lido.isTemplate);
         if (comoModelo)
             lido = lido.copyWith({.isTemplate = false, .clearPath = true});
-        publicarCarregado(std::make_shared<const CordelModel>(std::move(lido)));
+        substituirCordel(std::make_shared<EditorCarregado>(
+            std::make_shared<const CordelModel>(std::move(lido)), canUndo(), canRedo()));
     } catch (...) {
         if (geracao != m_geracao)
             co_return;
         log::warning(QStringLiteral("Erro ao abrir o cordel"), errorText(std::current_exception()));
-        publish(std::make_shared<EditorErro>());
+        substituirCordel(std::make_shared<EditorErro>());
     }
 }
 

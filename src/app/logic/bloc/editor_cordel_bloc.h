@@ -23,9 +23,10 @@ using PaginaPtr = std::shared_ptr<const PaginaModel>;
 // repository (on the worker pool), every editing operation, and the undo and redo histories.
 //
 // Handlers that wait never lose what was published meanwhile:
-//  * every open or new booklet takes a new generation number; one that finishes after a newer
-//    one started publishes nothing;
-//  * a save that finishes after another booklet was opened publishes nothing; a save during
+//  * every open or new booklet takes a new generation number when it starts and when it
+//    publishes its result; an open that finishes after a newer one started publishes nothing;
+//  * a save or picture that finishes after another booklet was opened (or began opening)
+//    publishes nothing; a save during
 //    which edits were published publishes the current booklet marked with the saved path.
 class EditorCordelBloc : public bloc::Bloc<EditorCordelEvent, EditorCordelState> {
 public:
@@ -92,6 +93,8 @@ private:
     void registrarMudanca(const CordelPtr& anterior, bool isContinuousText);
     void emitCarregado(CordelPtr novo, const CordelPtr& anterior, bool isContinuousText = false);
     void limparHistorico();
+    // Publishes the result of an open or new booklet under a new generation number.
+    void substituirCordel(StatePtr estado);
     // Publishes EditorCarregado without recording; the history getters are read now.
     void publicarCarregado(CordelPtr cordel);
     // Publishes `mudar(current booklet)` as one step; nothing without a booklet.
@@ -120,7 +123,7 @@ private:
     std::optional<std::chrono::nanoseconds> m_ultimaEdicaoTexto;
     bool m_salvando = false;
     std::shared_ptr<const MonotonicClock> m_clock;
-    quint64 m_geracao = 0; // a new one for every open or new booklet
+    quint64 m_geracao = 0; // a new one whenever an open or new booklet starts or ends
     quint64 m_versao = 0;  // a new one for every booklet published by an edit, undo or redo
     std::optional<std::pair<quint64, QString>> m_pastaSemBase; // generation, folder
 };
