@@ -63,7 +63,9 @@ void runTool(const QString& program, const QStringList& args, const QString& cwd
     }
 }
 
-double best(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double best(std::vector<double> v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 } // namespace
 
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
             .imagemUrl = name,
         }));
     }
-    const CordelModel cordel = CordelModel::vazio().copyWith({.paginas = paginas, .baseDir = folder});
+    const CordelModel cordel =
+        CordelModel::vazio().copyWith({.paginas = paginas, .baseDir = folder});
     {
         QFile json(folder + QStringLiteral("/projeto.json"));
         json.open(QIODevice::WriteOnly);
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         zip.push_back(seconds([&] {
             QFile::remove(zipFile);
-            runTool(QStringLiteral("zip"), {QStringLiteral("-rq"), zipFile, QStringLiteral(".")}, folder);
+            runTool(QStringLiteral("zip"), {QStringLiteral("-rq"), zipFile, QStringLiteral(".")},
+                    folder);
         }));
         resetPeak();
         const qint64 beforeSave = peakKiB();
@@ -119,8 +123,8 @@ int main(int argc, char** argv) {
         saveGrowth = std::max(saveGrowth, peakKiB() - beforeSave);
 
         unzip.push_back(seconds([&] {
-            runTool(QStringLiteral("unzip"), {QStringLiteral("-qo"), zipFile, QStringLiteral("-d"), unzipped},
-                    root.path());
+            runTool(QStringLiteral("unzip"),
+                    {QStringLiteral("-qo"), zipFile, QStringLiteral("-d"), unzipped}, root.path());
         }));
         resetPeak();
         const qint64 beforeOpen = peakKiB();
@@ -129,10 +133,12 @@ int main(int argc, char** argv) {
         openGrowth = std::max(openGrowth, peakKiB() - beforeOpen);
         // The open must really have extracted every picture.
         qint64 extracted = 0;
-        for (const QFileInfo& fi : QDir(*opened.baseDir + QStringLiteral("/assets")).entryInfoList(QDir::Files))
+        for (const QFileInfo& fi :
+             QDir(*opened.baseDir + QStringLiteral("/assets")).entryInfoList(QDir::Files))
             extracted += fi.size();
         if (extracted != qint64(pictures) * kPictureBytes) {
-            std::fprintf(stderr, "abertura incompleta: %lld bytes\n", static_cast<long long>(extracted));
+            std::fprintf(stderr, "abertura incompleta: %lld bytes\n",
+                         static_cast<long long>(extracted));
             return 1;
         }
         QDir(tempRoot).removeRecursively();
@@ -142,11 +148,13 @@ int main(int argc, char** argv) {
     const double total = double(pictures) * kPictureBytes / (1024.0 * 1024.0);
     std::printf("pacote: %d imagens, %.1f MiB; melhor de %d rodadas\n", pictures, total, rounds);
     std::printf("salvar  %.3f s   zip -r %.3f s   razão %.2f (meta <= 0.50) %s\n", best(save),
-                best(zip), best(save) / best(zip), best(save) <= 0.5 * best(zip) ? "ok" : "ACIMA DA META");
+                best(zip), best(save) / best(zip),
+                best(save) <= 0.5 * best(zip) ? "ok" : "ACIMA DA META");
     std::printf("abrir   %.3f s   unzip  %.3f s   razão %.2f (meta <= 1.10) %s\n", best(open),
                 best(unzip), best(open) / best(unzip),
                 best(open) <= 1.1 * best(unzip) ? "ok" : "ACIMA DA META");
-    std::printf("memória: pico cresceu %.1f MiB ao salvar e %.1f MiB ao abrir (imagens: %.1f MiB)\n",
-                saveGrowth / 1024.0, openGrowth / 1024.0, total);
+    std::printf(
+        "memória: pico cresceu %.1f MiB ao salvar e %.1f MiB ao abrir (imagens: %.1f MiB)\n",
+        saveGrowth / 1024.0, openGrowth / 1024.0, total);
     return 0;
 }
