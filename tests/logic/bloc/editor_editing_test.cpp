@@ -46,56 +46,82 @@ TEST_F(EditingTest, EachEventChangesItsFieldAsOneUndoStep) {
         ContraCapaFields{.biografiaFontSize = 9.0, .biografiaTextAlign = QStringLiteral("left")});
     const auto pagina = [](const CordelModel& c, int i) { return c.paginas->at(i); };
     std::vector<Case> cases = {
-        {"cover offset autor", [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "autor", .offset = 0.05}); },
+        {"cover offset autor",
+         [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "autor", .offset = 0.05}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->autorOffsetY, 0.05); }},
-        {"cover offset titulo", [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "titulo", .offset = -0.1}); },
+        {"cover offset titulo",
+         [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "titulo", .offset = -0.1}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->tituloOffsetY, -0.1); }},
-        {"cover offset imagem", [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "imagem", .offset = 0.02}); },
+        {"cover offset imagem",
+         [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "imagem", .offset = 0.02}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->imagemOffsetY, 0.02); }},
-        {"cover offset rodape", [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "rodape", .offset = 0.03}); },
+        {"cover offset rodape",
+         [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "rodape", .offset = 0.03}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->rodapeOffsetY, 0.03); }},
-        {"back offset biografia", [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "biografia", .offset = 0.01}); },
+        {"back offset biografia",
+         [&] {
+             bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "biografia", .offset = 0.01});
+         },
          [](const CordelModel& c) { EXPECT_EQ(c.contraCapa->biografiaOffsetY, 0.01); }},
-        {"back offset logo", [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "logo", .offset = 0.02}); },
+        {"back offset logo",
+         [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "logo", .offset = 0.02}); },
          [](const CordelModel& c) { EXPECT_EQ(c.contraCapa->logoOffsetY, 0.02); }},
-        {"back offset apoio", [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "apoio", .offset = 0.03}); },
+        {"back offset apoio",
+         [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "apoio", .offset = 0.03}); },
          [](const CordelModel& c) { EXPECT_EQ(c.contraCapa->imagensApoioOffsetY, 0.03); }},
-        {"back offset contatos", [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "contatos", .offset = 0.04}); },
+        {"back offset contatos",
+         [&] { bloc->add(AtualizarOffsetVerticalContraCapa{.campo = "contatos", .offset = 0.04}); },
          [](const CordelModel& c) { EXPECT_EQ(c.contraCapa->contatosOffsetY, 0.04); }},
-        {"unknown offset word still records a copy", [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "Titulo", .offset = 0.05}); },
+        {"unknown offset word still records a copy",
+         [&] { bloc->add(AtualizarOffsetVerticalCapa{.campo = "Titulo", .offset = 0.05}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->tituloOffsetY, 0.0); }},
-        {"cover style titulo", [&] { bloc->add(AtualizarEstiloCapa{.campo = "titulo", .multiplicador = 0.1, .bold = true}); },
+        {"cover style titulo",
+         [&] {
+             bloc->add(AtualizarEstiloCapa{.campo = "titulo", .multiplicador = 0.1, .bold = true});
+         },
          [](const CordelModel& c) {
              EXPECT_EQ(c.capa->fontSizeTituloMultiplier, 0.1);
              EXPECT_TRUE(c.capa->boldTitulo);
          }},
-        {"cover style autor keeps absent size", [&] { bloc->add(AtualizarEstiloCapa{.campo = "autor", .bold = true}); },
+        {"cover style autor keeps absent size",
+         [&] { bloc->add(AtualizarEstiloCapa{.campo = "autor", .bold = true}); },
          [](const CordelModel& c) {
              EXPECT_EQ(c.capa->fontSizeAutorMultiplier, 0.035);
              EXPECT_TRUE(c.capa->boldAutor);
          }},
-        {"cover style rodape", [&] { bloc->add(AtualizarEstiloCapa{.campo = "rodape", .multiplicador = 0.05}); },
+        {"cover style rodape",
+         [&] { bloc->add(AtualizarEstiloCapa{.campo = "rodape", .multiplicador = 0.05}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->fontSizeRodapeMultiplier, 0.05); }},
-        {"unknown cover style word", [&] { bloc->add(AtualizarEstiloCapa{.campo = "imagem", .bold = true}); },
-         [](const CordelModel& c) { EXPECT_FALSE(c.capa->boldTitulo || c.capa->boldAutor || c.capa->boldRodape); }},
-        {"back style biografia keeps absent alignment", [&] { bloc->add(AtualizarEstiloContraCapa{.campo = "biografia", .fontSize = 12.0, .bold = true}); },
+        {"unknown cover style word",
+         [&] { bloc->add(AtualizarEstiloCapa{.campo = "imagem", .bold = true}); },
+         [](const CordelModel& c) {
+             EXPECT_FALSE(c.capa->boldTitulo || c.capa->boldAutor || c.capa->boldRodape);
+         }},
+        {"back style biografia keeps absent alignment",
+         [&] {
+             bloc->add(
+                 AtualizarEstiloContraCapa{.campo = "biografia", .fontSize = 12.0, .bold = true});
+         },
          [](const CordelModel& c) {
              EXPECT_EQ(c.contraCapa->biografiaFontSize, 12.0);
              EXPECT_EQ(c.contraCapa->biografiaTextAlign, QStringLiteral("left"));
              EXPECT_TRUE(c.contraCapa->boldBiografia);
          }},
-        {"back style contatos", [&] { bloc->add(AtualizarEstiloContraCapa{.campo = "contatos", .textAlign = "center"}); },
+        {"back style contatos",
+         [&] { bloc->add(AtualizarEstiloContraCapa{.campo = "contatos", .textAlign = "center"}); },
          [](const CordelModel& c) {
              EXPECT_EQ(c.contraCapa->contatosTextAlign, QStringLiteral("center"));
              EXPECT_EQ(c.contraCapa->contatosFontSize, 10.0);
          }},
-        {"page style with only bold", [&] { bloc->add(AtualizarEstiloPagina{.indice = 1, .bold = true}); },
+        {"page style with only bold",
+         [&] { bloc->add(AtualizarEstiloPagina{.indice = 1, .bold = true}); },
          [&](const CordelModel& c) {
              EXPECT_TRUE(pagina(c, 1)->bold);
              EXPECT_EQ(pagina(c, 1)->fontSize, 18.0);
              EXPECT_EQ(pagina(c, 1)->textAlign, QStringLiteral("justify"));
          }},
-        {"style on every page", [&] { bloc->add(AplicarEstiloEmTodoMiolo{.fontSize = 14.0, .textAlign = "center"}); },
+        {"style on every page",
+         [&] { bloc->add(AplicarEstiloEmTodoMiolo{.fontSize = 14.0, .textAlign = "center"}); },
          [&](const CordelModel& c) {
              for (int i = 0; i < 3; ++i) {
                  EXPECT_EQ(pagina(c, i)->fontSize, 14.0);
@@ -103,21 +129,35 @@ TEST_F(EditingTest, EachEventChangesItsFieldAsOneUndoStep) {
                  EXPECT_FALSE(pagina(c, i)->bold);
              }
          }},
-        {"page text keeps conteudo", [&] { bloc->add(AtualizarTextoPagina{.indice = 2, .texto = "novo"}); },
+        {"page text keeps conteudo",
+         [&] { bloc->add(AtualizarTextoPagina{.indice = 2, .texto = "novo"}); },
          [&](const CordelModel& c) {
              EXPECT_EQ(pagina(c, 2)->texto, QStringLiteral("novo"));
              EXPECT_EQ(pagina(c, 2)->conteudo, QString());
          }},
-        {"page header", [&] { bloc->add(AtualizarTituloPagina{.indice = 0, .titulo = "Título\nAutor"}); },
-         [&](const CordelModel& c) { EXPECT_EQ(pagina(c, 0)->tituloPagina, QStringLiteral("Título\nAutor")); }},
-        {"page template", [&] { bloc->add(AlterarTemplatePagina{.indice = 1, .templateId = "pagina_modelo_3"}); },
-         [&](const CordelModel& c) { EXPECT_EQ(pagina(c, 1)->templateId, QStringLiteral("pagina_modelo_3")); }},
-        {"page header size", [&] { bloc->add(AlterarTamanhoFonteCabecalhoPagina{.indice = 1, .multiplicador = 1.5}); },
+        {"page header",
+         [&] { bloc->add(AtualizarTituloPagina{.indice = 0, .titulo = "Título\nAutor"}); },
+         [&](const CordelModel& c) {
+             EXPECT_EQ(pagina(c, 0)->tituloPagina, QStringLiteral("Título\nAutor"));
+         }},
+        {"page template",
+         [&] { bloc->add(AlterarTemplatePagina{.indice = 1, .templateId = "pagina_modelo_3"}); },
+         [&](const CordelModel& c) {
+             EXPECT_EQ(pagina(c, 1)->templateId, QStringLiteral("pagina_modelo_3"));
+         }},
+        {"page header size",
+         [&] { bloc->add(AlterarTamanhoFonteCabecalhoPagina{.indice = 1, .multiplicador = 1.5}); },
          [&](const CordelModel& c) { EXPECT_EQ(pagina(c, 1)->headerFontSizeMultiplier, 1.5); }},
-        {"cover template, any id", [&] { bloc->add(AlterarTemplateCapa{.templateId = "inexistente"}); },
-         [](const CordelModel& c) { EXPECT_EQ(c.capa->templateId, QStringLiteral("inexistente")); }},
-        {"back template", [&] { bloc->add(AlterarTemplateContraCapa{.templateId = "contracapa_modelo_2"}); },
-         [](const CordelModel& c) { EXPECT_EQ(c.contraCapa->templateId, QStringLiteral("contracapa_modelo_2")); }},
+        {"cover template, any id",
+         [&] { bloc->add(AlterarTemplateCapa{.templateId = "inexistente"}); },
+         [](const CordelModel& c) {
+             EXPECT_EQ(c.capa->templateId, QStringLiteral("inexistente"));
+         }},
+        {"back template",
+         [&] { bloc->add(AlterarTemplateContraCapa{.templateId = "contracapa_modelo_2"}); },
+         [](const CordelModel& c) {
+             EXPECT_EQ(c.contraCapa->templateId, QStringLiteral("contracapa_modelo_2"));
+         }},
         {"inner font", [&] { bloc->add(AtualizarFonteMiolo{.fonte = "Lora"}); },
          [](const CordelModel& c) { EXPECT_EQ(c.fonteMiolo, QStringLiteral("Lora")); }},
         {"cover font", [&] { bloc->add(AtualizarFonteCapa{.fonte = "Lora"}); },
@@ -131,8 +171,13 @@ TEST_F(EditingTest, EachEventChangesItsFieldAsOneUndoStep) {
          }},
         {"cover margin", [&] { bloc->add(AtualizarMargemImagemCapa{.percent = 4.0}); },
          [](const CordelModel& c) { EXPECT_EQ(c.capa->imagemMargemPercent, 4.0); }},
-        {"metadata with two authors", [&] {
-             bloc->add(AtualizarMetadados{.titulo = "A Peleja", .autores = {"Ana", "Bia"}, .local = "Recife", .data = "2024", .genero = "Peleja"});
+        {"metadata with two authors",
+         [&] {
+             bloc->add(AtualizarMetadados{.titulo = "A Peleja",
+                                          .autores = {"Ana", "Bia"},
+                                          .local = "Recife",
+                                          .data = "2024",
+                                          .genero = "Peleja"});
          },
          [](const CordelModel& c) {
              EXPECT_EQ(c.docTitulo, QStringLiteral("A Peleja"));
@@ -143,19 +188,24 @@ TEST_F(EditingTest, EachEventChangesItsFieldAsOneUndoStep) {
              EXPECT_EQ(c.capa->titulo, QStringLiteral("A Peleja"));
              EXPECT_EQ(c.capa->autor, QStringLiteral("Ana e Bia"));
          }},
-        {"cover layout kind, any text", [&] { bloc->add(AlterarTipoDiagramacaoCapa{.tipo = "flexivel"}); },
+        {"cover layout kind, any text",
+         [&] { bloc->add(AlterarTipoDiagramacaoCapa{.tipo = "flexivel"}); },
          [](const CordelModel& c) {
              EXPECT_EQ(c.capa->tipoDiagramacao, QStringLiteral("flexivel"));
              EXPECT_FALSE(c.capa->linhasFlexiveis.has_value());
          }},
-        {"back layout kind", [&] { bloc->add(AlterarTipoDiagramacaoContraCapa{.tipo = "flexivel"}); },
-         [](const CordelModel& c) { EXPECT_EQ(c.contraCapa->tipoDiagramacao, QStringLiteral("flexivel")); }},
+        {"back layout kind",
+         [&] { bloc->add(AlterarTipoDiagramacaoContraCapa{.tipo = "flexivel"}); },
+         [](const CordelModel& c) {
+             EXPECT_EQ(c.contraCapa->tipoDiagramacao, QStringLiteral("flexivel"));
+         }},
         {"lock every page", [&] { bloc->add(DefinirBloqueioTodasPaginas{.bloqueada = true}); },
          [](const CordelModel& c) {
              for (const auto& p : c.todasAsPaginas())
                  EXPECT_TRUE(p->isBloqueada());
          }},
-        {"set password stores only its hash", [&] { bloc->add(DefinirSenhaProtecao{.senha = "segredo"}); },
+        {"set password stores only its hash",
+         [&] { bloc->add(DefinirSenhaProtecao{.senha = "segredo"}); },
          [](const CordelModel& c) {
              EXPECT_EQ(c.senhaBloqueioHash, PasswordHashHelper::hashPassword("segredo"));
              EXPECT_TRUE(c.verificarSenha("segredo"));
@@ -183,9 +233,14 @@ TEST_F(EditingTest, PageEventsOutOfRangePublishNothing) {
         {"text", [&](int i) { bloc->add(AtualizarTextoPagina{.indice = i, .texto = "x"}); }},
         {"header", [&](int i) { bloc->add(AtualizarTituloPagina{.indice = i, .titulo = "x"}); }},
         {"style", [&](int i) { bloc->add(AtualizarEstiloPagina{.indice = i, .bold = true}); }},
-        {"template", [&](int i) { bloc->add(AlterarTemplatePagina{.indice = i, .templateId = "x"}); }},
-        {"header size", [&](int i) { bloc->add(AlterarTamanhoFonteCabecalhoPagina{.indice = i, .multiplicador = 2}); }},
-        {"lock (global index)", [&](int i) { bloc->add(AlternarBloqueioPagina{.indiceGlobal = i < 0 ? -1 : i + 2}); }},
+        {"template",
+         [&](int i) { bloc->add(AlterarTemplatePagina{.indice = i, .templateId = "x"}); }},
+        {"header size",
+         [&](int i) {
+             bloc->add(AlterarTamanhoFonteCabecalhoPagina{.indice = i, .multiplicador = 2});
+         }},
+        {"lock (global index)",
+         [&](int i) { bloc->add(AlternarBloqueioPagina{.indiceGlobal = i < 0 ? -1 : i + 2}); }},
     };
     carregar(cordelComPaginas(3));
     for (const auto& [name, send] : events) {
@@ -219,8 +274,8 @@ TEST_F(EditingTest, EditingWithoutALoadedBookletChangesNothing) {
 TEST_F(EditingTest, RemovingAPageRenumbersTheRest) {
     CordelModel c = cordelComPaginas(3);
     PaginaList paginas = *c.paginas;
-    paginas[2] = paginas[2]->copyWith({.fontSize = 22.0, .textAlign = QStringLiteral("right"),
-                                       .isBloqueada = true});
+    paginas[2] = paginas[2]->copyWith(
+        {.fontSize = 22.0, .textAlign = QStringLiteral("right"), .isBloqueada = true});
     c.paginas = std::make_shared<const PaginaList>(paginas);
     carregar(c);
     send(RemoverPagina{.indice = 1});
@@ -335,11 +390,18 @@ TEST_F(PictureTest, PicturesAreCopiedUnderTheirNamesAndPointedAt) {
     } cases[] = {
         {"cover", [&](const QString& f) { bloc->add(AtualizarImagemCapa{.arquivo = f}); },
          [](const CordelModel& c) { return c.capa->imagemUrl; }, "capa_\\d+\\.png"},
-        {"logo", [&](const QString& f) { bloc->add(AtualizarImagemContraCapa{.arquivo = f, .isLogo = true}); },
+        {"logo",
+         [&](const QString& f) {
+             bloc->add(AtualizarImagemContraCapa{.arquivo = f, .isLogo = true});
+         },
          [](const CordelModel& c) { return c.contraCapa->imagemLogoUrl; }, "logo_\\d+\\.png"},
-        {"sponsor", [&](const QString& f) { bloc->add(AtualizarImagemContraCapa{.arquivo = f, .isLogo = false}); },
+        {"sponsor",
+         [&](const QString& f) {
+             bloc->add(AtualizarImagemContraCapa{.arquivo = f, .isLogo = false});
+         },
          [](const CordelModel& c) { return c.contraCapa->imagensApoioUrl; }, "apoio_\\d+\\.png"},
-        {"page 2, extension case kept", [&](const QString& f) { bloc->add(AtualizarImagemPagina{.indice = 2, .arquivo = f}); },
+        {"page 2, extension case kept",
+         [&](const QString& f) { bloc->add(AtualizarImagemPagina{.indice = 2, .arquivo = f}); },
          [](const CordelModel& c) { return c.paginas->at(2)->imagemUrl; }, "pagina_2_\\d+\\.JPG"},
     };
     const char* nomes[] = {"a.png", "b.png", "c.png", "gravura.JPG"};

@@ -13,10 +13,8 @@ namespace {
 
 TEST(EditorImagensTest, ExtensionIsTakenFromTheFileNameOnly) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/fotos/gravura.JPG", ".JPG"},
-        {"/fotos/arquivo.tar.gz", ".gz"},
-        {"/fotos.d/gravura", ""},
-        {"gravura", ""},
+        {"/fotos/gravura.JPG", ".JPG"}, {"/fotos/arquivo.tar.gz", ".gz"},
+        {"/fotos.d/gravura", ""},       {"gravura", ""},
         {"/fotos/.oculto", ".oculto"},
     };
     for (const auto& [arquivo, esperado] : cases)

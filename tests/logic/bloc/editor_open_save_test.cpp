@@ -65,9 +65,15 @@ TEST_F(OpenSaveTest, NewBookletFallsBackToTheEmptyBookletWhenTheBlankPackageFail
           .pageMarginLeftPercent = 30.0,
           .pageMarginTopPercent = 10.0,
           .titulo = QStringLiteral("T"),
-          .autores = QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")},
+          .autores =
+              QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")},
           .genero = QStringLiteral("Romance")},
-         "Outra", "T", "Ana, Bia e Caio", "Romance", 30.0, 10.0},
+         "Outra",
+         "T",
+         "Ana, Bia e Caio",
+         "Romance",
+         30.0,
+         10.0},
     };
     log::Capture capture;
     for (const Case& k : cases) {

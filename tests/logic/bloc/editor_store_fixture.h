@@ -39,9 +39,8 @@ class EditorStoreTest : public ::testing::Test {
 public:
     void SetUp() override {
         bloc = std::make_unique<EditorCordelBloc>(repo, clock);
-        bloc->listen([this](const EditorCordelBloc::StatePtr&, const EditorCordelBloc::StatePtr& n) {
-            publicados.push_back(n);
-        });
+        bloc->listen([this](const EditorCordelBloc::StatePtr&,
+                            const EditorCordelBloc::StatePtr& n) { publicados.push_back(n); });
     }
     void TearDown() override { EXPECT_TRUE(waitForIdle(*bloc)); }
 

@@ -298,6 +298,23 @@ TEST(CordelPdfCapas, FrontTextsRightBackTextsAndCreditLeftInBothHalves) {
     }
 }
 
+TEST(CordelPdfCapas, CoverSheetCarriesTheGuideLines) {
+    auto conteudo = [](const SettingsModel& s, const QString& nome) {
+        const QString path = capas(cordel(), nome, s);
+        test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), path, path + ".qdf"});
+        return QString::fromLatin1(test::readFile(path + ".qdf"));
+    };
+    SettingsModel guias = semGuias();
+    guias.mostrarLinhaCorte = true;
+    guias.mostrarLinhaDobra = true;
+    const QString com = conteudo(guias, QStringLiteral("guias.pdf"));
+    EXPECT_TRUE(com.contains(QStringLiteral("[8 4] 0 d")));               // the dashed cut
+    EXPECT_TRUE(com.contains(QStringLiteral("297.637795 841.889764 m"))); // the fold, bottom to top
+    const QString sem = conteudo(semGuias(), QStringLiteral("sem_guias.pdf"));
+    EXPECT_FALSE(sem.contains(QStringLiteral("[8 4] 0 d")));
+    EXPECT_FALSE(sem.contains(QStringLiteral("297.637795 841.889764 m")));
+}
+
 TEST(CordelPdfCapas, CreditLineReadsTopToBottomAlongTheFold) {
     const auto todas = palavras(capas(cordel(), QStringLiteral("credito.pdf")), 1);
     const QStringList ordem =

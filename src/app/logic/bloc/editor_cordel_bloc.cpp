@@ -158,8 +158,8 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
             co_return;
         const QString titulo = pedido.titulo.value_or(base.docTitulo);
         const QStringList autores = pedido.autores.value_or(base.docAutores);
-        CapaPtr capa = base.capa->copyWith(
-            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
+        CapaPtr capa =
+            base.capa->copyWith({.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
         novo = std::make_shared<const CordelModel>(
             base.copyWith({.capa = capa,
                            .docTitulo = titulo,
@@ -253,7 +253,8 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
     } catch (...) {
         m_salvando = false;
         // The package file stays as it was and the booklet on screen is kept.
-        log::warning(QStringLiteral("Erro ao salvar o cordel"), errorText(std::current_exception()));
+        log::warning(QStringLiteral("Erro ao salvar o cordel"),
+                     errorText(std::current_exception()));
         co_return;
     }
     m_salvando = false;
@@ -266,8 +267,8 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
         if (!base)
             co_return;
     }
-    publicarCarregado(
-        std::make_shared<const CordelModel>(base->copyWith({.path = destino, .isTemplate = false})));
+    publicarCarregado(std::make_shared<const CordelModel>(
+        base->copyWith({.path = destino, .isTemplate = false})));
 }
 
 } // namespace trovaleza

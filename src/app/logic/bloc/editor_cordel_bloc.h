@@ -33,8 +33,9 @@ public:
     static constexpr std::size_t limiteHistorico = 50;
     static constexpr std::chrono::milliseconds janelaTextoContinuo{800};
 
-    explicit EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> repository,
-                              std::shared_ptr<const MonotonicClock> clock = MonotonicClock::steady());
+    explicit EditorCordelBloc(
+        std::shared_ptr<CordelRepositoryInterface> repository,
+        std::shared_ptr<const MonotonicClock> clock = MonotonicClock::steady());
 
     bool canUndo() const { return !m_historicoDesfazer.empty(); }
     bool canRedo() const { return !m_historicoRefazer.empty(); }
@@ -103,7 +104,7 @@ private:
 
     // How a picture reaches the working folder's "assets" folder.
     struct Imagem {
-        QString origem;      // file to copy; empty when `bytes` are written
+        QString origem; // file to copy; empty when `bytes` are written
         QByteArray bytes;
         QString nomeArquivo; // name inside "assets"
         QString linhaErro;   // log text on failure

@@ -28,7 +28,9 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
-QString carimbo() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+QString carimbo() {
+    return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
 
 } // namespace
 
@@ -101,7 +103,8 @@ void EditorCordelBloc::onAplicarEstiloEmTodoMiolo(const AplicarEstiloEmTodoMiolo
     alterarCordel([&e](const CordelModel& c) {
         PaginaList paginas;
         for (const PaginaPtr& p : *c.paginas)
-            paginas << p->copyWith({.fontSize = e.fontSize, .textAlign = e.textAlign, .bold = e.bold});
+            paginas << p->copyWith(
+                {.fontSize = e.fontSize, .textAlign = e.textAlign, .bold = e.bold});
         return c.copyWith({.paginas = paginas});
     });
 }
@@ -276,7 +279,8 @@ void EditorCordelBloc::onAtualizarLinhasContraCapaFlexivel(
     const AtualizarLinhasContraCapaFlexivel& e) {
     alterarCordel(
         [&e](const CordelModel& c) {
-            return c.copyWith({.contraCapa = c.contraCapa->copyWith({.linhasFlexiveis = e.linhas})});
+            return c.copyWith(
+                {.contraCapa = c.contraCapa->copyWith({.linhasFlexiveis = e.linhas})});
         },
         true);
 }
@@ -333,10 +337,10 @@ QString EditorCordelBloc::pastaDeTrabalho(const CordelModel& cordel) {
         return *cordel.baseDir;
     // Never the shared temporary folder itself: other programs' files live there.
     if (!m_pastaSemBase || m_pastaSemBase->first != m_geracao)
-        m_pastaSemBase.emplace(
-            m_geracao, QDir(QDir::tempPath())
-                           .filePath(QStringLiteral("trovaleza_") +
-                                     QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        m_pastaSemBase.emplace(m_geracao,
+                               QDir(QDir::tempPath())
+                                   .filePath(QStringLiteral("trovaleza_") +
+                                             QUuid::createUuid().toString(QUuid::WithoutBraces)));
     return m_pastaSemBase->second;
 }
 
@@ -431,7 +435,8 @@ QCoro::Task<> EditorCordelBloc::onAtualizarImagemProcessada(const AtualizarImage
             if (alvo == QStringLiteral("capa"))
                 return c.copyWith({.capa = c.capa->copyWith({.imagemUrl = relativo})});
             if (alvo == QStringLiteral("logo"))
-                return c.copyWith({.contraCapa = c.contraCapa->copyWith({.imagemLogoUrl = relativo})});
+                return c.copyWith(
+                    {.contraCapa = c.contraCapa->copyWith({.imagemLogoUrl = relativo})});
             if (alvo == QStringLiteral("apoio"))
                 return c.copyWith(
                     {.contraCapa = c.contraCapa->copyWith({.imagensApoioUrl = relativo})});
