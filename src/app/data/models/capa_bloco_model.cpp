@@ -38,18 +38,13 @@ CapaBlocoPtr CapaBlocoModel::copyWith(const Changes& c) const {
     CapaBlocoModel copy = *this;
     if (c.altura)
         copy.altura = c.altura;
-    if (c.bold)
-        copy.bold = *c.bold;
-    if (c.flex)
-        copy.flex = *c.flex;
-    if (c.fontSize)
-        copy.fontSize = *c.fontSize;
+    model_json::apply(copy.bold, c.bold);
+    model_json::apply(copy.flex, c.flex);
+    model_json::apply(copy.fontSize, c.fontSize);
     if (c.imagemUrl)
         copy.imagemUrl = c.imagemUrl;
-    if (c.lineHeight)
-        copy.lineHeight = *c.lineHeight;
-    if (c.textAlign)
-        copy.textAlign = *c.textAlign;
+    model_json::apply(copy.lineHeight, c.lineHeight);
+    model_json::apply(copy.textAlign, c.textAlign);
     if (c.clearImagemUrl)
         copy.imagemUrl.reset();
     return std::make_shared<const CapaBlocoModel>(std::move(copy));
