@@ -15,8 +15,8 @@ ToolResult runTool(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     ToolResult result;
     if (!process.waitForFinished(60000)) {
-        result.err = QStringLiteral("não terminou: ") + program + QLatin1Char(' ') +
-                     process.errorString();
+        result.err =
+            QStringLiteral("não terminou: ") + program + QLatin1Char(' ') + process.errorString();
         process.kill();
         return result;
     }
@@ -45,8 +45,7 @@ QString pdfText(const QString& path, int page) {
         .out;
 }
 
-QString pdfTextIn(const QString& path, int page, double x, double y, double width,
-                  double height) {
+QString pdfTextIn(const QString& path, int page, double x, double y, double width, double height) {
     const QString p = QString::number(page);
     auto n = [](double v) { return QString::number(static_cast<int>(std::lround(v))); };
     return runTool(QStringLiteral("pdftotext"),

@@ -1,6 +1,6 @@
 // Builds the two packages shipped with the program from our own records and ZIP writer:
-//   assets/templates/Novo_Cordel.crd                      the blank booklet a new project starts from
-//   assets/example/Trovaleza_ontem_hoje_e_sempre.crd      the example booklet put into "baixados"
+//   assets/templates/Novo_Cordel.crd — the blank booklet a new project starts from;
+//   assets/example/Trovaleza_ontem_hoje_e_sempre.crd — the example put into "baixados".
 // Usage: trovaleza_make_packages <source tree root>   (scripts/make_packages.sh runs it)
 // The output depends only on this file (fixed entry times), so a rerun gives the same bytes
 // wherever the same fonts are installed.

@@ -57,8 +57,9 @@ QCoro::Task<> QtAudioPlayer::setPlaylist(QStringList files) {
     };
     QPointer<QtAudioPlayer> self(this);
     while (!loaded() && !failed()) {
-        const auto changed = co_await qCoro(&m_player, &QMediaPlayer::mediaStatusChanged,
-                                            std::chrono::milliseconds(5000));
+        auto statusChange =
+            qCoro(&m_player, &QMediaPlayer::mediaStatusChanged, std::chrono::milliseconds(5000));
+        const auto changed = co_await statusChange;
         if (!self)
             co_return;
         if (!changed)

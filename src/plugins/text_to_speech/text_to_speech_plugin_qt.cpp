@@ -91,8 +91,10 @@ QCoro::Task<> QtTextToSpeechPlugin::speak(QString text, quint64 utterance) {
         // Let the current utterance end first, so its end is not taken for the new one's.
         m_cancelled = m_utterance;
         tts->stop();
-        if (tts->state() != QTextToSpeech::Ready)
-            co_await qCoro(tts, &QTextToSpeech::stateChanged, std::chrono::milliseconds(1000));
+        if (tts->state() != QTextToSpeech::Ready) {
+            auto ended = qCoro(tts, &QTextToSpeech::stateChanged, std::chrono::milliseconds(1000));
+            co_await ended;
+        }
         m_cancelled = 0;
     }
     m_utterance = utterance;

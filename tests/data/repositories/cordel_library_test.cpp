@@ -16,7 +16,8 @@ namespace {
 
 const QString kExample = QStringLiteral("Trovaleza_ontem_hoje_e_sempre.crd");
 
-QByteArray package(const std::optional<QByteArray>& json, const std::optional<QByteArray>& thumb = {},
+QByteArray package(const std::optional<QByteArray>& json,
+                   const std::optional<QByteArray>& thumb = {},
                    const QString& thumbName = QStringLiteral("thumb.png")) {
     std::vector<zip::MemoryEntry> entries;
     if (json)
@@ -77,10 +78,10 @@ TEST_F(LibraryTest, PeekReadsTitleAuthorMarkAndThumbnail) {
         {"so_thumb.crd", package({}, png), "so_thumb", "Desconhecido", false, true},
         {"sem.capa.crd", package(QByteArray(R"({"Paginas":[]})")), "sem.capa", "Desconhecido",
          false, false},
-        {"nulos.crd", package(QByteArray(R"({"Capa":{"Titulo":null},"IsTemplate":null})")),
-         "nulos", "Desconhecido", false, false},
-        {"assets_thumb.crd", package(cardJson("T", "A"), png, "assets/thumb.png"), "T", "A",
-         false, true},
+        {"nulos.crd", package(QByteArray(R"({"Capa":{"Titulo":null},"IsTemplate":null})")), "nulos",
+         "Desconhecido", false, false},
+        {"assets_thumb.crd", package(cardJson("T", "A"), png, "assets/thumb.png"), "T", "A", false,
+         true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(test::writeFile(file(c.name), c.bytes));
@@ -113,7 +114,8 @@ TEST_F(LibraryTest, PeekGivesNoneForUnreadablePackagesAndWritesNothing) {
     };
     for (const auto& [name, bytes] : cases)
         ASSERT_TRUE(test::writeFile(file(name), bytes));
-    const QStringList before = QDir(m_storage.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(m_storage.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const auto& [name, bytes] : cases)
         EXPECT_FALSE(m_repo.peekCrdMetadata(file(name))) << name;
     EXPECT_FALSE(m_repo.peekCrdMetadata(file("nenhum.crd")));
@@ -160,7 +162,8 @@ TEST_F(LibraryTest, RestoresInterruptedSavesOnlyWhenThePackageIsMissing) {
     const QByteArray good = package(cardJson("Recuperado", "R"));
     // Missing package, two leftovers: the first listed is restored, both stay.
     ASSERT_TRUE(test::writeFile(file("cordel.crd.bak"), good));
-    ASSERT_TRUE(test::writeFile(file("cordel.crd.new_1700000000000.tmp"), package(cardJson("Outro", "O"))));
+    ASSERT_TRUE(
+        test::writeFile(file("cordel.crd.new_1700000000000.tmp"), package(cardJson("Outro", "O"))));
     // Empty package beside a good ".bak": its name is known, so the listing leaves it.
     ASSERT_TRUE(test::writeFile(file("vazio.crd"), {}));
     ASSERT_TRUE(test::writeFile(file("vazio.crd.bak"), good));
@@ -179,7 +182,8 @@ TEST_F(LibraryTest, RestoresInterruptedSavesOnlyWhenThePackageIsMissing) {
     EXPECT_TRUE(QFileInfo::exists(file("cordel.crd.new_1700000000000.tmp")));
 
     EXPECT_EQ(QFileInfo(file("vazio.crd")).size(), 0);
-    EXPECT_TRUE(capture.contains("Arquivo temporário inválido ignorado: " + file("lixo.CRD.bak") + ": "));
+    EXPECT_TRUE(
+        capture.contains("Arquivo temporário inválido ignorado: " + file("lixo.CRD.bak") + ": "));
     EXPECT_TRUE(QFileInfo::exists(file("lixo.CRD.bak")));
     EXPECT_FALSE(QFileInfo::exists(file("lixo.CRD")));
     EXPECT_FALSE(QFileInfo::exists(file("semjson.crd")));

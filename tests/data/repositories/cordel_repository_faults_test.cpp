@@ -64,19 +64,26 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousPackageAndReportsTheError) {
         {"picture copy", {Step::CopyPicture}, {}, injected, false, false},
         {"zip write", {Step::WriteZip}, {}, injected, false, false},
         {"verification", {Step::Verify}, {}, injected, true, false},
-        {"empty temporary package", {},
+        {"empty temporary package",
+         {},
          [](Step s, const QString& p) {
              if (s == Step::Verify)
                  overwrite(p, {});
          },
-         "Falha ao gerar o arquivo temporário de compactação.", true, false},
-        {"temporary package without booklet", {},
+         "Falha ao gerar o arquivo temporário de compactação.",
+         true,
+         false},
+        {"temporary package without booklet",
+         {},
          [](Step s, const QString& p) {
              if (s == Step::Verify)
                  overwrite(p, zip::buildArchive({{"thumb.png", "x"}}));
          },
-         "Pacote gerado inválido: projeto.json ausente.", true, false},
-        {"damaged temporary package", {},
+         "Pacote gerado inválido: projeto.json ausente.",
+         true,
+         false},
+        {"damaged temporary package",
+         {},
          [](Step s, const QString& p) {
              if (s != Step::Verify)
                  return;
@@ -86,10 +93,16 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousPackageAndReportsTheError) {
              bytes[at + 3] = 'X';
              overwrite(p, bytes);
          },
-         "*", true, false},
+         "*",
+         true,
+         false},
         {"rename of the package to .bak", {Step::MoveTargetToBackup}, {}, injected, false, false},
         {"rename of the new package", {Step::MoveTempToTarget}, {}, injected, false, false},
-        {"rename and restore", {Step::MoveTempToTarget, Step::RestoreBackup}, {}, injected, false,
+        {"rename and restore",
+         {Step::MoveTempToTarget, Step::RestoreBackup},
+         {},
+         injected,
+         false,
          true},
     };
 
@@ -99,12 +112,14 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousPackageAndReportsTheError) {
         FaultyRepository repo(temp.path());
         const QString target = dir.filePath("cordel.crd");
         ASSERT_TRUE(test::writeFile(dir.filePath("w/assets/velha.png"), "imagem-velha"));
-        repo.salvarPacote(test::bookletWithCoverPicture(dir.filePath("w"), "assets/velha.png", "Antigo"),
-                          target, std::nullopt);
+        repo.salvarPacote(
+            test::bookletWithCoverPicture(dir.filePath("w"), "assets/velha.png", "Antigo"), target,
+            std::nullopt);
         const QByteArray before = test::readFile(target);
         ASSERT_FALSE(before.isEmpty());
 
-        ASSERT_TRUE(test::writeFile(dir.filePath("nova.png"), QByteArray("imagem-nova-").repeated(50)));
+        ASSERT_TRUE(
+            test::writeFile(dir.filePath("nova.png"), QByteArray("imagem-nova-").repeated(50)));
         const CordelModel novo =
             test::bookletWithCoverPicture(dir.filePath("w"), dir.filePath("nova.png"), "Novo");
         repo.failing = c.failing;
@@ -149,7 +164,8 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
     ASSERT_TRUE(test::writeFile(base + "/assets/capa.png", QByteArray("capa").repeated(200)));
     ASSERT_TRUE(test::writeFile(base + "/audio_cache/a.mp3", QByteArray("som").repeated(100)));
     const QString source = root.filePath("fonte.crd");
-    repo.salvarPacote(test::bookletWithCoverPicture(base, "assets/capa.png"), source, QByteArray("png"));
+    repo.salvarPacote(test::bookletWithCoverPicture(base, "assets/capa.png"), source,
+                      QByteArray("png"));
     const QByteArray good = test::readFile(source);
     ASSERT_TRUE(QFile::remove(source));
     const QString path = packages + "/c.crd";
@@ -162,7 +178,8 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
         for (int f = 0; f < flips; ++f) {
             // Half of the flips hit the headers and central directory at the end.
             const int size = int(bytes.size());
-            const int at = gen.bounded(2) ? int(gen.bounded(size)) : size - 1 - int(gen.bounded(std::min(size, 400)));
+            const int at = gen.bounded(2) ? int(gen.bounded(size))
+                                          : size - 1 - int(gen.bounded(std::min(size, 400)));
             bytes[at] = char(bytes[at] ^ char(1 + gen.bounded(255)));
         }
         ASSERT_TRUE(test::writeFile(path, bytes));
@@ -177,7 +194,8 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
         ASSERT_EQ(folderNames(root.path()), (QStringList{"base", "pacotes", "tmp"})) << round;
         ASSERT_EQ(folderNames(packages), QStringList{"c.crd"}) << round;
         for (const QString& name : folderNames(temp))
-            ASSERT_TRUE(QRegularExpression("^[0-9]+$").match(name).hasMatch()) << name.toStdString();
+            ASSERT_TRUE(QRegularExpression("^[0-9]+$").match(name).hasMatch())
+                << name.toStdString();
         QDirIterator it(temp, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -22,8 +22,7 @@ protected:
     QByteArray package(const std::vector<zip::MemoryEntry>& entries) const {
         return zip::buildArchive(entries);
     }
-    template <typename F>
-    QString errorOf(F&& call) const {
+    template <typename F> QString errorOf(F&& call) const {
         try {
             call();
         } catch (const Error& e) {
@@ -37,7 +36,9 @@ protected:
     CordelRepository m_repo{m_temp.path()};
 };
 
-QString str(const json::Json& v) { return json::fromStd(v.get<std::string>()); }
+QString str(const json::Json& v) {
+    return json::fromStd(v.get<std::string>());
+}
 
 } // namespace
 
@@ -61,14 +62,16 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
     CordelModel cordel = CordelModel::vazio();
     auto bloco = CapaBlocoModel::novaImagem(120.0)->copyWith({.imagemUrl = otherCapa});
     cordel = cordel.copyWith({
-        .capa = cordel.capa->copyWith({.imagemUrl = QStringLiteral("assets/capa.png"),
-                                       .bordaUrl = frame,
-                                       .tipoDiagramacao = QStringLiteral("flexivel"),
-                                       .linhasFlexiveis = LinhasFlexiveis{CapaLinhaModel::simples(bloco)}}),
-        .paginas = PaginaList{std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
-                              std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
-                              std::make_shared<const PaginaModel>(
-                                  PaginaFields{.imagemUrl = QStringLiteral("../segredo.png")})},
+        .capa = cordel.capa->copyWith(
+            {.imagemUrl = QStringLiteral("assets/capa.png"),
+             .bordaUrl = frame,
+             .tipoDiagramacao = QStringLiteral("flexivel"),
+             .linhasFlexiveis = LinhasFlexiveis{CapaLinhaModel::simples(bloco)}}),
+        .paginas =
+            PaginaList{std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
+                       std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
+                       std::make_shared<const PaginaModel>(
+                           PaginaFields{.imagemUrl = QStringLiteral("../segredo.png")})},
         .contraCapa = cordel.contraCapa->copyWith(
             {.imagemLogoUrl = logo, .imagensApoioUrl = QStringLiteral("assets/sumiu.png")}),
         .baseDir = base,
@@ -89,7 +92,8 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
     const json::Json root = packageJson(target);
     EXPECT_EQ(str(root["Capa"]["ImagemUrl"]), "assets/capa.png");
     EXPECT_EQ(str(root["Capa"]["BordaUrl"]), frame);
-    EXPECT_EQ(str(root["Capa"]["LinhasFlexiveis"][0]["Blocos"][0]["ImagemUrl"]), "assets/capa_2.png");
+    EXPECT_EQ(str(root["Capa"]["LinhasFlexiveis"][0]["Blocos"][0]["ImagemUrl"]),
+              "assets/capa_2.png");
     EXPECT_EQ(str(root["Paginas"][0]["ImagemUrl"]), "assets/pagina.jpg");
     EXPECT_EQ(str(root["Paginas"][1]["ImagemUrl"]), "assets/pagina.jpg");
     EXPECT_EQ(str(root["Paginas"][2]["ImagemUrl"]), ""); // outside the working folder
@@ -112,8 +116,9 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
     EXPECT_TRUE(QFileInfo(work).fileName().contains(QRegularExpression("^[0-9]+$")));
     EXPECT_EQ(QFileInfo(work).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_EQ(test::readFile(work + "/" + *opened.capa->imagemUrl), QByteArray("capa-antiga"));
-    EXPECT_EQ(test::readFile(work + "/" + *(*opened.capa->linhasFlexiveis)[0]->blocos[0]->imagemUrl),
-              QByteArray("outra capa"));
+    EXPECT_EQ(
+        test::readFile(work + "/" + *(*opened.capa->linhasFlexiveis)[0]->blocos[0]->imagemUrl),
+        QByteArray("outra capa"));
     EXPECT_EQ(test::readFile(work + "/thumb.png"), QByteArray("thumb-antiga"));
     EXPECT_EQ(test::readFile(work + "/audio_cache/a1.mp3"), QByteArray("audio"));
     EXPECT_FALSE(QFileInfo::exists(work + "/projeto.json"));
@@ -135,15 +140,18 @@ TEST_F(RepositoryTest, OpeningFailuresCarryTheirMessages) {
     ASSERT_TRUE(test::writeFile(file("vazio.crd"), {}));
     ASSERT_TRUE(test::writeFile(file("texto.crd"), "não é zip"));
     ASSERT_TRUE(test::writeFile(file("semjson.crd"), package({{"thumb.png", "x"}})));
-    ASSERT_TRUE(test::writeFile(file("utf8.crd"), package({{"projeto.json", "{\"DocLocal\":\"\xc3\x28\"}"}})));
+    ASSERT_TRUE(test::writeFile(file("utf8.crd"),
+                                package({{"projeto.json", "{\"DocLocal\":\"\xc3\x28\"}"}})));
     ASSERT_TRUE(test::writeFile(file("lista.crd"), package({{"projeto.json", "[]"}})));
-    ASSERT_TRUE(test::writeFile(file("tipo.crd"), package({{"projeto.json", R"({"IsTemplate":"sim"})"}})));
+    ASSERT_TRUE(
+        test::writeFile(file("tipo.crd"), package({{"projeto.json", R"({"IsTemplate":"sim"})"}})));
     struct Case {
         const char* name;
         QString message; // the whole message, or its start followed by "*"
     };
     const Case cases[] = {
-        {"nenhum.crd", "O arquivo de cordel não foi encontrado ou está vazio: " + file("nenhum.crd")},
+        {"nenhum.crd",
+         "O arquivo de cordel não foi encontrado ou está vazio: " + file("nenhum.crd")},
         {"vazio.crd", "O arquivo de cordel não foi encontrado ou está vazio: " + file("vazio.crd")},
         {"texto.crd", "Arquivo ZIP inválido: não é um arquivo ZIP"},
         {"semjson.crd", "Arquivo projeto.json não encontrado no pacote .crd."},
@@ -162,7 +170,8 @@ TEST_F(RepositoryTest, OpeningFailuresCarryTheirMessages) {
 }
 
 TEST_F(RepositoryTest, OpeningRestoresFromLeftoversThatHoldABooklet) {
-    m_repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Antigo"), file("ref.crd"), std::nullopt);
+    m_repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Antigo"), file("ref.crd"),
+                        std::nullopt);
     const QByteArray good = test::readFile(file("ref.crd"));
 
     // Missing package, ".bak" present: copied back, ".bak" stays.
@@ -196,16 +205,21 @@ TEST_F(RepositoryTest, OpeningRestoresFromLeftoversThatHoldABooklet) {
 }
 
 TEST_F(RepositoryTest, HostileEntriesAndPicturePathsStayInsideTheWorkingFolder) {
-    const QByteArray json = R"({"Capa":{"Titulo":"T","ImagemUrl":"/etc/passwd","BordaUrl":"assets\\ok.png"},)"
-                            R"("ContraCapa":{"ImagemLogoUrl":"..\\..\\x.png","ImagensApoioUrl":"C:\\x.png",)"
-                            R"("BordaUrl":"\\\\host\\share\\x.png"},)"
-                            R"("Paginas":[{"ImagemUrl":"assets/../../y.png"},{"ImagemUrl":"//host/z.png"}]})";
-    ASSERT_TRUE(test::writeFile(
-        file("mau.crd"),
-        package({{"../fora.txt", "x"}, {"assets/../../fora2.txt", "x"}, {"/tmp/abs_trovaleza.txt", "x"},
-                 {"C:/x.txt", "x"}, {"..\\win.txt", "x"}, {"\\\\host\\x.txt", "x"},
-                 {"assets\\ok.png", "ok"}, {"assets/", {}, zip::Compression::Deflate, true},
-                 {"projeto.json", json}})));
+    const QByteArray json =
+        R"({"Capa":{"Titulo":"T","ImagemUrl":"/etc/passwd","BordaUrl":"assets\\ok.png"},)"
+        R"("ContraCapa":{"ImagemLogoUrl":"..\\..\\x.png","ImagensApoioUrl":"C:\\x.png",)"
+        R"("BordaUrl":"\\\\host\\share\\x.png"},)"
+        R"("Paginas":[{"ImagemUrl":"assets/../../y.png"},{"ImagemUrl":"//host/z.png"}]})";
+    ASSERT_TRUE(
+        test::writeFile(file("mau.crd"), package({{"../fora.txt", "x"},
+                                                  {"assets/../../fora2.txt", "x"},
+                                                  {"/tmp/abs_trovaleza.txt", "x"},
+                                                  {"C:/x.txt", "x"},
+                                                  {"..\\win.txt", "x"},
+                                                  {"\\\\host\\x.txt", "x"},
+                                                  {"assets\\ok.png", "ok"},
+                                                  {"assets/", {}, zip::Compression::Deflate, true},
+                                                  {"projeto.json", json}})));
 
     log::Capture capture;
     const CordelModel cordel = m_repo.abrirArquivoCrd(file("mau.crd"));
@@ -228,7 +242,8 @@ TEST_F(RepositoryTest, HostileEntriesAndPicturePathsStayInsideTheWorkingFolder) 
 }
 
 TEST_F(RepositoryTest, AbsurdUnpackedSizeIsRefusedBeforeExtracting) {
-    QByteArray bytes = package({{"projeto.json", "{}"}, {"assets/grande.png", QByteArray(1000, 'a')}});
+    QByteArray bytes =
+        package({{"projeto.json", "{}"}, {"assets/grande.png", QByteArray(1000, 'a')}});
     // Declare an uncompressed size of 3 GiB for the picture in the central directory.
     const int cd = bytes.lastIndexOf("PK\x01\x02");
     ASSERT_GT(cd, 0);
@@ -262,8 +277,8 @@ TEST_F(RepositoryTest, NewBookletComesFromTheShippedBlankPackage) {
 }
 
 TEST_F(RepositoryTest, ShippedExampleIsAValidPackageWithPagesAndThumbnail) {
-    const QString example = QStringLiteral(TROVALEZA_SOURCE_DIR) +
-                            "/assets/example/Trovaleza_ontem_hoje_e_sempre.crd";
+    const QString example =
+        QStringLiteral(TROVALEZA_SOURCE_DIR) + "/assets/example/Trovaleza_ontem_hoje_e_sempre.crd";
     const CordelModel cordel = m_repo.abrirArquivoCrd(example);
     EXPECT_GE(cordel.paginas->size(), 3);
     EXPECT_LE(cordel.paginas->size(), 4);

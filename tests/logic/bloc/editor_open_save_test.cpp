@@ -65,9 +65,15 @@ TEST_F(OpenSaveTest, NewBookletFallsBackToTheEmptyBookletWhenTheBlankPackageFail
           .pageMarginLeftPercent = 30.0,
           .pageMarginTopPercent = 10.0,
           .titulo = QStringLiteral("T"),
-          .autores = QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")},
+          .autores =
+              QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")},
           .genero = QStringLiteral("Romance")},
-         "Outra", "T", "Ana, Bia e Caio", "Romance", 30.0, 10.0},
+         "Outra",
+         "T",
+         "Ana, Bia e Caio",
+         "Romance",
+         30.0,
+         10.0},
     };
     log::Capture capture;
     for (const Case& k : cases) {
@@ -245,6 +251,29 @@ TEST_F(OpenSaveTest, SaveFinishingAfterAnotherBookletWasOpenedPublishesNothing) 
     EXPECT_EQ(publicados.size(), antes);
     EXPECT_EQ(atual()->path, QStringLiteral("/l/outro.crd"));
     EXPECT_EQ(atual()->paginas->size(), 3);
+}
+
+TEST_F(OpenSaveTest, SaveSentWhileABookletOpensDoesNotReplaceTheOpenedOne) {
+    carregar(cordelComPaginas(1));
+    auto abrindo = std::make_shared<Gate>();
+    auto salvando = std::make_shared<Gate>();
+    repo->abrir = [abrindo](const QString& arquivo) {
+        abrindo->wait();
+        CordelModel c = cordelComPaginas(2);
+        c.path = arquivo;
+        return c;
+    };
+    repo->salvar = [salvando](const CordelModel&, const QString&) { salvando->wait(); };
+    const CordelPtr velho = atual();
+    bloc->add(AbrirArquivoCrd{.arquivo = QStringLiteral("/l/novo.crd")});
+    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/velho.crd"), .cordel = velho});
+    ASSERT_TRUE(waitUntil([&] { return abrindo->reached() && salvando->reached(); }));
+    abrindo->release();
+    ASSERT_TRUE(waitUntil([&] { return atual() != nullptr; }));
+    salvando->release();
+    ASSERT_TRUE(waitForIdle(*bloc));
+    EXPECT_EQ(atual()->path, QStringLiteral("/l/novo.crd"));
+    EXPECT_EQ(atual()->paginas->size(), 2);
 }
 
 TEST_F(OpenSaveTest, EditsPublishedDuringASaveAreKeptAndMarkedWithThePath) {

@@ -36,12 +36,11 @@ inline CordelModel cordelComPaginas(int n) {
 
 // A store over the fake repository and clock; records every published state.
 class EditorStoreTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         bloc = std::make_unique<EditorCordelBloc>(repo, clock);
-        bloc->listen([this](const EditorCordelBloc::StatePtr&, const EditorCordelBloc::StatePtr& n) {
-            publicados.push_back(n);
-        });
+        bloc->listen([this](const EditorCordelBloc::StatePtr&,
+                            const EditorCordelBloc::StatePtr& n) { publicados.push_back(n); });
     }
     void TearDown() override { EXPECT_TRUE(waitForIdle(*bloc)); }
 

@@ -1,6 +1,7 @@
 #include "core/assets/asset_bundle.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
+#include "data/services/font_catalog.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
@@ -83,7 +84,8 @@ QByteArray png(QColor color = Qt::red) {
     return bytes;
 }
 
-QString gerar(const CordelPdfService& service, const QString& name, std::optional<bool> protect = false,
+QString gerar(const CordelPdfService& service, const QString& name,
+              std::optional<bool> protect = false,
               const CordelPdfService::PageRange& range = std::nullopt) {
     return test::writePdf(service.gerarPdfMioloAgora(protect, range)->save(), name);
 }
@@ -143,7 +145,8 @@ TEST(CordelPdfService, ImpositionOrder) {
 
 TEST(CordelPdfService, NormalisesAndSanitisesText) {
     const std::vector<std::pair<QString, QString>> normal = {
-        {QStringLiteral("a\u2014b\u2015c\u2013d\u2012e\u2010f\u2011g"), QStringLiteral("a--b--c-d-e-f-g")},
+        {QStringLiteral("a\u2014b\u2015c\u2013d\u2012e\u2010f\u2011g"),
+         QStringLiteral("a--b--c-d-e-f-g")},
         {QStringLiteral("\u201Cdisse\u201D\u2026"), QStringLiteral("\"disse\"...")},
         {QStringLiteral("\u2018x\u2019 \u2022 \u00ABy\u00BB"), QStringLiteral("'x' - \"y\"")},
         {QStringLiteral("a\u00A0b\u200Bc\uFEFF"), QStringLiteral("a bc")},
@@ -154,7 +157,8 @@ TEST(CordelPdfService, NormalisesAndSanitisesText) {
     const std::vector<std::pair<QString, QString>> safe = {
         {QStringLiteral("ÇÃÉ çãé õú, olá! Sim?"), QStringLiteral("ÇÃÉ çãé õú, olá! Sim?")},
         {QStringLiteral("a@b&c*d%e+f=g[h]i{j}k<l>m|n~o"), QStringLiteral("abcdefghijklmno")},
-        {QStringLiteral("x\U0001F600y\u00FCz\u00FF\u00D7\u00F7"), QStringLiteral("xyz\u00D7\u00F7")},
+        {QStringLiteral("x\U0001F600y\u00FCz\u00FF\u00D7\u00F7"),
+         QStringLiteral("xyz\u00D7\u00F7")},
         {QStringLiteral("$#-.,;:!?/\\()\"'_\t\n 9"), QStringLiteral("$#-.,;:!?/\\()\"'_\t\n 9")},
         {QStringLiteral("\u201Cdito\u201D \u2014"), QStringLiteral("\"dito\" --")},
     };
@@ -178,22 +182,26 @@ TEST(CordelPdfService, ResolvesFontsExactlyAndFallsBackToHelvetica) {
     const CordelPdfService service(cordelDe(1), SettingsModel{});
     const std::vector<std::tuple<QString, QString, QString>> cases = {
         {QStringLiteral("Courier"), QStringLiteral("Courier"), QStringLiteral("Courier-Bold")},
-        {QStringLiteral("Times New Roman"), QStringLiteral("Times-Roman"), QStringLiteral("Times-Bold")},
-        {QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold")},
+        {QStringLiteral("Times New Roman"), QStringLiteral("Times-Roman"),
+         QStringLiteral("Times-Bold")},
+        {QStringLiteral("Helvetica"), QStringLiteral("Helvetica"),
+         QStringLiteral("Helvetica-Bold")},
         {QStringLiteral("courier"), QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold")},
-        {QStringLiteral("Inexistente"), QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold")},
+        {QStringLiteral("Inexistente"), QStringLiteral("Helvetica"),
+         QStringLiteral("Helvetica-Bold")},
     };
     for (const auto& [familia, regular, bold] : cases) {
         EXPECT_EQ(Access::fonte(service, familia, false), regular) << familia.toStdString();
         EXPECT_EQ(Access::fonte(service, familia, true), bold) << familia.toStdString();
     }
     // Every family of the font table embeds its shipped file.
-    for (const QString& familia : {QStringLiteral("Trovaleza"), QStringLiteral("TavosCordel"),
-                                   QStringLiteral("Danfo"), QStringLiteral("ZaruvevidTTF")}) {
+    for (const auto& entry : FontCatalog::tabela()) {
+        const QString& familia = entry.family;
         log::Capture capture;
         EXPECT_NE(Access::fonte(service, familia, false), QStringLiteral("Helvetica"))
             << familia.toStdString();
-        EXPECT_TRUE(capture.lines().isEmpty()) << capture.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(capture.lines().isEmpty())
+            << capture.lines().join(QLatin1Char('\n')).toStdString();
     }
 
     // A font file that cannot be parsed: logged, Helvetica instead.
@@ -202,7 +210,8 @@ TEST(CordelPdfService, ResolvesFontsExactlyAndFallsBackToHelvetica) {
     const auto previous = AssetBundle::current();
     AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(root.path()));
     log::Capture capture;
-    EXPECT_EQ(Access::fonte(service, QStringLiteral("Zaruvevid"), true), QStringLiteral("Helvetica-Bold"));
+    EXPECT_EQ(Access::fonte(service, QStringLiteral("Zaruvevid"), true),
+              QStringLiteral("Helvetica-Bold"));
     AssetBundle::setCurrent(previous);
     EXPECT_TRUE(capture.contains(
         QStringLiteral("Erro ao carregar fonte bold Zaruvevid (assets/fonts/zaruvevid.ttf): ")))
@@ -213,7 +222,8 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
     QTemporaryDir base;
     QTemporaryDir outside;
     test::writeFile(base.filePath(QStringLiteral("assets/foto.png")), "dentro");
-    test::writeFile(base.filePath(QStringLiteral("assets/images/frames/borda_cordel_1.png")), "empacotada");
+    test::writeFile(base.filePath(QStringLiteral("assets/images/frames/borda_cordel_1.png")),
+                    "empacotada");
     test::writeFile(outside.filePath(QStringLiteral("fora.png")), "fora");
     CordelModel cordel = cordelDe(1);
     cordel.baseDir = base.path();
@@ -227,7 +237,8 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
     EXPECT_EQ(Access::imagem(service, QStringLiteral("assets/images/frames/borda_cordel_1.png")),
               QByteArray("empacotada"));
     // Picked and not packed yet.
-    EXPECT_EQ(Access::imagem(service, outside.filePath(QStringLiteral("fora.png"))), QByteArray("fora"));
+    EXPECT_EQ(Access::imagem(service, outside.filePath(QStringLiteral("fora.png"))),
+              QByteArray("fora"));
     {
         log::Capture capture;
         EXPECT_EQ(Access::imagem(service, relativeOutside), std::nullopt);
@@ -239,20 +250,24 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
     // Without a working folder only the program's assets are read.
     const CordelPdfService semPasta(cordelDe(1), SettingsModel{});
     EXPECT_EQ(Access::imagem(semPasta, QStringLiteral("assets/images/frames/borda_cordel_1.png")),
-              AssetBundle::current()->readBytes(QStringLiteral("assets/images/frames/borda_cordel_1.png")));
+              AssetBundle::current()->readBytes(
+                  QStringLiteral("assets/images/frames/borda_cordel_1.png")));
     EXPECT_EQ(Access::imagem(semPasta, QStringLiteral("foto.png")), std::nullopt);
 
     // Block pictures: only picture blocks with a path, under their ids.
     auto bloco = [](QString id, QString tipo, std::optional<QString> url) {
-        return std::make_shared<const CapaBlocoModel>(
-            CapaBlocoModel{.id = std::move(id), .tipo = std::move(tipo), .imagemUrl = std::move(url)});
+        return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{
+            .id = std::move(id), .tipo = std::move(tipo), .imagemUrl = std::move(url)});
     };
-    auto linha = std::make_shared<const CapaLinhaModel>(CapaLinhaModel{
-        .id = QStringLiteral("l1"),
-        .blocos = {bloco(QStringLiteral("b1"), QStringLiteral("imagem"), QStringLiteral("assets/foto.png")),
-                   bloco(QStringLiteral("b2"), QStringLiteral("texto"), QStringLiteral("assets/foto.png")),
-                   bloco(QStringLiteral("b3"), QStringLiteral("imagem"), QString()),
-                   bloco(QStringLiteral("b4"), QStringLiteral("imagem"), QStringLiteral("assets/x.png"))}});
+    auto linha = std::make_shared<const CapaLinhaModel>(
+        CapaLinhaModel{.id = QStringLiteral("l1"),
+                       .blocos = {bloco(QStringLiteral("b1"), QStringLiteral("imagem"),
+                                        QStringLiteral("assets/foto.png")),
+                                  bloco(QStringLiteral("b2"), QStringLiteral("texto"),
+                                        QStringLiteral("assets/foto.png")),
+                                  bloco(QStringLiteral("b3"), QStringLiteral("imagem"), QString()),
+                                  bloco(QStringLiteral("b4"), QStringLiteral("imagem"),
+                                        QStringLiteral("assets/x.png"))}});
     const auto mapa = Access::blocos(service, LinhasFlexiveis{linha});
     ASSERT_EQ(mapa.size(), 1u);
     EXPECT_EQ(mapa.at(QStringLiteral("b1")), QByteArray("dentro"));
@@ -261,7 +276,8 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
 
 TEST(CordelPdfService, DocumentInfoAndProtection) {
     CordelModel cordel = cordelDe(4);
-    cordel.capa = std::make_shared<const CapaModel>(CapaFields{.titulo = QString(), .autor = QString()});
+    cordel.capa =
+        std::make_shared<const CapaModel>(CapaFields{.titulo = QString(), .autor = QString()});
     cordel.docTitulo = QStringLiteral("X");
     cordel.docAutores = {};
     cordel.docGenero = QString();
@@ -284,7 +300,8 @@ TEST(CordelPdfService, DocumentInfoAndProtection) {
 
     // Absent: the setting decides.
     const QString fechado = gerar(service, QStringLiteral("info_fechado.pdf"), std::nullopt);
-    const auto shown = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), fechado});
+    const auto shown =
+        test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), fechado});
     EXPECT_TRUE(shown.out.contains(QStringLiteral("P = -3900"))) << shown.out.toStdString();
     for (const QString& path : {aberto, fechado}) {
         const auto check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
@@ -295,10 +312,12 @@ TEST(CordelPdfService, DocumentInfoAndProtection) {
 
     // Cover texts and the authors list win when present.
     CordelModel comCapa = cordelDe(1);
-    comCapa.capa = std::make_shared<const CapaModel>(CapaFields{.titulo = QStringLiteral("Título"), .autor = QString()});
+    comCapa.capa = std::make_shared<const CapaModel>(
+        CapaFields{.titulo = QStringLiteral("Título"), .autor = QString()});
     comCapa.docAutores = {QStringLiteral("Ana"), QStringLiteral("Bia")};
     comCapa.docGenero = QStringLiteral("Repente");
-    const QString outro = gerar(CordelPdfService(comCapa, SettingsModel{}), QStringLiteral("info_capa.pdf"));
+    const QString outro =
+        gerar(CordelPdfService(comCapa, SettingsModel{}), QStringLiteral("info_capa.pdf"));
     const QString info2 = test::runTool(QStringLiteral("pdfinfo"), {outro}).out;
     EXPECT_TRUE(info2.contains(QStringLiteral("Title:           Título\n"))) << info2.toStdString();
     EXPECT_TRUE(info2.contains(QStringLiteral("Author:          Ana, Bia\n")));
@@ -311,8 +330,10 @@ TEST(CordelPdfService, EachVerseLandsInItsQuadrant) {
     for (const int n : {4, 5, 8, 10}) {
         for (const bool protect : {false, true}) {
             const CordelPdfService service(cordelDe(n), SettingsModel{});
-            const QString path = gerar(service, QStringLiteral("miolo_%1_%2.pdf").arg(n).arg(protect), protect);
-            const auto check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+            const QString path =
+                gerar(service, QStringLiteral("miolo_%1_%2.pdf").arg(n).arg(protect), protect);
+            const auto check =
+                test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
             EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
             const auto folhas = CordelPdfService::ordemImposicao(n);
             ASSERT_EQ(paginasPdf(path), static_cast<int>(folhas.size()));
@@ -351,8 +372,9 @@ TEST(CordelPdfService, PageSelectionAndMissingPages) {
     };
     for (const Case& c : cases) {
         const auto document = service.gerarPdfMioloAgora(false, c.range);
-        EXPECT_EQ(document->pageCount(), static_cast<int>(std::count_if(
-                                             c.range.begin(), c.range.end(), [](int p) { return p <= 4; })));
+        EXPECT_EQ(document->pageCount(),
+                  static_cast<int>(
+                      std::count_if(c.range.begin(), c.range.end(), [](int p) { return p <= 4; })));
         if (!c.first.empty()) {
             const QString path = test::writePdf(document->save(), QStringLiteral("selecao.pdf"));
             const QString text = test::pdfText(path, 1);
@@ -361,12 +383,14 @@ TEST(CordelPdfService, PageSelectionAndMissingPages) {
             }
         }
     }
-    EXPECT_EQ(CordelPdfService(cordelDe(0), SettingsModel{}).gerarPdfMioloAgora(false)->pageCount(), 0);
+    EXPECT_EQ(CordelPdfService(cordelDe(0), SettingsModel{}).gerarPdfMioloAgora(false)->pageCount(),
+              0);
 
     // Page number 3 is missing: the page that should sit there cannot be found.
     CordelModel falho = cordelDe(0);
-    falho.paginas = std::make_shared<const PaginaList>(
-        PaginaList{pagina(1, QStringLiteral("a")), pagina(2, QStringLiteral("b")), pagina(7, QStringLiteral("c"))});
+    falho.paginas = std::make_shared<const PaginaList>(PaginaList{pagina(1, QStringLiteral("a")),
+                                                                  pagina(2, QStringLiteral("b")),
+                                                                  pagina(7, QStringLiteral("c"))});
     EXPECT_THROW(CordelPdfService(falho, SettingsModel{}).gerarPdfMioloAgora(false), Error);
 }
 
@@ -392,8 +416,10 @@ TEST(CordelPdfService, GuideLinesFollowTheSettings) {
         EXPECT_TRUE(content.contains(c.rgb)) << content.toStdString();
         EXPECT_TRUE(content.contains("0.8 w"));
         // Cut: dashed, across the middle; fold: solid, bottom to top.
-        EXPECT_EQ(content.contains("[8 4] 0 d\n0 50 m\n200 50 l\nS"), c.corte) << content.toStdString();
-        EXPECT_EQ(content.contains("[] 0 d\n100 100 m\n100 0 l\nS"), c.dobra) << content.toStdString();
+        EXPECT_EQ(content.contains("[8 4] 0 d\n0 50 m\n200 50 l\nS"), c.corte)
+            << content.toStdString();
+        EXPECT_EQ(content.contains("[] 0 d\n100 100 m\n100 0 l\nS"), c.dobra)
+            << content.toStdString();
         EXPECT_TRUE(content.trimmed().endsWith("[] 0 d\nQ"));
     }
     SettingsModel nenhuma;
@@ -412,7 +438,8 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
     PaginaList paginas;
     for (int k = 1; k <= 8; ++k) {
         PaginaFields extra;
-        extra.templateId = k % 2 ? QStringLiteral("pagina_modelo_3") : QStringLiteral("pagina_modelo_2");
+        extra.templateId =
+            k % 2 ? QStringLiteral("pagina_modelo_3") : QStringLiteral("pagina_modelo_2");
         extra.tituloPagina = QStringLiteral("Cabeçalho %1 @").arg(k);
         if (k % 4 == 1) {
             extra.imagemUrl = QStringLiteral("assets/a.png");
@@ -422,7 +449,8 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
     CordelModel cordel = cordelDe(0, QStringLiteral("Trovaleza"));
     cordel.paginas = std::make_shared<const PaginaList>(paginas);
     cordel.baseDir = base.path();
-    const QString path = gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("modelos.pdf"), true);
+    const QString path =
+        gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("modelos.pdf"), true);
     EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
 
     const QString all = test::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out;
@@ -432,7 +460,8 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
     EXPECT_FALSE(all.contains(QStringLiteral("@")));
     EXPECT_EQ(all.count(QStringLiteral("SEM IMAGEM")), 2); // pages 3 and 7 have none
 
-    const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out;
+    const QString images =
+        test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out;
     // Drawn on PDF pages 1 and 2 (booklet pages 1 and 5), written once.
     QStringList objects;
     for (const QString& line : images.split(QLatin1Char('\n')).mid(2)) {
@@ -444,11 +473,17 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
     EXPECT_EQ(objects.size(), 2) << images.toStdString();
     EXPECT_EQ(objects.value(0), objects.value(1));
     const QString fonts = test::runTool(QStringLiteral("pdffonts"), {path}).out;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes yes yes"))
-                    .match(fonts).hasMatch())
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes yes yes"))
+                    .match(fonts)
+                    .hasMatch())
         << fonts.toStdString();
     // Regular and bold use the same file: one embedded font.
     EXPECT_EQ(fonts.count(QStringLiteral("CID TrueType")), 1);
+
+    // A picture file that exists but is no picture makes the generation fail.
+    test::writeFile(base.filePath(QStringLiteral("assets/a.png")), "não é imagem");
+    EXPECT_THROW(CordelPdfService(cordel, SettingsModel{}).gerarPdfMioloAgora(false), Error);
 }
 
 TEST(CordelPdfService, OverflowingBodyIsCutAtItsQuadrantAndLogged) {
@@ -458,11 +493,13 @@ TEST(CordelPdfService, OverflowingBodyIsCutAtItsQuadrantAndLogged) {
     }
     CordelModel cordel = cordelDe(0);
     cordel.paginas = std::make_shared<const PaginaList>(
-        PaginaList{pagina(1, longo), pagina(2, QStringLiteral("curto")), pagina(3, QStringLiteral("x")),
-                   pagina(4, QStringLiteral("y"))});
+        PaginaList{pagina(1, longo), pagina(2, QStringLiteral("curto")),
+                   pagina(3, QStringLiteral("x")), pagina(4, QStringLiteral("y"))});
     log::Capture capture;
-    const QString path = gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("longo.pdf"));
-    EXPECT_TRUE(capture.contains(QStringLiteral("não cabe no quadrante"))) << capture.lines().join(QLatin1Char('\n')).toStdString();
+    const QString path =
+        gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("longo.pdf"));
+    EXPECT_TRUE(capture.contains(QStringLiteral("não cabe no quadrante")))
+        << capture.lines().join(QLatin1Char('\n')).toStdString();
     const double w = pdf::PageFormat::a4().width / 2;
     const double h = pdf::PageFormat::a4().height / 2;
     // Page 1 sits top right on PDF page 2; nothing of it reaches the lower half.
@@ -500,5 +537,53 @@ TEST(CordelPdfService, GeneratesOnAWorkerAndReportsFailures) {
     };
     auto failing = fail();
     ASSERT_TRUE(test::waitUntil([&] { return terminou; }, 20000));
-    EXPECT_TRUE(erro.contains(QStringLiteral("Cor das linhas guia inválida"))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Cor das linhas guia inválida")))
+        << erro.toStdString();
+}
+
+TEST(CordelPdfService, FontFamiliesInTheWrittenFile) {
+    struct Case {
+        QString familia;
+        QStringList linhas; // expected pdffonts rows, spaces collapsed
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Helvetica"),
+         {QStringLiteral("Helvetica Type 1 WinAnsi no no no"),
+          QStringLiteral("Helvetica-Bold Type 1 WinAnsi no no no")}},
+        {QStringLiteral("Times New Roman"),
+         {QStringLiteral("Times-Roman Type 1 WinAnsi no no no"),
+          QStringLiteral("Times-Bold Type 1 WinAnsi no no no")}},
+        {QStringLiteral("Courier"),
+         {QStringLiteral("Courier Type 1 WinAnsi no no no"),
+          QStringLiteral("Courier-Bold Type 1 WinAnsi no no no")}},
+        {QStringLiteral("BagelFatOne"), {QStringLiteral("CID TrueType Identity-H yes yes yes")}},
+        {QStringLiteral("Danfo"), {QStringLiteral("CID TrueType Identity-H yes yes yes")}},
+    };
+    for (const Case& c : cases) {
+        CordelModel cordel = cordelDe(0, c.familia);
+        PaginaFields negrito;
+        negrito.bold = true;
+        cordel.paginas = std::make_shared<const PaginaList>(
+            PaginaList{pagina(1, QStringLiteral("Ação regular")),
+                       pagina(2, QStringLiteral("Ação negrito"), negrito)});
+        const QString path =
+            gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("fontes.pdf"), true);
+        const QString fonts = test::runTool(QStringLiteral("pdffonts"), {path}).out;
+        QStringList rows;
+        for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2)) {
+            if (!line.trimmed().isEmpty()) {
+                rows.append(line.simplified());
+            }
+        }
+        ASSERT_EQ(rows.size(), c.linhas.size()) << fonts.toStdString();
+        for (const QString& expected : c.linhas) {
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                    [&](const QString& row) { return row.contains(expected); }))
+                << c.familia.toStdString() << ": " << fonts.toStdString();
+        }
+        const QString text = test::pdfText(path, 1) + test::pdfText(path, 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("Ação regular")))
+            << c.familia.toStdString() << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Ação negrito")));
+    }
 }

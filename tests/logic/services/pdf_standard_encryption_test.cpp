@@ -35,7 +35,9 @@ using namespace trovaleza;
 using Steps = PdfStandardEncryptionTestAccess;
 
 namespace {
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 } // namespace
 
 // Expected values computed independently from the published algorithms.
@@ -63,7 +65,8 @@ TEST(PdfStandardEncryption, StepsGiveKnownAnswers) {
 
 TEST(PdfStandardEncryption, OwnerPasswordIsSixteenCapitalsAndVaries) {
     const QString first = Steps::senha();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{16}$")).match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{16}$")).match(first).hasMatch())
+        << first.toStdString();
     EXPECT_NE(first, Steps::senha());
 }
 
@@ -73,15 +76,17 @@ TEST(PdfStandardEncryption, EncryptsPerObjectAndLeavesItsOwnObjectAlone) {
     document.setEncryption(std::unique_ptr<pdf::PdfEncryption>(encryption));
     const QByteArray key = Steps::fileKey(*encryption);
     ASSERT_EQ(key.size(), 16);
-    EXPECT_EQ(key, Steps::key(Steps::pad(QString()),
-                              QByteArray::fromHex(encryption->dictionary().get("O")->bytes().toHex()),
-                              document.documentId()));
+    EXPECT_EQ(key,
+              Steps::key(Steps::pad(QString()),
+                         QByteArray::fromHex(encryption->dictionary().get("O")->bytes().toHex()),
+                         document.documentId()));
 
-    const QByteArray objectKey =
-        QCryptographicHash::hash(key + QByteArray("\x07\x00\x00\x00\x00", 5), QCryptographicHash::Md5);
+    const QByteArray objectKey = QCryptographicHash::hash(
+        key + QByteArray("\x07\x00\x00\x00\x00", 5), QCryptographicHash::Md5);
     EXPECT_EQ(encryption->encrypt("Trovaleza", 7), Steps::rc4(objectKey, "Trovaleza"));
     EXPECT_NE(encryption->encrypt("Trovaleza", 7), encryption->encrypt("Trovaleza", 8));
-    EXPECT_EQ(encryption->encrypt("Trovaleza", encryption->objectNumber()), QByteArray("Trovaleza"));
+    EXPECT_EQ(encryption->encrypt("Trovaleza", encryption->objectNumber()),
+              QByteArray("Trovaleza"));
     EXPECT_EQ(encryption->encrypt(QByteArray(1000, 'x'), 9).size(), 1000);
 
     // The dictionary, in the order readers expect to find it.
@@ -132,7 +137,8 @@ TEST(PdfStandardEncryption, ReadersOpenWithoutPasswordAllowPrintingOnly) {
     // Nothing readable in the raw file; /ID has two equal elements and changes per generation.
     EXPECT_FALSE(first.contains("Cordel"));
     EXPECT_FALSE(first.contains("Autor"));
-    const QRegularExpression idPattern(QStringLiteral("/ID \\[<([0-9A-F]{64})> <([0-9A-F]{64})>\\]"));
+    const QRegularExpression idPattern(
+        QStringLiteral("/ID \\[<([0-9A-F]{64})> <([0-9A-F]{64})>\\]"));
     const auto m1 = idPattern.match(QString::fromLatin1(first));
     const auto m2 = idPattern.match(QString::fromLatin1(second));
     ASSERT_TRUE(m1.hasMatch() && m2.hasMatch());

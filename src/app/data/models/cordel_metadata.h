@@ -13,7 +13,8 @@ public:
     CordelMetadata(QString path, QString titulo, QString autor, bool isTemplate, bool isDownloaded,
                    std::optional<QByteArray> thumbnail)
         : m_path(std::move(path)), m_titulo(std::move(titulo)), m_autor(std::move(autor)),
-          m_isTemplate(isTemplate), m_isDownloaded(isDownloaded), m_thumbnail(std::move(thumbnail)) {}
+          m_isTemplate(isTemplate), m_isDownloaded(isDownloaded),
+          m_thumbnail(std::move(thumbnail)) {}
 
     // Path of the ".crd" file.
     const QString& path() const { return m_path; }

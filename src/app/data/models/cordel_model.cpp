@@ -7,12 +7,9 @@
 
 namespace trovaleza {
 
-namespace {
-template <typename T, typename U> void apply(T& field, const std::optional<U>& change) {
-    if (change)
-        field = *change;
-}
+using model_json::apply;
 
+namespace {
 const QString kAutorDesconhecido = QStringLiteral("Autor Desconhecido");
 } // namespace
 

@@ -28,6 +28,12 @@ qint64 nowMicros();
 // Textual form of any JSON value: a string as it is, anything else as its compact JSON text.
 QString textualForm(const json::Json& value);
 
+// copyWith's rule for one field: an absent change keeps the field as it is.
+template <typename T, typename U> void apply(T& field, const std::optional<U>& change) {
+    if (change)
+        field = *change;
+}
+
 // Throws JsonError unless `value` is an array whose every entry is an object.
 void requireObjectArray(const json::Json& value, std::string_view what);
 

@@ -4,12 +4,7 @@
 
 namespace trovaleza {
 
-namespace {
-template <typename T, typename U> void apply(T& field, const std::optional<U>& change) {
-    if (change)
-        field = *change;
-}
-} // namespace
+using model_json::apply;
 
 PaginaPtr PaginaModel::copyWith(const Changes& c) const {
     PaginaFields f = *this;

@@ -45,12 +45,20 @@ constexpr qint64 kMaxThumbBytes = 64LL * 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
 std::filesystem::path fsPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
-QString reasonOf(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message()); }
+QString reasonOf(const std::error_code& ec) {
+    return QString::fromLocal8Bit(ec.message());
+}
 
-QString reasonOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString reasonOf(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
 
 bool existsOrLink(const QString& path) {
     const QFileInfo fi(path);
@@ -123,8 +131,7 @@ void renameFile(const QString& from, const QString& to) {
     std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
     if (ec)
-        throw Error(
-            QStringLiteral("Falha ao renomear %1 para %2: %3").arg(from, to, reasonOf(ec)));
+        throw Error(QStringLiteral("Falha ao renomear %1 para %2: %3").arg(from, to, reasonOf(ec)));
 }
 
 void removeFile(const QString& path) {
@@ -180,7 +187,8 @@ QString decodeStrictUtf8(const QByteArray& bytes, const QString& what) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw JsonError(QStringLiteral("O arquivo %1 não está codificado em UTF-8 válido.").arg(what));
+        throw JsonError(
+            QStringLiteral("O arquivo %1 não está codificado em UTF-8 válido.").arg(what));
     return text;
 }
 
@@ -192,9 +200,10 @@ json::Json parseProjetoJson(const QByteArray& bytes) {
 // Pictures are stored as they come (already compressed); the booklet's JSON and the rest deflate.
 zip::Compression chooseCompression(const QString& entryName) {
     static const QSet<QString> stored = {
-        QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("gif"),
-        QStringLiteral("webp"), QStringLiteral("mp3"), QStringLiteral("ogg"),  QStringLiteral("opus"),
-        QStringLiteral("m4a"), QStringLiteral("aac"),  QStringLiteral("zip"),  QStringLiteral("crd"),
+        QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp3"),
+        QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("m4a"),
+        QStringLiteral("aac"), QStringLiteral("zip"),  QStringLiteral("crd"),
     };
     const QString suffix = QFileInfo(entryName).suffix().toLower();
     return stored.contains(suffix) ? zip::Compression::Store : zip::Compression::Deflate;
@@ -300,7 +309,8 @@ bool isRecoverableLeftover(const QString& path) {
 
 QString findLeftover(const QString& requested) {
     const QFileInfo info(requested);
-    const QStringList first = {requested + QStringLiteral(".bak"), requested + QStringLiteral(".tmp")};
+    const QStringList first = {requested + QStringLiteral(".bak"),
+                               requested + QStringLiteral(".tmp")};
     for (const QString& candidate : first) {
         if (isRecoverableLeftover(candidate))
             return candidate;
@@ -314,7 +324,8 @@ QString findLeftover(const QString& requested) {
         const QString fileName = file.fileName();
         if (fileName == name || !fileName.startsWith(name) || first.contains(file.filePath()))
             continue;
-        if (!fileName.endsWith(QStringLiteral(".tmp")) && !fileName.endsWith(QStringLiteral(".bak")))
+        if (!fileName.endsWith(QStringLiteral(".tmp")) &&
+            !fileName.endsWith(QStringLiteral(".bak")))
             continue;
         if (isRecoverableLeftover(file.filePath()))
             return file.filePath();
@@ -329,7 +340,7 @@ QString findLeftover(const QString& requested) {
 struct CordelRepository::SaveContext {
     QString workFolder;
     QString assetsFolder;
-    QString baseDir; // empty when the booklet has none
+    QString baseDir;                        // empty when the booklet has none
     QHash<QString, QString> storedBySource; // canonical source path -> stored "assets/…" path
     QSet<QString> takenNames;               // lower-case file names already in "assets"
 };
@@ -412,8 +423,7 @@ void CordelRepository::salvarPacote(const CordelModel& cordel, const QString& ta
 }
 
 void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPath,
-                              const std::optional<QByteArray>& thumbnailPng,
-                              SaveContext& context) {
+                              const std::optional<QByteArray>& thumbnailPng, SaveContext& context) {
     context.baseDir = cordel.baseDir.value_or(QString());
     const QString& work = context.workFolder;
 
@@ -435,7 +445,8 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
             const QString audioOut = work + QLatin1Char('/') + kAudioCache;
             if (!QDir().mkdir(audioOut))
                 throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(audioOut));
-            for (const QFileInfo& file : audio.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            for (const QFileInfo& file :
+                 audio.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
                 copyFile(file.filePath(), audioOut + QLatin1Char('/') + file.fileName());
         }
     }
@@ -570,8 +581,8 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
         }
     }
     if (!isNonEmptyFile(source))
-        throw Error(
-            QStringLiteral("O arquivo de cordel não foi encontrado ou está vazio: %1").arg(arquivo));
+        throw Error(QStringLiteral("O arquivo de cordel não foi encontrado ou está vazio: %1")
+                        .arg(arquivo));
 
     const zip::ZipReader reader = zip::ZipReader::fromFile(source);
     Extracted extracted = extractPackage(reader, m_tempRoot);
@@ -626,7 +637,8 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
     }
 }
 
-std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& storageFolder) const {
+std::vector<CordelMetadata>
+CordelRepository::listLocalProjects(const QString& storageFolder) const {
     std::vector<CordelMetadata> cards;
     const QDir storage(storageFolder);
     if (storageFolder.isEmpty() || !storage.exists())
@@ -670,8 +682,9 @@ std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& s
             if (auto card = peekCrdMetadata(targetPath))
                 cards.push_back(std::move(*card));
         } catch (const std::exception& e) {
-            log::warning(QStringLiteral("Arquivo temporário inválido ignorado: %1").arg(file.filePath()),
-                         reasonOf(e));
+            log::warning(
+                QStringLiteral("Arquivo temporário inválido ignorado: %1").arg(file.filePath()),
+                reasonOf(e));
         }
     }
 
@@ -686,9 +699,9 @@ std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& s
                 if (auto card = peekCrdMetadata(file.filePath(), true))
                     cards.push_back(std::move(*card));
             } catch (const std::exception& e) {
-                log::warning(
-                    QStringLiteral("Erro ao ler metadados de cordel baixado %1").arg(file.filePath()),
-                    reasonOf(e));
+                log::warning(QStringLiteral("Erro ao ler metadados de cordel baixado %1")
+                                 .arg(file.filePath()),
+                             reasonOf(e));
             }
         }
     }

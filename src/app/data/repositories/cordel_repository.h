@@ -43,8 +43,8 @@ public:
 
     // A package whose entries add up to more than this is refused rather than filling the disk.
     static constexpr qint64 kMaxUnpackedBytes = 2LL * 1024 * 1024 * 1024;
-    static const char* const kExampleName;     // "Trovaleza_ontem_hoje_e_sempre.crd"
-    static const char* const kTemplateAsset;   // "assets/templates/Novo_Cordel.crd"
+    static const char* const kExampleName;   // "Trovaleza_ontem_hoje_e_sempre.crd"
+    static const char* const kTemplateAsset; // "assets/templates/Novo_Cordel.crd"
 
 protected:
     // The steps of a save, in order; a test overrides checkpoint() to make one of them fail.

@@ -165,7 +165,8 @@ QCoro::Task<std::optional<QString>> GeminiTtsService::obterAudioEstrofe(QString 
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> reply(
             manager.post(request, requestBody(estrofe, voiceName)));
-        co_await reply.get();
+        QNetworkReply* pending = reply.get();
+        co_await pending;
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())

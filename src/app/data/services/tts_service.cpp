@@ -14,6 +14,16 @@ double clampUnit(double value) {
         return 0.0;
     return std::clamp(value, -1.0, 1.0);
 }
+
+// Awaits one call on the engine, which is held until the call ends; nothing without an engine.
+template <typename Call>
+QCoro::Task<> onEngine(std::shared_ptr<TextToSpeechPlugin> engine, Call call) {
+    if (!engine)
+        co_return;
+    // A named local: GCC 12 mishandles temporaries inside a co_await expression.
+    auto task = call(*engine);
+    co_await task;
+}
 } // namespace
 
 std::shared_ptr<TextToSpeechPlugin> TtsService::registeredEngine() {
@@ -48,10 +58,15 @@ QCoro::Task<> TtsService::init() {
     if (!m_engine)
         co_return;
     const auto engine = m_engine;
-    co_await engine->setLanguage(QStringLiteral("pt-BR"));
-    co_await engine->setSpeechRate(engineRate(0.5));
-    co_await engine->setVolume(1.0);
-    co_await engine->setPitch(enginePitch(1.0));
+    // Each task in a named local: GCC 12 mishandles temporaries inside a co_await expression.
+    auto language = engine->setLanguage(QStringLiteral("pt-BR"));
+    co_await language;
+    auto rate = engine->setSpeechRate(engineRate(0.5));
+    co_await rate;
+    auto volume = engine->setVolume(1.0);
+    co_await volume;
+    auto pitch = engine->setPitch(enginePitch(1.0));
+    co_await pitch;
     TextToSpeechPlugin::Handlers handlers;
     handlers.onStart = [this](quint64 id) { report(id, TtsEngineState::playing); };
     handlers.onCompletion = [this](quint64 id) { report(id, TtsEngineState::stopped); };
@@ -78,37 +93,30 @@ QCoro::Task<> TtsService::speak(QString text) {
     if (!m_engine || text.isEmpty())
         co_return;
     const auto engine = m_engine;
-    co_await engine->speak(text, ++m_utterance);
+    auto speaking = engine->speak(text, ++m_utterance);
+    co_await speaking;
 }
 
 QCoro::Task<> TtsService::pause() {
     m_state = TtsEngineState::paused;
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    co_await engine->pause();
+    return onEngine(m_engine, [](TextToSpeechPlugin& engine) { return engine.pause(); });
 }
 
 QCoro::Task<> TtsService::stop() {
     m_state = TtsEngineState::stopped;
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    co_await engine->stop();
+    return onEngine(m_engine, [](TextToSpeechPlugin& engine) { return engine.stop(); });
 }
 
 QCoro::Task<> TtsService::setSpeechRate(double rate) {
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    co_await engine->setSpeechRate(engineRate(rate));
+    return onEngine(m_engine, [rate = engineRate(rate)](TextToSpeechPlugin& engine) {
+        return engine.setSpeechRate(rate);
+    });
 }
 
 QCoro::Task<> TtsService::setPitch(double pitch) {
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    co_await engine->setPitch(enginePitch(pitch));
+    return onEngine(m_engine, [pitch = enginePitch(pitch)](TextToSpeechPlugin& engine) {
+        return engine.setPitch(pitch);
+    });
 }
 
 } // namespace trovaleza

@@ -18,7 +18,9 @@ void BlocBase::post(std::function<void()> run) {
     QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
 }
 
-void BlocBase::finished() { --m_pending; }
+void BlocBase::finished() {
+    --m_pending;
+}
 
 void BlocBase::logUnhandled(std::exception_ptr error) {
     try {

@@ -65,9 +65,8 @@
 // `co_await runInWorker([...] {...})` or `co_await someTask(args)` in one expression.
 //
 //   CounterBloc bloc;
-//   bloc.listen(widget, [](const CounterBloc::StatePtr& previous, const CounterBloc::StatePtr& next) {
-//       ...
-//   });                                  // stops when `widget` is destroyed
+//   using P = CounterBloc::StatePtr;
+//   bloc.listen(widget, [](const P& previous, const P& next) { ... });  // ends with `widget`
 //   bloc.add(Increment{.by = 2});
 //   // tests: trovaleza::test::waitForIdle(bloc) (tests/support/bloc_test_support.h) runs the
 //   // event loop until no event is queued and no handler is running.
@@ -133,8 +132,7 @@ template <typename R> class BlocBase::WorkerAwaiter {
     };
 
 public:
-    template <typename F>
-    WorkerAwaiter(QObject* context, F fn) : m_context(context) {
+    template <typename F> WorkerAwaiter(QObject* context, F fn) : m_context(context) {
         m_future = QtConcurrent::run([fn = std::move(fn)]() mutable {
             Outcome out;
             try {
@@ -195,7 +193,7 @@ public:
 
     // Sends an event; it is handled later on the store's event loop, in sending order. Any thread.
     template <typename E>
-        requires std::is_base_of_v<EventBase, std::decay_t<E>>
+    requires std::is_base_of_v<EventBase, std::decay_t<E>>
     void add(E&& event) {
         using T = std::decay_t<E>;
         EventPtr stored = std::make_shared<const T>(std::forward<E>(event));
@@ -219,7 +217,8 @@ public:
     // As above, and stops on its own when `context` is destroyed.
     ListenerId listen(QObject* context, Listener fn) {
         const ListenerId id = ++m_lastListenerId;
-        m_listeners.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), context, true, true}));
+        m_listeners.push_back(
+            std::make_shared<Entry>(Entry{id, std::move(fn), context, true, true}));
         QObject::connect(context, &QObject::destroyed, this, [this, id] { unlisten(id); });
         return id;
     }
@@ -239,24 +238,23 @@ protected:
         using R = std::invoke_result_t<F&, const E&>;
         static_assert(std::is_void_v<R> || std::is_same_v<R, QCoro::Task<>>,
                       "a handler returns void or QCoro::Task<>");
-        m_handlers[std::type_index(typeid(E))] = [this, handler = std::move(handler)](
-                                                     const EventPtr& event) mutable {
-            const E& typed = static_cast<const E&>(*event);
-            if constexpr (std::is_void_v<R>) {
-                try {
-                    handler(typed);
-                } catch (...) {
-                    logUnhandled(std::current_exception());
+        m_handlers[std::type_index(typeid(E))] =
+            [this, handler = std::move(handler)](const EventPtr& event) mutable {
+                const E& typed = static_cast<const E&>(*event);
+                if constexpr (std::is_void_v<R>) {
+                    try {
+                        handler(typed);
+                    } catch (...) {
+                        logUnhandled(std::current_exception());
+                    }
+                    finished();
+                } else {
+                    runTask(event, handler(typed));
                 }
-                finished();
-            } else {
-                runTask(event, handler(typed));
-            }
-        };
+            };
     }
     // Registers a member function of the derived store; the event type is its parameter's.
-    template <typename Self, typename E, typename R>
-    void on(R (Self::*method)(const E&)) {
+    template <typename Self, typename E, typename R> void on(R (Self::*method)(const E&)) {
         Self* self = static_cast<Self*>(this);
         onEvent<E>([self, method](const E& e) { return (self->*method)(e); });
     }

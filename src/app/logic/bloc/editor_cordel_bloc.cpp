@@ -3,22 +3,11 @@
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository_interface.h"
+#include "logic/bloc/error_text.h"
 
 namespace trovaleza {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
-}
 
 bool pareceModelo(const QString& arquivo) {
     return arquivo.contains(QStringLiteral("assets/templates")) ||
@@ -35,11 +24,41 @@ EditorCordelBloc::EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> re
     on(&EditorCordelBloc::onAbrirArquivoCrd);
     on(&EditorCordelBloc::onCarregarProjeto);
     on(&EditorCordelBloc::onAbrirSalvarCrd);
+    on(&EditorCordelBloc::onAtualizarOffsetVerticalCapa);
+    on(&EditorCordelBloc::onAtualizarOffsetVerticalContraCapa);
+    on(&EditorCordelBloc::onAdicionarPagina);
+    on(&EditorCordelBloc::onRemoverPagina);
     on(&EditorCordelBloc::onAtualizarTextoPagina);
     on(&EditorCordelBloc::onAtualizarEstiloPagina);
+    on(&EditorCordelBloc::onAplicarEstiloEmTodoMiolo);
+    on(&EditorCordelBloc::onAtualizarEstiloContraCapa);
+    on(&EditorCordelBloc::onAtualizarEstiloCapa);
+    on(&EditorCordelBloc::onAtualizarImagemContraCapa);
+    on(&EditorCordelBloc::onAtualizarImagemCapa);
+    on(&EditorCordelBloc::onAtualizarImagemProcessada);
+    on(&EditorCordelBloc::onAlterarTemplateCapa);
+    on(&EditorCordelBloc::onAlterarTemplatePagina);
+    on(&EditorCordelBloc::onAlterarTemplateContraCapa);
+    on(&EditorCordelBloc::onAtualizarTituloPagina);
+    on(&EditorCordelBloc::onAtualizarImagemPagina);
+    on(&EditorCordelBloc::onAlterarTamanhoFonteCabecalhoPagina);
+    on(&EditorCordelBloc::onAtualizarFonteMiolo);
+    on(&EditorCordelBloc::onAtualizarFonteCapa);
+    on(&EditorCordelBloc::onAtualizarFonteContraCapa);
+    on(&EditorCordelBloc::onAtualizarMargensMiolo);
+    on(&EditorCordelBloc::onAtualizarMargemImagemCapa);
     on(&EditorCordelBloc::onAtualizarCordelTotal);
+    on(&EditorCordelBloc::onAtualizarMetadados);
+    on(&EditorCordelBloc::onAlterarTipoDiagramacaoCapa);
+    on(&EditorCordelBloc::onAlterarTipoDiagramacaoContraCapa);
+    on(&EditorCordelBloc::onAtualizarLinhasCapaFlexivel);
+    on(&EditorCordelBloc::onAtualizarLinhasContraCapaFlexivel);
     on(&EditorCordelBloc::onDesfazerEdicao);
     on(&EditorCordelBloc::onRefazerEdicao);
+    on(&EditorCordelBloc::onAlternarBloqueioPagina);
+    on(&EditorCordelBloc::onDefinirBloqueioTodasPaginas);
+    on(&EditorCordelBloc::onDefinirSenhaProtecao);
+    on(&EditorCordelBloc::onRemoverSenhaProtecao);
 }
 
 CordelPtr EditorCordelBloc::cordelAtual() const {
@@ -75,6 +94,12 @@ void EditorCordelBloc::limparHistorico() {
     m_historicoDesfazer.clear();
     m_historicoRefazer.clear();
     m_ultimaEdicaoTexto.reset();
+}
+
+void EditorCordelBloc::substituirCordel(StatePtr estado) {
+    // Another booklet takes the editor: saves and pictures that began before it publish nothing.
+    ++m_geracao;
+    publish(std::move(estado));
 }
 
 void EditorCordelBloc::publicarCarregado(CordelPtr cordel) {
@@ -122,8 +147,8 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
             co_return;
         const QString titulo = pedido.titulo.value_or(base.docTitulo);
         const QStringList autores = pedido.autores.value_or(base.docAutores);
-        CapaPtr capa = base.capa->copyWith(
-            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
+        CapaPtr capa =
+            base.capa->copyWith({.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
         novo = std::make_shared<const CordelModel>(
             base.copyWith({.capa = capa,
                            .docTitulo = titulo,
@@ -156,7 +181,7 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
              .docData = pedido.data.value_or(QString()),
              .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
     }
-    publicarCarregado(std::move(novo));
+    substituirCordel(std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirArquivoCrd(const AbrirArquivoCrd& e) {
@@ -184,12 +209,13 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
                                 (*comoModeloPedido || pareceModelo(arquivo) || lido.isTemplate);
         if (comoModelo)
             lido = lido.copyWith({.isTemplate = false, .clearPath = true});
-        publicarCarregado(std::make_shared<const CordelModel>(std::move(lido)));
+        substituirCordel(std::make_shared<EditorCarregado>(
+            std::make_shared<const CordelModel>(std::move(lido)), canUndo(), canRedo()));
     } catch (...) {
         if (geracao != m_geracao)
             co_return;
         log::warning(QStringLiteral("Erro ao abrir o cordel"), errorText(std::current_exception()));
-        publish(std::make_shared<EditorErro>());
+        substituirCordel(std::make_shared<EditorErro>());
     }
 }
 
@@ -216,7 +242,8 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
     } catch (...) {
         m_salvando = false;
         // The package file stays as it was and the booklet on screen is kept.
-        log::warning(QStringLiteral("Erro ao salvar o cordel"), errorText(std::current_exception()));
+        log::warning(QStringLiteral("Erro ao salvar o cordel"),
+                     errorText(std::current_exception()));
         co_return;
     }
     m_salvando = false;
@@ -229,8 +256,8 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
         if (!base)
             co_return;
     }
-    publicarCarregado(
-        std::make_shared<const CordelModel>(base->copyWith({.path = destino, .isTemplate = false})));
+    publicarCarregado(std::make_shared<const CordelModel>(
+        base->copyWith({.path = destino, .isTemplate = false})));
 }
 
 } // namespace trovaleza

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/cordel_model.h"
 #include "logic/bloc/bloc.h"
 #include "logic/bloc/editor_cordel_event.h"
 #include "logic/bloc/editor_cordel_state.h"
@@ -14,6 +15,7 @@
 namespace trovaleza {
 
 class CordelRepositoryInterface;
+class CordelModel;
 class PaginaModel;
 using PaginaPtr = std::shared_ptr<const PaginaModel>;
 
@@ -21,17 +23,19 @@ using PaginaPtr = std::shared_ptr<const PaginaModel>;
 // repository (on the worker pool), every editing operation, and the undo and redo histories.
 //
 // Handlers that wait never lose what was published meanwhile:
-//  * every open or new booklet takes a new generation number; one that finishes after a newer
-//    one started publishes nothing;
-//  * a save that finishes after another booklet was opened publishes nothing; a save during
+//  * every open or new booklet takes a new generation number when it starts and when it
+//    publishes its result; an open that finishes after a newer one started publishes nothing;
+//  * a save or picture that finishes after another booklet was opened (or began opening)
+//    publishes nothing; a save during
 //    which edits were published publishes the current booklet marked with the saved path.
 class EditorCordelBloc : public bloc::Bloc<EditorCordelEvent, EditorCordelState> {
 public:
     static constexpr std::size_t limiteHistorico = 50;
     static constexpr std::chrono::milliseconds janelaTextoContinuo{800};
 
-    explicit EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> repository,
-                              std::shared_ptr<const MonotonicClock> clock = MonotonicClock::steady());
+    explicit EditorCordelBloc(
+        std::shared_ptr<CordelRepositoryInterface> repository,
+        std::shared_ptr<const MonotonicClock> clock = MonotonicClock::steady());
 
     bool canUndo() const { return !m_historicoDesfazer.empty(); }
     bool canRedo() const { return !m_historicoRefazer.empty(); }
@@ -41,11 +45,41 @@ private:
     QCoro::Task<> onAbrirArquivoCrd(const AbrirArquivoCrd& e);
     QCoro::Task<> onCarregarProjeto(const CarregarProjeto& e);
     QCoro::Task<> onAbrirSalvarCrd(const AbrirSalvarCrd& e);
+    void onAtualizarOffsetVerticalCapa(const AtualizarOffsetVerticalCapa& e);
+    void onAtualizarOffsetVerticalContraCapa(const AtualizarOffsetVerticalContraCapa& e);
+    void onAdicionarPagina(const AdicionarPagina& e);
+    void onRemoverPagina(const RemoverPagina& e);
     void onAtualizarTextoPagina(const AtualizarTextoPagina& e);
     void onAtualizarEstiloPagina(const AtualizarEstiloPagina& e);
+    void onAplicarEstiloEmTodoMiolo(const AplicarEstiloEmTodoMiolo& e);
+    void onAtualizarEstiloContraCapa(const AtualizarEstiloContraCapa& e);
+    void onAtualizarEstiloCapa(const AtualizarEstiloCapa& e);
+    QCoro::Task<> onAtualizarImagemContraCapa(const AtualizarImagemContraCapa& e);
+    QCoro::Task<> onAtualizarImagemCapa(const AtualizarImagemCapa& e);
+    QCoro::Task<> onAtualizarImagemProcessada(const AtualizarImagemProcessada& e);
+    void onAlterarTemplateCapa(const AlterarTemplateCapa& e);
+    void onAlterarTemplatePagina(const AlterarTemplatePagina& e);
+    void onAlterarTemplateContraCapa(const AlterarTemplateContraCapa& e);
+    void onAtualizarTituloPagina(const AtualizarTituloPagina& e);
+    QCoro::Task<> onAtualizarImagemPagina(const AtualizarImagemPagina& e);
+    void onAlterarTamanhoFonteCabecalhoPagina(const AlterarTamanhoFonteCabecalhoPagina& e);
+    void onAtualizarFonteMiolo(const AtualizarFonteMiolo& e);
+    void onAtualizarFonteCapa(const AtualizarFonteCapa& e);
+    void onAtualizarFonteContraCapa(const AtualizarFonteContraCapa& e);
+    void onAtualizarMargensMiolo(const AtualizarMargensMiolo& e);
+    void onAtualizarMargemImagemCapa(const AtualizarMargemImagemCapa& e);
     void onAtualizarCordelTotal(const AtualizarCordelTotal& e);
+    void onAtualizarMetadados(const AtualizarMetadados& e);
+    void onAlterarTipoDiagramacaoCapa(const AlterarTipoDiagramacaoCapa& e);
+    void onAlterarTipoDiagramacaoContraCapa(const AlterarTipoDiagramacaoContraCapa& e);
+    void onAtualizarLinhasCapaFlexivel(const AtualizarLinhasCapaFlexivel& e);
+    void onAtualizarLinhasContraCapaFlexivel(const AtualizarLinhasContraCapaFlexivel& e);
     void onDesfazerEdicao(const DesfazerEdicao& e);
     void onRefazerEdicao(const RefazerEdicao& e);
+    void onAlternarBloqueioPagina(const AlternarBloqueioPagina& e);
+    void onDefinirBloqueioTodasPaginas(const DefinirBloqueioTodasPaginas& e);
+    void onDefinirSenhaProtecao(const DefinirSenhaProtecao& e);
+    void onRemoverSenhaProtecao(const RemoverSenhaProtecao& e);
 
     // Opens `arquivo` and publishes it, or EditorErro; `comoModeloPedido` is null for a plain open.
     QCoro::Task<> abrir(QString arquivo, std::optional<bool> comoModeloPedido);
@@ -60,8 +94,29 @@ private:
     void registrarMudanca(const CordelPtr& anterior, bool isContinuousText);
     void emitCarregado(CordelPtr novo, const CordelPtr& anterior, bool isContinuousText = false);
     void limparHistorico();
+    // Publishes the result of an open or new booklet under a new generation number.
+    void substituirCordel(StatePtr estado);
     // Publishes EditorCarregado without recording; the history getters are read now.
     void publicarCarregado(CordelPtr cordel);
+    // Publishes `mudar(current booklet)` as one step; nothing without a booklet.
+    void alterarCordel(const std::function<CordelModel(const CordelModel&)>& mudar,
+                       bool isContinuousText = false);
+
+    // How a picture reaches the working folder's "assets" folder.
+    struct Imagem {
+        QString origem; // file to copy; empty when `bytes` are written
+        QByteArray bytes;
+        QString nomeArquivo; // name inside "assets"
+        QString linhaErro;   // log text on failure
+    };
+    // Applies the picture's relative path to the booklet current when the file is in place;
+    // returns none to publish nothing.
+    using AplicarImagem = std::function<std::optional<CordelModel>(const CordelModel& atual,
+                                                                   const QString& relativo)>;
+    QCoro::Task<> gravarImagem(Imagem imagem, AplicarImagem aplicar);
+    // The booklet's working folder; a booklet without one gets a folder of its own under the
+    // temporary folder, the same for every picture until another booklet is opened.
+    QString pastaDeTrabalho(const CordelModel& cordel);
 
     std::shared_ptr<CordelRepositoryInterface> m_repository;
     std::deque<CordelPtr> m_historicoDesfazer; // oldest first
@@ -69,8 +124,9 @@ private:
     std::optional<std::chrono::nanoseconds> m_ultimaEdicaoTexto;
     bool m_salvando = false;
     std::shared_ptr<const MonotonicClock> m_clock;
-    quint64 m_geracao = 0; // a new one for every open or new booklet
+    quint64 m_geracao = 0; // a new one whenever an open or new booklet starts or ends
     quint64 m_versao = 0;  // a new one for every booklet published by an edit, undo or redo
+    std::optional<std::pair<quint64, QString>> m_pastaSemBase; // generation, folder
 };
 
 } // namespace trovaleza

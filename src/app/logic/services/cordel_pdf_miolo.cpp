@@ -1,15 +1,13 @@
 // The imposed inner pages: four booklet pages on each side of an A4 sheet, cut across the middle
 // into two folds that nest into the booklet.
 #include "logic/services/cordel_pdf_service.h"
+#include "logic/services/cordel_pdf_worker.h"
 
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "data/services/template_registry.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
-
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -132,9 +130,9 @@ WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> nume
     Widgets coluna;
     const QString titulo = pagina.tituloPagina.value_or(QString());
     if (modelo.hasHeaderOrDefault() && !titulo.isEmpty()) {
-        coluna.push_back(_renderizarTextoSeguro(
-            titulo, fontes.regular,
-            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier / 2));
+        coluna.push_back(_renderizarTextoSeguro(titulo, fontes.regular,
+                                                modelo.headerFontSizeOrDefault() *
+                                                    pagina.headerFontSizeMultiplier / 2));
         coluna.push_back(sized({}, 4));
     }
     if (modelo.hasDividerOrDefault()) {
@@ -184,16 +182,17 @@ WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> nume
     const double horizontal = m_cordel.pageMarginLeftPercent * 0.004 * quadrante.width;
     const double vertical = m_cordel.pageMarginTopPercent * 0.004 * quadrante.height;
     // Clipped to the quadrant: nothing is ever printed over a neighbouring page.
-    return std::make_shared<ClipRect>(sized(
-        quadrante.width, quadrante.height,
-        padding(EdgeInsets{horizontal, vertical, horizontal, vertical},
-                column({expanded(column(std::move(coluna), CrossAxisAlignment::Stretch)),
-                        center(text(QString::number(k), numeroEstilo))},
-                       CrossAxisAlignment::Stretch))));
+    return std::make_shared<ClipRect>(
+        sized(quadrante.width, quadrante.height,
+              padding(EdgeInsets{horizontal, vertical, horizontal, vertical},
+                      column({expanded(column(std::move(coluna), CrossAxisAlignment::Stretch)),
+                              center(text(QString::number(k), numeroEstilo))},
+                             CrossAxisAlignment::Stretch))));
 }
 
-CordelPdfService::DocumentPtr CordelPdfService::gerarPdfMioloAgora(
-    std::optional<bool> protect, const PageRange& pageRange) const {
+CordelPdfService::DocumentPtr
+CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
+                                     const PageRange& pageRange) const {
     DocumentPtr document = _criarDocumento(protecaoEfetiva(protect), QStringLiteral("Miolo"));
     Fontes fontes{_obterFonte(*document, m_cordel.fonteMiolo),
                   _obterFonteBold(*document, m_cordel.fonteMiolo)};
@@ -229,33 +228,19 @@ CordelPdfService::DocumentPtr CordelPdfService::gerarPdfMioloAgora(
                                        quadrante)));
         }
         camadas.push_back(Positioned::fill(_drawGuiasDeCorte()));
-        document->addPage(a4, std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
+        document->addPage(a4,
+                          std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
                           PageTheme{fontes.regular, fontes.bold});
     }
     return document;
 }
 
-QCoro::Task<CordelPdfService::DocumentPtr> CordelPdfService::gerarPdfMiolo(
-    std::optional<bool> protect, PageRange pageRange) const {
-    struct Resultado {
-        DocumentPtr document;
-        std::exception_ptr erro;
-    };
-    // The service is a value: the worker gets its own copy. The future is a named variable
-    // because GCC 12 destroys some temporaries of a co_await expression twice.
-    auto trabalho = [copia = *this, protect, pageRange]() -> Resultado {
-        try {
-            return Resultado{copia.gerarPdfMioloAgora(protect, pageRange), nullptr};
-        } catch (...) {
-            return Resultado{nullptr, std::current_exception()};
-        }
-    };
-    QFuture<Resultado> future = QtConcurrent::run(std::move(trabalho));
-    Resultado resultado = co_await future;
-    if (resultado.erro) {
-        std::rethrow_exception(resultado.erro);
-    }
-    co_return resultado.document;
+QCoro::Task<CordelPdfService::DocumentPtr>
+CordelPdfService::gerarPdfMiolo(std::optional<bool> protect, PageRange pageRange) const {
+    // The service is a value: the worker gets its own copy.
+    return gerarNoTrabalhador([copia = *this, protect, pageRange] {
+        return copia.gerarPdfMioloAgora(protect, pageRange);
+    });
 }
 
 } // namespace trovaleza

@@ -58,9 +58,9 @@ CordelPdfService::DocumentPtr CordelPdfService::_criarDocumento(bool protect,
     const QString genero =
         m_cordel.docGenero.isEmpty() ? QStringLiteral("Literatura de Cordel") : m_cordel.docGenero;
     info.subject = rotulo + QStringLiteral(" - ") + genero;
-    info.keywords = QStringLiteral(
-                        "cordel, literatura de cordel, poesia popular, xilogravura, trovaleza, ") +
-                    genero;
+    info.keywords =
+        QStringLiteral("cordel, literatura de cordel, poesia popular, xilogravura, trovaleza, ") +
+        genero;
     info.creator = QStringLiteral("Trovaleza ") + AppInfo::formattedVersion();
     info.producer = QStringLiteral("Trovaleza PDF Engine");
     info.creationDate = QDateTime::currentDateTime();
@@ -135,16 +135,16 @@ bool isAbsolute(const QString& path) {
 QByteArray readExisting(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file +
-                    QStringLiteral(": ") + f.errorString());
+        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file + QStringLiteral(": ") +
+                    f.errorString());
     }
     return f.readAll();
 }
 
 } // namespace
 
-std::optional<QByteArray> CordelPdfService::_carregarImagem(
-    const std::optional<QString>& caminho) const {
+std::optional<QByteArray>
+CordelPdfService::_carregarImagem(const std::optional<QString>& caminho) const {
     if (!caminho || caminho->isEmpty()) {
         return std::nullopt;
     }
@@ -180,8 +180,8 @@ std::optional<QByteArray> CordelPdfService::_carregarImagem(
     return std::nullopt;
 }
 
-std::map<QString, QByteArray> CordelPdfService::_carregarImagensBlocos(
-    const std::optional<LinhasFlexiveis>& linhas) const {
+std::map<QString, QByteArray>
+CordelPdfService::_carregarImagensBlocos(const std::optional<LinhasFlexiveis>& linhas) const {
     std::map<QString, QByteArray> imagens;
     if (!linhas) {
         return imagens;
@@ -205,14 +205,22 @@ std::map<QString, QByteArray> CordelPdfService::_carregarImagensBlocos(
 
 QString CordelPdfService::normalizarTextoParaPdf(const QString& texto) {
     static const std::vector<std::pair<QString, QString>> tabela = {
-        {QString(QChar(0x2014)), QStringLiteral("--")}, {QString(QChar(0x2015)), QStringLiteral("--")},
-        {QString(QChar(0x2013)), QStringLiteral("-")},  {QString(QChar(0x2012)), QStringLiteral("-")},
-        {QString(QChar(0x2010)), QStringLiteral("-")},  {QString(QChar(0x2011)), QStringLiteral("-")},
-        {QString(QChar(0x2026)), QStringLiteral("...")}, {QString(QChar(0x201C)), QStringLiteral("\"")},
-        {QString(QChar(0x201D)), QStringLiteral("\"")}, {QString(QChar(0x2018)), QStringLiteral("'")},
-        {QString(QChar(0x2019)), QStringLiteral("'")},  {QString(QChar(0x2022)), QStringLiteral("-")},
-        {QString(QChar(0x00AB)), QStringLiteral("\"")}, {QString(QChar(0x00BB)), QStringLiteral("\"")},
-        {QString(QChar(0x00A0)), QStringLiteral(" ")},  {QString(QChar(0x200B)), QString()},
+        {QString(QChar(0x2014)), QStringLiteral("--")},
+        {QString(QChar(0x2015)), QStringLiteral("--")},
+        {QString(QChar(0x2013)), QStringLiteral("-")},
+        {QString(QChar(0x2012)), QStringLiteral("-")},
+        {QString(QChar(0x2010)), QStringLiteral("-")},
+        {QString(QChar(0x2011)), QStringLiteral("-")},
+        {QString(QChar(0x2026)), QStringLiteral("...")},
+        {QString(QChar(0x201C)), QStringLiteral("\"")},
+        {QString(QChar(0x201D)), QStringLiteral("\"")},
+        {QString(QChar(0x2018)), QStringLiteral("'")},
+        {QString(QChar(0x2019)), QStringLiteral("'")},
+        {QString(QChar(0x2022)), QStringLiteral("-")},
+        {QString(QChar(0x00AB)), QStringLiteral("\"")},
+        {QString(QChar(0x00BB)), QStringLiteral("\"")},
+        {QString(QChar(0x00A0)), QStringLiteral(" ")},
+        {QString(QChar(0x200B)), QString()},
         {QString(QChar(0xFEFF)), QString()},
     };
     QString result = texto;
@@ -227,7 +235,8 @@ QString CordelPdfService::_sanitizarTexto(const QString& texto) {
     const std::u32string normalizado = normalizarTextoParaPdf(texto).toStdU32String();
     std::u32string result;
     for (char32_t c : normalizado) {
-        const bool ascii = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool ascii =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         const bool espaco = c < 0x10000 && QChar(static_cast<char16_t>(c)).isSpace();
         const bool latino = c >= 0xC0 && c <= 0xFA;
         const bool sinal = c < 0x80 && permitidos.contains(QChar(static_cast<char16_t>(c)));
@@ -263,8 +272,8 @@ WidgetPtr CordelPdfService::_renderizarTextoSeguro(const QString& texto,
             style.fontSize = tamanho;
             spans.push_back({QString(), style});
         }
-        caixas.push_back(
-            sized({}, tamanho, center(std::make_shared<RichText>(std::move(spans), TextAlign::Center))));
+        caixas.push_back(sized(
+            {}, tamanho, center(std::make_shared<RichText>(std::move(spans), TextAlign::Center))));
     }
     return column(std::move(caixas), CrossAxisAlignment::Center, MainAxisSize::Min);
 }

@@ -50,6 +50,27 @@ public:
     DocumentPtr gerarPdfMioloAgora(std::optional<bool> protect = std::nullopt,
                                    const PageRange& pageRange = std::nullopt) const;
 
+    // The cover sheet on A4: back cover left, front cover right, in both halves. The editor's
+    // pictures of the covers, when given, replace the layouts. Failures arrive as
+    // trovaleza::Error.
+    QCoro::Task<DocumentPtr> gerarPdfCapas(std::optional<QByteArray> capaPng = std::nullopt,
+                                           std::optional<QByteArray> contraCapaPng = std::nullopt,
+                                           std::optional<bool> protect = std::nullopt,
+                                           PageRange pageRange = std::nullopt) const;
+    DocumentPtr gerarPdfCapasAgora(const std::optional<QByteArray>& capaPng = std::nullopt,
+                                   const std::optional<QByteArray>& contraCapaPng = std::nullopt,
+                                   std::optional<bool> protect = std::nullopt,
+                                   const PageRange& pageRange = std::nullopt) const;
+    // The A5 e-book: front cover, every inner page, back cover.
+    QCoro::Task<DocumentPtr> gerarPdfEbook(std::optional<QByteArray> capaPng = std::nullopt,
+                                           std::optional<QByteArray> contraCapaPng = std::nullopt,
+                                           std::optional<bool> protect = std::nullopt,
+                                           PageRange pageRange = std::nullopt) const;
+    DocumentPtr gerarPdfEbookAgora(const std::optional<QByteArray>& capaPng = std::nullopt,
+                                   const std::optional<QByteArray>& contraCapaPng = std::nullopt,
+                                   std::optional<bool> protect = std::nullopt,
+                                   const PageRange& pageRange = std::nullopt) const;
+
     // The order in which booklet pages 1..n sit on the imposed PDF pages.
     static std::vector<FolhaImposta> ordemImposicao(int paginas);
 
@@ -75,15 +96,14 @@ private:
     std::shared_ptr<pdf::PdfFont> _loadRobotoFont(pdf::PdfDocument& doc) const;
     std::shared_ptr<pdf::PdfFont> _loadRobotoBoldFont(pdf::PdfDocument& doc) const;
     std::optional<QByteArray> _carregarImagem(const std::optional<QString>& path) const;
-    std::map<QString, QByteArray> _carregarImagensBlocos(
-        const std::optional<LinhasFlexiveis>& linhas) const;
+    std::map<QString, QByteArray>
+    _carregarImagensBlocos(const std::optional<LinhasFlexiveis>& linhas) const;
 
     static QString _sanitizarTexto(const QString& texto);
-    pdf::WidgetPtr _renderizarTextoSeguro(const QString& texto,
-                                          const std::shared_ptr<pdf::PdfFont>& fonte,
-                                          double size = 12,
-                                          std::optional<pdf::PdfColor> color = std::nullopt,
-                                          std::optional<double> maxTotalHeight = std::nullopt) const;
+    pdf::WidgetPtr
+    _renderizarTextoSeguro(const QString& texto, const std::shared_ptr<pdf::PdfFont>& fonte,
+                           double size = 12, std::optional<pdf::PdfColor> color = std::nullopt,
+                           std::optional<double> maxTotalHeight = std::nullopt) const;
 
     pdf::WidgetPtr _buildQuadrante(int posicao, std::optional<int> numero, const Fontes& fontes,
                                    const std::vector<std::shared_ptr<pdf::PdfImage>>& imagens,
@@ -93,6 +113,8 @@ private:
     bool protecaoEfetiva(std::optional<bool> protect) const;
 
     friend class CordelPdfServiceTestAccess;
+    // The cover layouts of the cover sheet and the e-book.
+    friend class CordelPdfCapas;
 
     CordelModel m_cordel;
     SettingsModel m_settings;

@@ -12,8 +12,8 @@ namespace trovaleza {
 namespace {
 
 // The standard's password padding string.
-const QByteArray kPadding = QByteArray::fromHex(
-    "28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+const QByteArray kPadding =
+    QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
 
 // -3900 = FFFFF0C4: printing allowed; copying, changing, annotating, forms and assembly refused.
 constexpr int kPermissions = -3900;
@@ -116,7 +116,8 @@ QByteArray PdfStandardEncryption::_rc4Encrypt(const QByteArray& key, const QByte
     if (!key.isEmpty()) {
         unsigned j = 0;
         for (unsigned i = 0; i < 256; ++i) {
-            j = (j + state[i] + static_cast<unsigned char>(key[static_cast<int>(i % key.size())])) & 0xFF;
+            j = (j + state[i] + static_cast<unsigned char>(key[static_cast<int>(i % key.size())])) &
+                0xFF;
             std::swap(state[i], state[j]);
         }
     }

@@ -47,22 +47,26 @@ TEST(ZipEntryNames, SafetyAndJoin) {
         bool safe;
     };
     const Case cases[] = {
-        {"projeto.json", true},     {"assets/capa.png", true},   {"assets/", true},
-        {"./assets/a.png", true},   {"a..b/c", true},            {"", false},
-        {"/etc/passwd", false},     {"//server/share/x", false}, {"C:/Windows/x", false},
-        {"c:x", false},             {"../x", false},             {"assets/../../x", false},
-        {"assets/..", false},       {"a/../b", false},
+        {"projeto.json", true},  {"assets/capa.png", true},
+        {"assets/", true},       {"./assets/a.png", true},
+        {"a..b/c", true},        {"", false},
+        {"/etc/passwd", false},  {"//server/share/x", false},
+        {"C:/Windows/x", false}, {"c:x", false},
+        {"../x", false},         {"assets/../../x", false},
+        {"assets/..", false},    {"a/../b", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeEntryName(QString::fromUtf8(c.name)), c.safe) << c.name;
 
-    EXPECT_EQ(normalizeEntryName(QStringLiteral("assets\\a\\b.png")), QStringLiteral("assets/a/b.png"));
+    EXPECT_EQ(normalizeEntryName(QStringLiteral("assets\\a\\b.png")),
+              QStringLiteral("assets/a/b.png"));
     // Backslash forms are judged after normalising, by safeJoin.
     EXPECT_TRUE(safeJoin(QStringLiteral("/tmp/w"), QStringLiteral("..\\x")).isEmpty());
     EXPECT_TRUE(safeJoin(QStringLiteral("/tmp/w"), QStringLiteral("\\\\host\\x")).isEmpty());
     EXPECT_EQ(safeJoin(QStringLiteral("/tmp/w/"), QStringLiteral("assets\\a.png")),
               QStringLiteral("/tmp/w/assets/a.png"));
-    EXPECT_EQ(safeJoin(QStringLiteral("/tmp/w"), QStringLiteral("./a//b")), QStringLiteral("/tmp/w/a/b"));
+    EXPECT_EQ(safeJoin(QStringLiteral("/tmp/w"), QStringLiteral("./a//b")),
+              QStringLiteral("/tmp/w/a/b"));
     // Names that resolve to the folder itself or beside it are refused.
     EXPECT_TRUE(safeJoin(QStringLiteral("/tmp/w"), QStringLiteral(".")).isEmpty());
     EXPECT_TRUE(safeJoin(QStringLiteral("/tmp/w"), QStringLiteral("./")).isEmpty());
@@ -149,8 +153,8 @@ TEST(ZipFolder, WritesTreeWithDirectoriesTimesAndChosenCompression) {
     QStringList names;
     for (const EntryInfo& e : reader.entries())
         names << e.name;
-    EXPECT_EQ(names, (QStringList{"assets/", "assets/capa.png", "audio_cache/", "audio_cache/a1.mp3",
-                                  "link.txt", "projeto.json", "vazia/"}));
+    EXPECT_EQ(names, (QStringList{"assets/", "assets/capa.png", "audio_cache/",
+                                  "audio_cache/a1.mp3", "link.txt", "projeto.json", "vazia/"}));
     const EntryInfo pic = reader.entry(reader.indexOf("assets/capa.png"));
     EXPECT_TRUE(pic.stored);
     EXPECT_EQ(pic.modified, old);

@@ -58,8 +58,8 @@ TEST(PdfLayout, FlexSharesFreeRoomAndPlacesChildren) {
     EXPECT_DOUBLE_EQ(b->painted.x, 118);
 
     // A column only as tall as its children, centred in its parent.
-    auto shortColumn = center(column({sized(20, 10), sized(40, 10)}, CrossAxisAlignment::Center,
-                                     MainAxisSize::Min));
+    auto shortColumn = center(
+        column({sized(20, 10), sized(40, 10)}, CrossAxisAlignment::Center, MainAxisSize::Min));
     shortColumn->layout(BoxConstraints::tight({100, 100}), f.context);
     EXPECT_DOUBLE_EQ(shortColumn->size().height, 100);
 }
@@ -67,8 +67,8 @@ TEST(PdfLayout, FlexSharesFreeRoomAndPlacesChildren) {
 TEST(PdfLayout, StackPlacesByEdgesAndRotatedBoxTurnsItsBox) {
     Fixture f;
     auto probe = std::make_shared<Probe>();
-    auto stack = std::make_shared<Stack>(Widgets{
-        std::make_shared<Positioned>(Positioned::Place{{}, {}, 2, 10, 30, 20}, probe)});
+    auto stack = std::make_shared<Stack>(
+        Widgets{std::make_shared<Positioned>(Positioned::Place{{}, {}, 2, 10, 30, 20}, probe)});
     stack->layout(BoxConstraints::tight({200, 100}), f.context);
     PdfCanvas canvas(100);
     stack->paint(canvas, {0, 0});
@@ -91,7 +91,9 @@ TEST(PdfLayout, TextWrapsAtWordsKeepsLineBreaksAndCutsLongWords) {
     };
     const std::vector<Case> cases = {
         {QStringLiteral("aaa bbb ccc"), 48, {QStringLiteral("aaa bbb"), QStringLiteral("ccc")}},
-        {QStringLiteral("aaa\n\nbbb"), 600, {QStringLiteral("aaa"), QString(), QStringLiteral("bbb")}},
+        {QStringLiteral("aaa\n\nbbb"),
+         600,
+         {QStringLiteral("aaa"), QString(), QStringLiteral("bbb")}},
         {QString(), 600, {QString()}},
         {QStringLiteral("abcdefghij"), 30, {QStringLiteral("abcde"), QStringLiteral("fghij")}},
         {QStringLiteral("aa    bb"), 24, {QStringLiteral("aa"), QStringLiteral("bb")}},
@@ -107,7 +109,8 @@ TEST(PdfLayout, TextHeightSpacingAndOverflow) {
     Fixture f;
     TextStyle style = f.courier(10);
     style.lineSpacing = 2.5;
-    const double lineHeight = (f.context.theme.font->ascent() - f.context.theme.font->descent()) * 10;
+    const double lineHeight =
+        (f.context.theme.font->ascent() - f.context.theme.font->descent()) * 10;
     RichText three({{QStringLiteral("a\nb\nc"), style}});
     three.layout(BoxConstraints::loose({100, 1000}), f.context);
     EXPECT_NEAR(three.size().height, 3 * lineHeight + 2 * 2.5, 1e-9);
@@ -120,4 +123,47 @@ TEST(PdfLayout, TextHeightSpacingAndOverflow) {
     EXPECT_TRUE(reported);
     EXPECT_EQ(cut.lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_LE(cut.size().height, 2 * lineHeight + 3);
+}
+
+namespace {
+// The x of every "Tm" in a content stream, in order.
+std::vector<double> textPositions(const QByteArray& content) {
+    std::vector<double> xs;
+    for (const QByteArray& line : content.split('\n')) {
+        if (line.endsWith(" Tm")) {
+            xs.push_back(line.split(' ').at(4).toDouble());
+        }
+    }
+    return xs;
+}
+} // namespace
+
+TEST(PdfLayout, JustifiedLinesPlaceEachWordAndAlignmentsShiftTheLine) {
+    Fixture f;
+    // Courier 10 pt: 6 pt a character. "aa bb cc" is 48 pt; the box is 60 pt wide, so "dd"
+    // wraps to the paragraph's last line.
+    const QString words = QStringLiteral("aa bb cc dd");
+    struct Case {
+        TextAlign align;
+        std::vector<double> xs;
+    };
+    const std::vector<Case> cases = {
+        {TextAlign::Justify, {0, 24, 48, 0}}, // the paragraph's last line stays left
+        {TextAlign::Left, {0, 0}},
+        {TextAlign::Center, {6, 24}},
+        {TextAlign::Right, {12, 48}},
+    };
+    for (const Case& c : cases) {
+        auto text =
+            std::make_shared<RichText>(std::vector<TextSpan>{{words, f.courier()}}, c.align);
+        auto box = sized(60, {}, text);
+        box->layout(BoxConstraints::loose({200, 200}), f.context);
+        PdfCanvas canvas(200);
+        box->paint(canvas, {0, 0});
+        const auto xs = textPositions(canvas.content());
+        ASSERT_EQ(xs.size(), c.xs.size()) << canvas.content().toStdString();
+        for (size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_NEAR(xs[i], c.xs[i], 1e-6) << static_cast<int>(c.align) << " " << i;
+        }
+    }
 }

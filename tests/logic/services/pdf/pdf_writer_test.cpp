@@ -34,9 +34,14 @@ QByteArray png(bool translucent) {
 } // namespace
 
 TEST(PdfNumbers, AreLocaleFreeAndShort) {
-    const std::vector<std::pair<double, const char*>> cases = {
-        {595.275590551181, "595.275591"}, {841.8897637795275, "841.889764"}, {12, "12"},
-        {0.5, "0.5"}, {-2.408, "-2.408"}, {1e-9, "0"}, {-1e-9, "0"}, {1e20, "100000000000000000000"}};
+    const std::vector<std::pair<double, const char*>> cases = {{595.275590551181, "595.275591"},
+                                                               {841.8897637795275, "841.889764"},
+                                                               {12, "12"},
+                                                               {0.5, "0.5"},
+                                                               {-2.408, "-2.408"},
+                                                               {1e-9, "0"},
+                                                               {-1e-9, "0"},
+                                                               {1e20, "100000000000000000000"}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(formatNumber(value), QByteArray(expected)) << value;
     }
@@ -80,8 +85,8 @@ TEST(PdfWriter, WritesStandardAndEmbeddedFontsPicturesOnceAndReadableText) {
                        CrossAxisAlignment::Start));
         }
         const QByteArray bytes = document.save();
-        const QString path = test::writePdf(
-            bytes, protect ? QStringLiteral("escrita_protegida.pdf") : QStringLiteral("escrita.pdf"));
+        const QString path = test::writePdf(bytes, protect ? QStringLiteral("escrita_protegida.pdf")
+                                                           : QStringLiteral("escrita.pdf"));
 
         const auto check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
@@ -97,10 +102,16 @@ TEST(PdfWriter, WritesStandardAndEmbeddedFontsPicturesOnceAndReadableText) {
             }
             return QString();
         };
-        EXPECT_TRUE(lineOf(QStringLiteral("Helvetica ")).startsWith(QStringLiteral("Helvetica Type 1 WinAnsi no no no"))) << fonts.toStdString();
-        EXPECT_TRUE(lineOf(QStringLiteral("Times-Bold")).startsWith(QStringLiteral("Times-Bold Type 1 WinAnsi no no no")));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+DejaVuSans CID TrueType Identity-H yes yes yes"))
-                        .match(lineOf(QStringLiteral("DejaVuSans"))).hasMatch())
+        EXPECT_TRUE(lineOf(QStringLiteral("Helvetica "))
+                        .startsWith(QStringLiteral("Helvetica Type 1 WinAnsi no no no")))
+            << fonts.toStdString();
+        EXPECT_TRUE(lineOf(QStringLiteral("Times-Bold"))
+                        .startsWith(QStringLiteral("Times-Bold Type 1 WinAnsi no no no")));
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral("^[A-Z]{6}\\+DejaVuSans CID TrueType Identity-H yes yes yes"))
+                .match(lineOf(QStringLiteral("DejaVuSans")))
+                .hasMatch())
             << fonts.toStdString();
 
         const QString text1 = test::pdfText(path, 1);
@@ -109,7 +120,8 @@ TEST(PdfWriter, WritesStandardAndEmbeddedFontsPicturesOnceAndReadableText) {
         EXPECT_TRUE(text1.contains(QStringLiteral("Embutida ação → ok"))) << text1.toStdString();
 
         // Drawn four times on two pages, written once (plus its alpha mask).
-        const QString images = test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out;
+        const QString images =
+            test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out;
         QSet<QString> objects;
         int draws = 0;
         for (const QString& line : images.split(QLatin1Char('\n')).mid(2)) {
@@ -139,7 +151,8 @@ TEST(PdfWriter, InfoDictionaryKeepsItsOrderAndOpaquePicturesHaveNoMask) {
     DocumentInfo info;
     info.title = QStringLiteral("T");
     document.setInfo(info);
-    document.addPage(PageFormat::a5(), sized(10, 10, std::make_shared<Image>(document.image(png(false)))));
+    document.addPage(PageFormat::a5(),
+                     sized(10, 10, std::make_shared<Image>(document.image(png(false)))));
     const QByteArray bytes = document.save();
     const qsizetype author = bytes.indexOf("/Author");
     EXPECT_LT(author, bytes.indexOf("/Creator"));
@@ -159,11 +172,35 @@ TEST(PdfWriter, RejectsWhatItCannotEmbedOrDecode) {
     PdfDocument document;
     EXPECT_THROW(document.trueTypeFont("not a font"), Error);
     // CFF outlines (OpenType .otf) cannot go into a CIDFontType2.
-    EXPECT_THROW(document.trueTypeFont(test::readFile(
-                     QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))),
+    EXPECT_THROW(document.trueTypeFont(test::readFile(QStringLiteral(
+                     "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))),
                  Error);
     EXPECT_THROW(document.image("not a picture"), Error);
     document.addPage(PageFormat::a4(), nullptr);
     const QString path = test::writePdf(document.save(), QStringLiteral("vazio.pdf"));
     EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
+}
+
+TEST(PdfWriter, TranslucentFillsAndTurnedText) {
+    PdfDocument document;
+    TextStyle style;
+    style.fontSize = 10;
+    auto turned =
+        std::make_shared<RotatedBox>(1, text(QStringLiteral("Feito com Trovaleza"), style));
+    document.addPage(
+        PageFormat::a4(),
+        std::make_shared<Stack>(Widgets{
+            std::make_shared<DecoratedBox>(PdfColor::rgb(255, 0, 0, 128),
+                                           BorderSide{PdfColor::black(), 0.5}, sized(100, 100)),
+            std::make_shared<Positioned>(Positioned::Place{{}, 300, 2, {}, {}, {}}, turned)}));
+    const QByteArray bytes = document.save();
+    const QString path = test::writePdf(bytes, QStringLiteral("girado.pdf"));
+    const auto check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    EXPECT_TRUE(bytes.contains("/Ga502 <</Type /ExtGState/ca 0.502>>")) << bytes.toStdString();
+    // The turned strip hugs the right edge: its box is as wide as the text is high.
+    EXPECT_LT(turned->size().width, 12);
+    EXPECT_GT(turned->size().height, 80);
+    const double w = PageFormat::a4().width;
+    EXPECT_TRUE(test::pdfTextIn(path, 1, w - 20, 290, 20, 120).contains(QStringLiteral("Feito")));
 }

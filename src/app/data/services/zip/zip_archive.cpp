@@ -65,11 +65,17 @@ QString libzipReason(int code) {
     throw ZipError(QStringLiteral("Arquivo ZIP inválido: %1").arg(reason));
 }
 
-QDateTime fromTimeT(time_t t) { return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)); }
+QDateTime fromTimeT(time_t t) {
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t));
+}
 
-time_t toTimeT(const QDateTime& dt) { return static_cast<time_t>(dt.toSecsSinceEpoch()); }
+time_t toTimeT(const QDateTime& dt) {
+    return static_cast<time_t>(dt.toSecsSinceEpoch());
+}
 
-QByteArray utf8Name(const QString& name) { return name.toUtf8(); }
+QByteArray utf8Name(const QString& name) {
+    return name.toUtf8();
+}
 
 } // namespace
 
@@ -224,8 +230,8 @@ namespace {
 template <typename Sink>
 void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sink) {
     auto failRead = [&](const QString& reason) -> void {
-        throw ZipError(QStringLiteral("Falha ao ler a entrada %1 do arquivo ZIP: %2")
-                           .arg(info.name, reason));
+        throw ZipError(
+            QStringLiteral("Falha ao ler a entrada %1 do arquivo ZIP: %2").arg(info.name, reason));
     };
     if (info.size > limit)
         failRead(QStringLiteral("conteúdo grande demais (%1 bytes)").arg(info.size));
@@ -442,8 +448,8 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
             index = zip_dir_add(archive, utf8Name(name).constData(), ZIP_FL_ENC_UTF_8);
         } else {
             // The entry's bytes stay owned by `entries` until zip_close has copied them.
-            zip_source_t* source = zip_source_buffer(
-                archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+            zip_source_t* source = zip_source_buffer(archive, e.data.constData(),
+                                                     static_cast<zip_uint64_t>(e.data.size()), 0);
             if (!source)
                 discardWith(libzipReason(zip_get_error(archive)));
             index = addSource(archive, name, source);

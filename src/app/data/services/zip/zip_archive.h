@@ -47,7 +47,7 @@ QString safeJoin(const QString& folder, const QString& entryName);
 
 struct EntryInfo {
     int index = 0;
-    QString name;            // as stored, with "\" turned into "/"
+    QString name;             // as stored, with "\" turned into "/"
     bool isDirectory = false; // the name ends in "/"
     qint64 size = 0;          // uncompressed size the archive declares
     qint64 compressedSize = 0;

@@ -21,11 +21,17 @@ void PdfCanvas::number(double value) {
     m_content.append(' ');
 }
 
-void PdfCanvas::op(const char* text) { m_content.append(text); }
+void PdfCanvas::op(const char* text) {
+    m_content.append(text);
+}
 
-void PdfCanvas::saveState() { op("q\n"); }
+void PdfCanvas::saveState() {
+    op("q\n");
+}
 
-void PdfCanvas::restoreState() { op("Q\n"); }
+void PdfCanvas::restoreState() {
+    op("Q\n");
+}
 
 void PdfCanvas::translate(double dx, double dy) {
     if (dx == 0 && dy == 0) {
@@ -50,7 +56,9 @@ void PdfCanvas::rotate(double degrees) {
 }
 
 namespace {
-int alphaKey(double alpha) { return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 1000)); }
+int alphaKey(double alpha) {
+    return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 1000));
+}
 } // namespace
 
 void PdfCanvas::setFillColor(const PdfColor& color) {
@@ -115,11 +123,17 @@ void PdfCanvas::rect(double x, double y, double width, double height) {
     op("re\n");
 }
 
-void PdfCanvas::fill() { op("f\n"); }
+void PdfCanvas::fill() {
+    op("f\n");
+}
 
-void PdfCanvas::stroke() { op("S\n"); }
+void PdfCanvas::stroke() {
+    op("S\n");
+}
 
-void PdfCanvas::clip() { op("W n\n"); }
+void PdfCanvas::clip() {
+    op("W n\n");
+}
 
 void PdfCanvas::useFont(const std::shared_ptr<PdfFont>& font) {
     if (std::find(m_fonts.begin(), m_fonts.end(), font) == m_fonts.end()) {
@@ -133,8 +147,8 @@ void PdfCanvas::useImage(const std::shared_ptr<PdfImage>& image) {
     }
 }
 
-void PdfCanvas::drawImage(const std::shared_ptr<PdfImage>& image, double x, double y,
-                          double width, double height) {
+void PdfCanvas::drawImage(const std::shared_ptr<PdfImage>& image, double x, double y, double width,
+                          double height) {
     useImage(image);
     op("q\n");
     // The picture's unit square, flipped back upright.

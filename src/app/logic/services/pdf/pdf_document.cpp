@@ -28,8 +28,7 @@ QByteArray deflate(const QByteArray& data) {
     return out;
 }
 
-PdfEncryption::PdfEncryption(PdfDocument& document)
-    : m_objectNumber(document.reserveObject()) {}
+PdfEncryption::PdfEncryption(PdfDocument& document) : m_objectNumber(document.reserveObject()) {}
 
 PdfDocument::PdfDocument() {
     m_catalog = reserveObject();
@@ -38,7 +37,9 @@ PdfDocument::PdfDocument() {
 
 PdfDocument::~PdfDocument() = default;
 
-int PdfDocument::reserveObject() { return m_nextObject++; }
+int PdfDocument::reserveObject() {
+    return m_nextObject++;
+}
 
 void PdfDocument::setObject(int objectNumber, PdfValue value) {
     StoredObject& object = m_objects[objectNumber];
@@ -60,7 +61,9 @@ void PdfDocument::setStream(int objectNumber, PdfValue dictionary, const QByteAr
     object.isStream = true;
 }
 
-void PdfDocument::setInfo(const DocumentInfo& info) { m_info = info; }
+void PdfDocument::setInfo(const DocumentInfo& info) {
+    m_info = info;
+}
 
 const QByteArray& PdfDocument::documentId() {
     if (m_documentId.isEmpty()) {
@@ -280,8 +283,8 @@ QByteArray PdfDocument::save() {
     if (m_encryption) {
         trailer.set("Encrypt", PdfValue::reference(m_encryption->objectNumber()));
     }
-    trailer.set("ID", PdfValue::array({PdfValue::string(id, false, true),
-                                       PdfValue::string(id, false, true)}));
+    trailer.set("ID", PdfValue::array(
+                          {PdfValue::string(id, false, true), PdfValue::string(id, false, true)}));
     out.append("trailer\n");
     trailer.write(out, 0, nullptr);
     out.append("\nstartxref\n");

@@ -37,11 +37,17 @@ constexpr char32_t kWinAnsiHigh[32] = {
 PdfStandardFont::PdfStandardFont(StandardFont font, int objectNumber, QByteArray resourceName)
     : PdfFont(objectNumber, std::move(resourceName)), m_metrics(standardFontMetrics(font)) {}
 
-QString PdfStandardFont::name() const { return QString::fromLatin1(m_metrics.baseFont); }
+QString PdfStandardFont::name() const {
+    return QString::fromLatin1(m_metrics.baseFont);
+}
 
-double PdfStandardFont::ascent() const { return m_metrics.ascender / 1000.0; }
+double PdfStandardFont::ascent() const {
+    return m_metrics.ascender / 1000.0;
+}
 
-double PdfStandardFont::descent() const { return m_metrics.descender / 1000.0; }
+double PdfStandardFont::descent() const {
+    return m_metrics.descender / 1000.0;
+}
 
 unsigned char PdfStandardFont::winAnsiCode(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) {
@@ -104,7 +110,9 @@ QByteArray tableBytes(hb_face_t* face, hb_tag_t tag) {
     return bytes;
 }
 
-QByteArray hex4(unsigned value) { return QByteArray::number(value, 16).rightJustified(4, '0'); }
+QByteArray hex4(unsigned value) {
+    return QByteArray::number(value, 16).rightJustified(4, '0');
+}
 
 QByteArray utf16Hex(char32_t c) {
     if (c < 0x10000) {
@@ -150,8 +158,8 @@ PdfTrueTypeFont::PdfTrueTypeFont(const QByteArray& fontFile, int objectNumber,
     const QByteArray head = tableBytes(m_face, HB_TAG('h', 'e', 'a', 'd'));
     if (head.size() >= 44) {
         for (int i = 0; i < 4; ++i) {
-            m_bbox[i] = static_cast<int>(std::lround(readInt16(head.constData() + 36 + 2 * i) *
-                                                     1000.0 / m_unitsPerEm));
+            m_bbox[i] = static_cast<int>(
+                std::lround(readInt16(head.constData() + 36 + 2 * i) * 1000.0 / m_unitsPerEm));
         }
     }
 
@@ -243,8 +251,8 @@ void PdfTrueTypeFont::write(PdfDocument& document) {
     for (const auto& entry : m_used) {
         glyphList.append(QByteArray::number(entry.first)).append(',');
     }
-    const QByteArray digest = QCryptographicHash::hash(m_postScriptName.toLatin1() + glyphList,
-                                                       QCryptographicHash::Md5);
+    const QByteArray digest =
+        QCryptographicHash::hash(m_postScriptName.toLatin1() + glyphList, QCryptographicHash::Md5);
     QByteArray tag;
     for (int i = 0; i < 6; ++i) {
         tag.append(static_cast<char>('A' + static_cast<unsigned char>(digest[i]) % 26));
@@ -261,10 +269,9 @@ void PdfTrueTypeFont::write(PdfDocument& document) {
     descriptor.set("Type", PdfValue::name("FontDescriptor"))
         .set("FontName", PdfValue::name(baseFont))
         .set("Flags", PdfValue::integer(32))
-        .set("FontBBox", PdfValue::numbers({static_cast<double>(m_bbox[0]),
-                                            static_cast<double>(m_bbox[1]),
-                                            static_cast<double>(m_bbox[2]),
-                                            static_cast<double>(m_bbox[3])}))
+        .set("FontBBox",
+             PdfValue::numbers({static_cast<double>(m_bbox[0]), static_cast<double>(m_bbox[1]),
+                                static_cast<double>(m_bbox[2]), static_cast<double>(m_bbox[3])}))
         .set("ItalicAngle", PdfValue::integer(0))
         .set("Ascent", PdfValue::real(std::round(m_ascent * 1000)))
         .set("Descent", PdfValue::real(std::round(m_descent * 1000)))
@@ -294,11 +301,10 @@ void PdfTrueTypeFont::write(PdfDocument& document) {
         .set("CIDToGIDMap", PdfValue::name("Identity"));
     document.setObject(cidFontObject, std::move(cidFont));
 
-    QByteArray cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<unsigned, char32_t>> entries(m_used.begin(), m_used.end());
     for (size_t start = 0; start < entries.size(); start += 100) {
         const size_t end = std::min(entries.size(), start + 100);

@@ -179,8 +179,8 @@ Size Flex::performLayout(const BoxConstraints& constraints, const LayoutContext&
                 continue;
             }
             const double share = freeSpace * flexible->flex() / totalFlex;
-            sizes[i] =
-                m_children[i]->layout(childConstraints(flexible->tight() ? share : 0, share), context);
+            sizes[i] = m_children[i]->layout(childConstraints(flexible->tight() ? share : 0, share),
+                                             context);
             flexAllocated += mainOf(sizes[i]);
         }
     }
@@ -190,10 +190,9 @@ Size Flex::performLayout(const BoxConstraints& constraints, const LayoutContext&
         crossSize = std::max(crossSize, crossOf(s));
     }
     const double used = allocated + flexAllocated;
-    double mainSize =
-        m_mainSize == MainAxisSize::Max && mainMax < kInfinity ? mainMax : used;
-    const Size own = constraints.constrain(vertical ? Size{crossSize, mainSize}
-                                                    : Size{mainSize, crossSize});
+    double mainSize = m_mainSize == MainAxisSize::Max && mainMax < kInfinity ? mainMax : used;
+    const Size own =
+        constraints.constrain(vertical ? Size{crossSize, mainSize} : Size{mainSize, crossSize});
     mainSize = mainOf(own);
     crossSize = crossOf(own);
 
@@ -210,7 +209,8 @@ Size Flex::performLayout(const BoxConstraints& constraints, const LayoutContext&
         position = remaining;
         break;
     case MainAxisAlignment::SpaceBetween:
-        between = m_children.size() > 1 ? remaining / static_cast<double>(m_children.size() - 1) : 0;
+        between =
+            m_children.size() > 1 ? remaining / static_cast<double>(m_children.size() - 1) : 0;
         break;
     }
     m_offsets.assign(m_children.size(), {});
@@ -256,8 +256,9 @@ void Positioned::paint(PdfCanvas& canvas, const Offset& offset) {
 }
 
 Size Stack::performLayout(const BoxConstraints& constraints, const LayoutContext& context) {
-    const BoxConstraints childConstraints =
-        m_fit == StackFit::Expand ? BoxConstraints::tight(constraints.biggest()) : constraints.loosen();
+    const BoxConstraints childConstraints = m_fit == StackFit::Expand
+                                                ? BoxConstraints::tight(constraints.biggest())
+                                                : constraints.loosen();
     Size size;
     bool anyFlowing = false;
     for (const auto& child : m_children) {
@@ -377,7 +378,9 @@ WidgetPtr text(const QString& text, const TextStyle& style, TextAlign align) {
 }
 
 namespace {
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || (c >= 0x2000 && c <= 0x200A); }
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
+}
 } // namespace
 
 Size RichText::performLayout(const BoxConstraints& constraints, const LayoutContext& context) {
@@ -472,7 +475,8 @@ Size RichText::performLayout(const BoxConstraints& constraints, const LayoutCont
                 // A word wider than the line: cut it, keeping at least one character.
                 int cut = i;
                 double cutWidth = width;
-                while (cut < wordEnd && (cut == i || cutWidth + m_items[cut].advance <= maxWidth + kEpsilon)) {
+                while (cut < wordEnd &&
+                       (cut == i || cutWidth + m_items[cut].advance <= maxWidth + kEpsilon)) {
                     cutWidth += m_items[cut].advance;
                     ++cut;
                 }
@@ -583,7 +587,8 @@ void RichText::paint(PdfCanvas& canvas, const Offset& offset) {
             int j = i;
             while (j < line.end) {
                 const Resolved& other = m_styles[m_items[j].style];
-                if (other.font != style.font || other.size != style.size || !(other.color == style.color)) {
+                if (other.font != style.font || other.size != style.size ||
+                    !(other.color == style.color)) {
                     break;
                 }
                 if (gap > 0 && isSpace(m_items[j].c)) {
@@ -651,10 +656,9 @@ Size RotatedBox::performLayout(const BoxConstraints& constraints, const LayoutCo
         return constraints.constrain({0, 0});
     }
     const bool swap = m_turns % 2 == 1;
-    const BoxConstraints inner =
-        swap ? BoxConstraints{constraints.minHeight, constraints.maxHeight, constraints.minWidth,
-                              constraints.maxWidth}
-             : constraints;
+    const BoxConstraints inner = swap ? BoxConstraints{constraints.minHeight, constraints.maxHeight,
+                                                       constraints.minWidth, constraints.maxWidth}
+                                      : constraints;
     const Size child = m_child->layout(inner, context);
     return swap ? Size{child.height, child.width} : child;
 }

@@ -48,7 +48,8 @@ struct Alignment {
     static Alignment topLeft() { return {-1, -1}; }
     static Alignment center() { return {0, 0}; }
     Offset place(const Size& outer, const Size& inner) const {
-        return {(outer.width - inner.width) * (x + 1) / 2, (outer.height - inner.height) * (y + 1) / 2};
+        return {(outer.width - inner.width) * (x + 1) / 2,
+                (outer.height - inner.height) * (y + 1) / 2};
     }
 };
 
@@ -366,7 +367,8 @@ private:
 // Paints its child moved by (dx, dy) without changing the layout.
 class Translate final : public Widget {
 public:
-    Translate(double dx, double dy, WidgetPtr child) : m_dx(dx), m_dy(dy), m_child(std::move(child)) {}
+    Translate(double dx, double dy, WidgetPtr child)
+        : m_dx(dx), m_dy(dy), m_child(std::move(child)) {}
     void paint(PdfCanvas& canvas, const Offset& offset) override;
 
 protected:

@@ -1,0 +1,433 @@
+#include "data/services/remote_catalog_service.h"
+
+#include "core/json/json.h"
+#include "core/log/log.h"
+#include "data/models/model_json_helpers.h"
+#include "data/services/zip/zip_archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+
+#include <exception>
+
+namespace trovaleza {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const QString kNoValidAddress = QStringLiteral("Nenhuma URL de fonte válida informada.");
+const QString kDefaultFeedName = QStringLiteral("Minha Coleção de Cordéis");
+
+QString messageOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool isHttpScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// An absolute http or https address with a host; anything else (file:, qrc:, data:, relative
+// paths) is never requested.
+bool isWebAddress(const QUrl& url) {
+    return url.isValid() && isHttpScheme(url.scheme()) && !url.host().isEmpty();
+}
+
+QString limitText(milliseconds limit) {
+    if (limit.count() % 1000 == 0)
+        return QStringLiteral("%1 s").arg(limit.count() / 1000);
+    return QStringLiteral("%1 ms").arg(limit.count());
+}
+
+QString sizeText(qint64 bytes) {
+    if (bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+struct DeleteLater {
+    void operator()(QObject* object) const {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+// Outcome of one GET: an HTTP status outside 200..299, a failure text, or success.
+struct Transfer {
+    int status = 0;  // HTTP status; 0 when no answer arrived
+    QString failure; // empty when the transfer itself succeeded
+    bool statusRefused() const { return failure.isEmpty() && status != 0 && !is2xx(); }
+    bool ok() const { return failure.isEmpty() && !statusRefused(); }
+    bool is2xx() const { return status >= 200 && status <= 299; }
+};
+
+// Receives each chunk of a 2xx body; returns a failure text to stop the transfer.
+using Sink = std::function<QString(const QByteArray& chunk)>;
+
+// Shared between the request's signal handlers and the waiting coroutine, so a handler never
+// touches a finished coroutine's frame.
+struct TransferState {
+    QString failure;
+    qint64 received = 0;
+};
+
+int statusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Stops the reply from the event loop, never from inside one of its own signals.
+void abortSoon(QNetworkReply* reply) {
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void drain(QNetworkReply* reply, TransferState& state, qint64 maxBytes, const Sink& sink) {
+    if (!reply->isOpen())
+        return; // aborted
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty() || !state.failure.isEmpty())
+        return;
+    const int status = statusOf(*reply);
+    if (status < 200 || status > 299)
+        return; // the body of a refusal or a redirect is not kept
+    state.received += chunk.size();
+    if (state.received > maxBytes) {
+        state.failure = QStringLiteral("o arquivo excede o limite de %1").arg(sizeText(maxBytes));
+        abortSoon(reply);
+        return;
+    }
+    const QString sinkFailure = sink(chunk);
+    if (!sinkFailure.isEmpty()) {
+        state.failure = sinkFailure;
+        abortSoon(reply);
+    }
+}
+
+// One GET with a total deadline (Qt's own transfer time-out only measures silence). Redirects
+// are followed only from http(s) to http(s), never from https down to http; Qt refuses any other
+// target scheme.
+QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUrl url,
+                              milliseconds deadline, qint64 maxBytes, Sink sink) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(10);
+    std::unique_ptr<QNetworkReply, DeleteLater> owner(client->get(request));
+    QNetworkReply* reply = owner.get();
+    auto state = std::make_shared<TransferState>();
+
+    const QMetaObject::Connection onData =
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [reply, state, maxBytes, sink] { drain(reply, *state, maxBytes, sink); });
+
+    const bool finished = co_await qCoro(reply).waitForFinished(deadline);
+    QObject::disconnect(onData);
+    Transfer result;
+    if (!finished) {
+        reply->abort();
+        result.failure = QStringLiteral("tempo limite de %1 esgotado").arg(limitText(deadline));
+        co_return result;
+    }
+    drain(reply, *state, maxBytes, sink);
+    result.status = statusOf(*reply);
+    if (!state->failure.isEmpty())
+        result.failure = state->failure;
+    else if (result.is2xx() && reply->error() != QNetworkReply::NoError)
+        result.failure = reply->errorString(); // e.g. the connection closed before the end
+    else if (result.status == 0)
+        result.failure = reply->error() != QNetworkReply::NoError
+                             ? reply->errorString()
+                             : QStringLiteral("resposta sem código HTTP");
+    co_return result;
+}
+
+QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManager> client,
+                                            CordelRemoteSourceService::Limits limits,
+                                            QString address) {
+    const QUrl url(address.trimmed());
+    if (!isWebAddress(url))
+        throw RemoteCatalogError(
+            QStringLiteral("Endereço de feed não suportado (use http ou https): %1").arg(address));
+    auto body = std::make_shared<QByteArray>();
+    Sink sink = [body](const QByteArray& chunk) {
+        body->append(chunk);
+        return QString();
+    };
+    const Transfer transfer =
+        co_await httpGet(client, url, limits.feedTimeout, limits.maxBodyBytes, sink);
+    if (transfer.statusRefused())
+        throw RemoteCatalogError(QStringLiteral("Falha ao obter feed (%1): Código %2")
+                                     .arg(address)
+                                     .arg(transfer.status));
+    if (!transfer.failure.isEmpty())
+        throw RemoteCatalogError(
+            QStringLiteral("Falha ao obter feed (%1): %2").arg(address, transfer.failure));
+
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(*body); // only checked: the bytes are parsed
+    Q_UNUSED(decoded)
+    if (decoder.hasError())
+        throw RemoteCatalogError(QStringLiteral("O feed não está em UTF-8 válido."));
+    const json::Json value = json::parse(*body);
+    co_return RemoteCordelFeed::fromJson(value);
+}
+
+// Downloads `address` into `target` through a temporary file in the same folder; the target is
+// replaced only when the whole body arrived and was written.
+QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
+                                 CordelRemoteSourceService::Limits limits, QString address,
+                                 QString target) {
+    Transfer result;
+    const QUrl url(address.trimmed());
+    if (!isWebAddress(url)) {
+        result.failure =
+            QStringLiteral("endereço não suportado (use http ou https): %1").arg(address);
+        co_return result;
+    }
+    auto file = std::make_shared<QSaveFile>(target);
+    if (!file->open(QIODevice::WriteOnly)) {
+        result.failure = file->errorString();
+        co_return result;
+    }
+    Sink sink = [file](const QByteArray& chunk) {
+        if (file->write(chunk) != chunk.size())
+            return file->errorString();
+        return QString();
+    };
+    result = co_await httpGet(client, url, limits.downloadTimeout, limits.maxBodyBytes, sink);
+    if (result.ok() && !file->commit())
+        result.failure = file->errorString();
+    if (!result.ok())
+        file->cancelWriting(); // the temporary file is removed; the target stays as it was
+    co_return result;
+}
+
+bool startsWithWebScheme(const QString& address) {
+    return address.startsWith(QLatin1String("http://")) ||
+           address.startsWith(QLatin1String("https://"));
+}
+
+// The text of a key found in the package document, which must be a text when present.
+std::optional<QString> docText(const json::Json& doc, const json::Json* capa, const char* docKey,
+                               const char* capaKey) {
+    if (auto value = json::optString(doc, docKey))
+        return value;
+    if (capa)
+        return json::optString(*capa, capaKey);
+    return std::nullopt;
+}
+
+RemoteCordelItem readPackage(const QFileInfo& file, const QString& base) {
+    RemoteCordelItem item;
+    item.id = file.completeBaseName();
+    item.titulo = item.id;
+    const zip::ZipReader reader = zip::ZipReader::fromFile(file.filePath());
+    for (const zip::EntryInfo& entry : reader.entries()) {
+        if (entry.isDirectory || entry.name != QLatin1String("projeto.json"))
+            continue;
+        const json::Json doc = json::parse(reader.read(entry.index));
+        json::requireObject(doc, "projeto.json");
+        const json::Json* capa = json::optObject(doc, "Capa");
+        item.titulo = docText(doc, capa, "DocTitulo", "Titulo").value_or(item.titulo);
+        const auto docAutores = doc.find("DocAutores");
+        if (docAutores != doc.end() && docAutores->is_array()) {
+            item.autores.clear();
+            for (const json::Json& autor : *docAutores)
+                item.autores.append(model_json::textualForm(autor));
+        } else if (capa) {
+            const auto autor = capa->find("Autor");
+            if (autor != capa->end() && !autor->is_null())
+                item.autores = QStringList{model_json::textualForm(*autor)};
+        }
+        item.local = docText(doc, capa, "DocLocal", "Local").value_or(QString());
+        item.data = docText(doc, capa, "DocData", "Data").value_or(QString());
+        item.genero = docText(doc, capa, "DocGenero", "Genero").value_or(QString());
+    }
+    item.url = base + file.fileName();
+    return item;
+}
+
+} // namespace
+
+CordelRemoteSourceService::CordelRemoteSourceService(std::shared_ptr<QNetworkAccessManager> client)
+    : CordelRemoteSourceService(std::move(client), Limits{}) {}
+
+CordelRemoteSourceService::CordelRemoteSourceService(std::shared_ptr<QNetworkAccessManager> client,
+                                                     Limits limits)
+    : m_client(client ? std::move(client) : std::make_shared<QNetworkAccessManager>()),
+      m_limits(limits) {}
+
+QCoro::Task<RemoteCordelFeed> CordelRemoteSourceService::fetchFeed(QString address) const {
+    auto client = m_client;
+    const Limits limits = m_limits;
+    RemoteCordelFeed feed = co_await fetchFeedWith(client, limits, address);
+    co_return feed;
+}
+
+QCoro::Task<SyncResult>
+CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList addresses,
+                                             ProgressCallback onProgress) const {
+    // Copied first: the coroutine must not reach `this` after it suspends.
+    auto client = m_client;
+    const Limits limits = m_limits;
+    const auto report = [&onProgress](const QString& message, double fraction) {
+        if (onProgress)
+            onProgress(message, fraction);
+    };
+
+    SyncResult result;
+    const auto warn = [&result](const QString& text) {
+        log::warning(text);
+        result.warnings.append(text);
+    };
+
+    QStringList valid;
+    for (const QString& address : addresses) {
+        const QString trimmed = address.trimmed();
+        if (!trimmed.isEmpty() && startsWithWebScheme(trimmed))
+            valid.append(trimmed);
+    }
+    if (valid.isEmpty()) {
+        warn(kNoValidAddress);
+        co_return result;
+    }
+
+    const QString folder = QDir(storageFolder).filePath(QStringLiteral("baixados"));
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        throw RemoteCatalogError(
+            QStringLiteral("Não foi possível criar a pasta de downloads: %1").arg(folder));
+
+    QList<RemoteCordelItem> merged;
+    const qsizetype n = valid.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        report(QStringLiteral("Lendo fonte %1/%2...").arg(i + 1).arg(n), double(i) / n * 0.3);
+        try {
+            const RemoteCordelFeed feed = co_await fetchFeedWith(client, limits, valid[i]);
+            merged.append(feed.cordeis);
+        } catch (const std::exception& e) {
+            warn(QStringLiteral("Erro na fonte %1: %2").arg(valid[i], messageOf(e)));
+        }
+    }
+
+    const qsizetype m = merged.size();
+    for (qsizetype i = 0; i < m; ++i) {
+        const RemoteCordelItem item = merged[i];
+        if (item.url.isEmpty())
+            continue;
+        const QString target = QDir(folder).filePath(targetFileName(item, int(i)));
+        const double fraction = double(i) / m * 0.7 + 0.3;
+        const QFileInfo existing(target);
+        if (existing.exists() && existing.size() > 0) {
+            report(QStringLiteral("Cordel já existe: %1").arg(item.titulo), fraction);
+            ++result.existingCount;
+            continue;
+        }
+        report(QStringLiteral("Baixando: %1 (%2/%3)...").arg(item.titulo).arg(i + 1).arg(m),
+               fraction);
+        const Transfer transfer = co_await downloadTo(client, limits, item.url, target);
+        if (transfer.ok())
+            ++result.downloadedCount;
+        else if (transfer.statusRefused())
+            warn(QStringLiteral("Erro ao baixar \"%1\": HTTP %2")
+                     .arg(item.titulo)
+                     .arg(transfer.status));
+        else
+            warn(QStringLiteral("Erro ao baixar \"%1\": %2").arg(item.titulo, transfer.failure));
+    }
+
+    report(QStringLiteral("Sincronização concluída!"), 1.0);
+    co_return result;
+}
+
+QCoro::Task<QList<RemoteCordelItem>>
+CordelRemoteSourceService::scanFolderForCrdFiles(QString folder, QString baseAddress) const {
+    QFuture<QList<RemoteCordelItem>> done =
+        QtConcurrent::run([folder, baseAddress] { return scanFolder(folder, baseAddress); });
+    QList<RemoteCordelItem> items = co_await done;
+    co_return items;
+}
+
+QList<RemoteCordelItem> CordelRemoteSourceService::scanFolder(const QString& folder,
+                                                              const QString& baseAddress) {
+    QList<RemoteCordelItem> items;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return items;
+    QString base = baseAddress.trimmed();
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (!file.fileName().endsWith(QLatin1String(".crd"), Qt::CaseInsensitive))
+            continue;
+        try {
+            items.append(readPackage(file, base));
+        } catch (const std::exception& e) {
+            log::warning(QStringLiteral("Erro ao ler .crd para feed (%1)").arg(file.filePath()),
+                         messageOf(e));
+        }
+    }
+    return items;
+}
+
+QString CordelRemoteSourceService::generateFeedJson(const QList<RemoteCordelItem>& items,
+                                                    const QString& nome, const QString& descricao) {
+    const RemoteCordelFeed feed{
+        .nome = nome.isEmpty() ? kDefaultFeedName : nome, .descricao = descricao, .cordeis = items};
+    return QString::fromUtf8(json::dumpIndented(feed.toJson()));
+}
+
+QString CordelRemoteSourceService::targetFileName(const RemoteCordelItem& item, int position) {
+    const QString fallback = QStringLiteral("cordel_%1.crd").arg(position + 1);
+    QString segment;
+    const QUrl url(item.url.trimmed());
+    if (url.isValid())
+        segment = url.path(QUrl::FullyEncoded).section(QLatin1Char('/'), -1);
+    QString name;
+    if (segment.toLower().endsWith(QLatin1String(".crd")))
+        name = segment;
+    else if (!item.id.isEmpty())
+        name = item.id + QStringLiteral(".crd");
+    else
+        return fallback;
+    return isSafeDownloadName(name) ? name : fallback;
+}
+
+bool CordelRemoteSourceService::isSafeDownloadName(const QString& name) {
+    if (!name.endsWith(QLatin1String(".crd"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c))
+            return false;
+    }
+    // Windows opens a device for these names whatever extension follows.
+    static const QStringList devices = [] {
+        QStringList list{QStringLiteral("CON"),    QStringLiteral("PRN"),
+                         QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                         QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+        const QString digits = QStringLiteral("0123456789\u00b9\u00b2\u00b3");
+        for (const QString& port : {QStringLiteral("COM"), QStringLiteral("LPT")}) {
+            for (const QChar digit : digits)
+                list.append(port + digit);
+        }
+        return list;
+    }();
+    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed();
+    return !devices.contains(stem, Qt::CaseInsensitive);
+}
+
+} // namespace trovaleza

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/errors/errors.h"
+#include "data/models/remote_cordel_feed.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace trovaleza {
+
+// A feed could not be read, or the download folder could not be made.
+class RemoteCatalogError : public Error {
+public:
+    using Error::Error;
+};
+
+// Reads catalogue feeds over HTTP(S), downloads the packages they list into "baixados" below the
+// storage folder, and builds feeds from a folder of packages.
+//
+// Feeds are outside input: packages are fetched only from http and https addresses (redirects
+// included), each lands under a plain ".crd" name directly inside "baixados", and a download is
+// written to a temporary file that replaces the target only once it is complete.
+// Requests run one after another on the caller's (UI) thread; each has a total deadline.
+class CordelRemoteSourceService {
+public:
+    struct Limits {
+        std::chrono::milliseconds feedTimeout{15000};
+        std::chrono::milliseconds downloadTimeout{30000};
+        // Largest body accepted for a feed or a package.
+        qint64 maxBodyBytes = 512LL * 1024 * 1024;
+    };
+    using ProgressCallback = std::function<void(const QString& message, double fraction)>;
+
+    // `client` carries every request; a new one is made when it is null.
+    explicit CordelRemoteSourceService(std::shared_ptr<QNetworkAccessManager> client = nullptr);
+    CordelRemoteSourceService(std::shared_ptr<QNetworkAccessManager> client, Limits limits);
+
+    // One feed. Throws RemoteCatalogError (network failure, time-out, status outside 200..299,
+    // malformed UTF-8) or JsonError (bad JSON, "cordeis" not a list).
+    QCoro::Task<RemoteCordelFeed> fetchFeed(QString address) const;
+
+    // Reads every valid feed address, then downloads each listed package that is not already in
+    // "baixados". Failed feeds and packages become warnings; only a download folder that cannot
+    // be made throws (RemoteCatalogError). `onProgress` may be empty.
+    QCoro::Task<SyncResult> sincronizarFontes(QString storageFolder, QStringList addresses,
+                                              ProgressCallback onProgress) const;
+
+    // One item per readable ".crd" file directly inside `folder`, by file name; the address of
+    // each is `baseAddress` (with a "/" added) followed by the file name. Unreadable packages are
+    // logged and left out. Runs on a worker thread.
+    QCoro::Task<QList<RemoteCordelItem>> scanFolderForCrdFiles(QString folder,
+                                                               QString baseAddress) const;
+    // The same scan, blocking the calling thread.
+    static QList<RemoteCordelItem> scanFolder(const QString& folder, const QString& baseAddress);
+
+    // The feed text, indented by two spaces; an empty `nome` becomes "Minha Coleção de Cordéis".
+    static QString generateFeedJson(const QList<RemoteCordelItem>& items, const QString& nome,
+                                    const QString& descricao);
+
+    // Name of the file an item is saved under, `position` counted from 0 in the merged list:
+    // the address's last path segment when it ends in ".crd", else "<id>.crd", else
+    // "cordel_<position+1>.crd"; a name that is not a safe plain file name gives the last form.
+    static QString targetFileName(const RemoteCordelItem& item, int position);
+    // True for a plain file name ending in ".crd" that is safe on every system: no separators,
+    // drive colon, characters Windows refuses, control characters or "..", and no device name
+    // such as "CON" or "LPT1" before its first dot.
+    static bool isSafeDownloadName(const QString& name);
+
+private:
+    std::shared_ptr<QNetworkAccessManager> m_client;
+    Limits m_limits;
+};
+
+} // namespace trovaleza

@@ -1,0 +1,233 @@
+#include "logic/bloc/tts_bloc.h"
+
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "platform/plugin_registry.h"
+
+#include <vector>
+
+namespace trovaleza {
+
+namespace {
+const QString kNative = QStringLiteral("native");
+const QString kGemini = QStringLiteral("gemini");
+
+// The stanzas: the pieces between double line feeds that are not blank, in order.
+QStringList stanzasOf(const QString& texto) {
+    QStringList out;
+    for (const QString& piece : texto.split(QStringLiteral("\n\n")))
+        if (!piece.trimmed().isEmpty())
+            out << piece;
+    return out;
+}
+} // namespace
+
+std::unique_ptr<AudioPlayer> TtsBloc::createRegisteredPlayer() {
+    const auto plugin = PluginRegistry::instance().get<AudioPlaybackPlugin>(
+        QString::fromLatin1(AudioPlaybackPlugin::registryName));
+    return plugin ? plugin->createPlayer() : nullptr;
+}
+
+TtsBloc::TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlayer> player,
+                 GeminiTtsService gemini)
+    : Bloc(std::make_shared<TtsState>()), m_service(std::move(service)),
+      m_gemini(std::move(gemini)), m_player(std::move(player)) {
+    if (m_player) {
+        QObject::connect(m_player.get(), &AudioPlayer::stateChanged, this,
+                         [this](const AudioPlayerState& s) {
+                             if (s.processingState == AudioProcessingState::completed)
+                                 add(UpdateTtsStatus{.status = TtsStateStatus::stopped});
+                         });
+    } else {
+        log::warning(
+            QStringLiteral("Reprodutor de áudio indisponível; a leitura usará a voz do sistema."));
+    }
+    on(&TtsBloc::onInitTts);
+    on(&TtsBloc::onUpdateTtsStatus);
+    on(&TtsBloc::onStartReading);
+    on(&TtsBloc::onPauseReading);
+    on(&TtsBloc::onStopReading);
+    on(&TtsBloc::onUpdateTtsSettings);
+}
+
+TtsBloc::~TtsBloc() {
+    // The player goes first; then the engine must no longer call into this store.
+    m_player.reset();
+    if (m_service)
+        m_service->onStateChanged = nullptr;
+}
+
+void TtsBloc::publishWith(const TtsState::Changes& changes) {
+    publish(state()->copyWith(changes));
+}
+
+QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
+    if (!m_service)
+        co_return;
+    m_service->onStateChanged = [this](TtsEngineState engineState) {
+        if (m_activeEngine != kNative)
+            return;
+        switch (engineState) {
+        case TtsEngineState::stopped:
+            add(UpdateTtsStatus{.status = TtsStateStatus::stopped});
+            break;
+        case TtsEngineState::paused:
+            add(UpdateTtsStatus{.status = TtsStateStatus::paused});
+            break;
+        case TtsEngineState::playing:
+        case TtsEngineState::continued:
+            add(UpdateTtsStatus{.status = TtsStateStatus::playing});
+            break;
+        }
+    };
+    auto init = m_service->init();
+    co_await init;
+}
+
+void TtsBloc::onUpdateTtsStatus(const UpdateTtsStatus& event) {
+    publishWith({.status = event.status});
+}
+
+QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
+    const double speed = event.speed;
+    const double pitch = event.pitch;
+    publishWith({.speed = speed, .pitch = pitch});
+    if (m_service) {
+        auto rate = m_service->setSpeechRate(speed);
+        co_await rate;
+        auto tone = m_service->setPitch(pitch);
+        co_await tone;
+    }
+    // The player takes the same number as the engine: at the default 0.5 the online audio
+    // plays at half its natural speed.
+    if (m_player) {
+        auto playerSpeed = m_player->setSpeed(speed);
+        co_await playerSpeed;
+    }
+}
+
+QCoro::Task<> TtsBloc::speakNatively(QString texto) {
+    m_activeEngine = kNative;
+    publishWith({.status = TtsStateStatus::playing});
+    if (m_service) {
+        auto speaking = m_service->speak(texto);
+        co_await speaking;
+    }
+}
+
+QCoro::Task<QStringList> TtsBloc::fetchStanzas(QString texto, QString apiKey, QString cacheDir,
+                                               QString voiceName) {
+    // Every request starts before the first wait, so they are all in flight together.
+    std::vector<QCoro::Task<std::optional<QString>>> requests;
+    for (const QString& stanza : stanzasOf(texto))
+        requests.push_back(m_gemini.obterAudioEstrofe(apiKey, cacheDir, stanza, voiceName));
+    QStringList paths;
+    bool failed = false;
+    for (auto& request : requests) {
+        try {
+            const std::optional<QString> path = co_await request;
+            if (path)
+                paths << *path;
+        } catch (const Error& error) {
+            failed = true;
+            log::warning(error.message());
+        } catch (const std::exception& error) {
+            failed = true;
+            log::warning(QString::fromUtf8(error.what()));
+        }
+    }
+    co_return failed ? QStringList() : paths;
+}
+
+QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
+    const quint64 reading = ++m_reading;
+    const QString texto = event.texto;
+    const QString apiKey = event.apiKey;
+    m_activeEngine = event.provider;
+    publishWith({.status = TtsStateStatus::loading, .currentText = texto});
+    // A newer StartReading took over while this one waited: it ends without a trace.
+    const auto superseded = [this, reading] { return reading != m_reading; };
+
+    if (event.provider == kGemini && !apiKey.isEmpty()) {
+        const QString cacheDir = event.cacheDir;
+        const QString voiceName = event.voiceName;
+        if (m_service) {
+            auto stopping = m_service->stop();
+            co_await stopping;
+            if (superseded())
+                co_return;
+        }
+        auto fetching = fetchStanzas(texto, apiKey, cacheDir, voiceName);
+        const QStringList paths = co_await fetching;
+        if (superseded())
+            co_return;
+        if (status() == TtsStateStatus::stopped) {
+            log::info(QStringLiteral("Geração de áudio cancelada pelo usuário."));
+            co_return;
+        }
+        if (!paths.isEmpty() && m_player) {
+            bool loaded = true;
+            try {
+                auto loading = m_player->setPlaylist(paths);
+                co_await loading;
+                if (superseded())
+                    co_return;
+                auto speed = m_player->setSpeed(state()->speed);
+                co_await speed;
+            } catch (const Error& error) {
+                // Without playable audio the native engine reads, as when no audio came.
+                loaded = false;
+                log::warning(QStringLiteral("Erro ao reproduzir áudio"), error.message());
+            }
+            if (superseded())
+                co_return;
+            if (loaded) {
+                if (status() != TtsStateStatus::stopped) {
+                    publishWith({.status = TtsStateStatus::playing});
+                    m_player->play();
+                }
+                co_return;
+            }
+        }
+        auto speaking = speakNatively(texto);
+        co_await speaking;
+        co_return;
+    }
+
+    if (m_player) {
+        auto stopping = m_player->stop();
+        co_await stopping;
+        if (superseded())
+            co_return;
+    }
+    auto speaking = speakNatively(texto);
+    co_await speaking;
+}
+
+QCoro::Task<> TtsBloc::onPauseReading(const PauseReading&) {
+    publishWith({.status = TtsStateStatus::paused});
+    if (m_activeEngine == kGemini) {
+        if (m_player) {
+            auto pausing = m_player->pause();
+            co_await pausing;
+        }
+    } else if (m_service) {
+        auto pausing = m_service->pause();
+        co_await pausing;
+    }
+}
+
+QCoro::Task<> TtsBloc::onStopReading(const StopReading&) {
+    publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
+    if (m_activeEngine == kGemini) {
+        if (m_player) {
+            auto stopping = m_player->stop();
+            co_await stopping;
+        }
+    } else if (m_service) {
+        auto stopping = m_service->stop();
+        co_await stopping;
+    }
+}
+
+} // namespace trovaleza

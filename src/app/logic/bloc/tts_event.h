@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace trovaleza {
+
+// Commands of the voice tools, built with designated initializers, e.g.
+// `bloc.add(StartReading{.texto = t, .provider = "gemini", .apiKey = key})`.
+struct TtsEvent {};
+
+struct InitTts : TtsEvent {};
+
+struct StartReading : TtsEvent {
+    QString texto;
+    // "native" or "gemini" (setting "TtsProvider").
+    QString provider = QStringLiteral("native");
+    QString apiKey;    // setting "GeminiApiKey"
+    QString voiceName; // setting "GeminiVoiceName"
+    // The booklet's working folder, or empty when it has none.
+    QString cacheDir;
+};
+
+struct PauseReading : TtsEvent {};
+
+struct StopReading : TtsEvent {};
+
+struct UpdateTtsSettings : TtsEvent {
+    double speed = 0.5; // setting "TtsSpeed"
+    double pitch = 1.0; // setting "TtsPitch"
+};
+
+} // namespace trovaleza
