@@ -74,12 +74,26 @@ LinhasFlexiveis CapaLinhaModel::deepCopy(const LinhasFlexiveis& linhas) {
     return out;
 }
 
+std::optional<LinhasFlexiveis>
+CapaLinhaModel::copyRows(const std::optional<LinhasFlexiveis>& linhas,
+                         const std::optional<LinhasFlexiveis>& change) {
+    if (change)
+        return change;
+    if (linhas)
+        return deepCopy(*linhas);
+    return std::nullopt;
+}
+
 json::Json CapaLinhaModel::toJson(const LinhasFlexiveis& linhas) {
     json::Json list = json::Json::array();
     for (const CapaLinhaPtr& l : linhas)
         if (l)
             list.push_back(l->toJson());
     return list;
+}
+
+json::Json CapaLinhaModel::toJsonOrNull(const std::optional<LinhasFlexiveis>& linhas) {
+    return linhas ? toJson(*linhas) : json::Json(nullptr);
 }
 
 std::optional<LinhasFlexiveis> CapaLinhaModel::readList(const json::Json& object,

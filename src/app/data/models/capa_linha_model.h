@@ -39,7 +39,13 @@ public:
 
     // A copy of every row (see copyWith), for the covers' own copies.
     static LinhasFlexiveis deepCopy(const LinhasFlexiveis& linhas);
+    // The covers' copyWith rule for their rows: `change` replaces them; without it the copy gets
+    // its own copy of every row.
+    static std::optional<LinhasFlexiveis> copyRows(const std::optional<LinhasFlexiveis>& linhas,
+                                                   const std::optional<LinhasFlexiveis>& change);
     static json::Json toJson(const LinhasFlexiveis& linhas);
+    // The rows as toJson writes them, or null when there are none.
+    static json::Json toJsonOrNull(const std::optional<LinhasFlexiveis>& linhas);
     // Reads the "LinhasFlexiveis" array under `key`: none when missing or null.
     static std::optional<LinhasFlexiveis> readList(const json::Json& object, std::string_view key);
 };

@@ -29,10 +29,7 @@ CapaPtr CapaModel::copyWith(const Changes& c) const {
     apply(f.CapaFields::isBloqueada, c.isBloqueada);
     apply(f.templateId, c.templateId);
     apply(f.tipoDiagramacao, c.tipoDiagramacao);
-    if (c.linhasFlexiveis)
-        f.linhasFlexiveis = c.linhasFlexiveis;
-    else if (f.linhasFlexiveis)
-        f.linhasFlexiveis = CapaLinhaModel::deepCopy(*f.linhasFlexiveis);
+    f.linhasFlexiveis = CapaLinhaModel::copyRows(f.linhasFlexiveis, c.linhasFlexiveis);
     if (c.clearBordaUrl)
         f.bordaUrl.reset();
     return std::make_shared<const CapaModel>(std::move(f));
@@ -68,8 +65,7 @@ json::Json CapaModel::toJson() const {
     o["TemplateId"] = json::text(templateId);
     o["TemplateConfig"] = templateConfig ? *templateConfig : json::Json(nullptr);
     o["TipoDiagramacao"] = json::text(tipoDiagramacao);
-    o["LinhasFlexiveis"] =
-        linhasFlexiveis ? CapaLinhaModel::toJson(*linhasFlexiveis) : json::Json(nullptr);
+    o["LinhasFlexiveis"] = CapaLinhaModel::toJsonOrNull(linhasFlexiveis);
     return o;
 }
 

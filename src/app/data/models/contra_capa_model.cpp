@@ -28,10 +28,7 @@ ContraCapaPtr ContraCapaModel::copyWith(const Changes& c) const {
     apply(f.isBloqueada, c.isBloqueada);
     apply(f.templateId, c.templateId);
     apply(f.tipoDiagramacao, c.tipoDiagramacao);
-    if (c.linhasFlexiveis)
-        f.linhasFlexiveis = c.linhasFlexiveis;
-    else if (f.linhasFlexiveis)
-        f.linhasFlexiveis = CapaLinhaModel::deepCopy(*f.linhasFlexiveis);
+    f.linhasFlexiveis = CapaLinhaModel::copyRows(f.linhasFlexiveis, c.linhasFlexiveis);
     if (c.clearBordaUrl)
         f.bordaUrl.reset();
     return std::make_shared<const ContraCapaModel>(std::move(f));
@@ -59,8 +56,7 @@ json::Json ContraCapaModel::toJson() const {
     o["TemplateId"] = json::text(templateId);
     o["TemplateConfig"] = templateConfig ? *templateConfig : json::Json(nullptr);
     o["TipoDiagramacao"] = json::text(tipoDiagramacao);
-    o["LinhasFlexiveis"] =
-        linhasFlexiveis ? CapaLinhaModel::toJson(*linhasFlexiveis) : json::Json(nullptr);
+    o["LinhasFlexiveis"] = CapaLinhaModel::toJsonOrNull(linhasFlexiveis);
     return o;
 }
 

@@ -14,6 +14,16 @@ double clampUnit(double value) {
         return 0.0;
     return std::clamp(value, -1.0, 1.0);
 }
+
+// Awaits one call on the engine, which is held until the call ends; nothing without an engine.
+template <typename Call>
+QCoro::Task<> onEngine(std::shared_ptr<TextToSpeechPlugin> engine, Call call) {
+    if (!engine)
+        co_return;
+    // A named local: GCC 12 mishandles temporaries inside a co_await expression.
+    auto task = call(*engine);
+    co_await task;
+}
 } // namespace
 
 std::shared_ptr<TextToSpeechPlugin> TtsService::registeredEngine() {
@@ -89,36 +99,24 @@ QCoro::Task<> TtsService::speak(QString text) {
 
 QCoro::Task<> TtsService::pause() {
     m_state = TtsEngineState::paused;
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    auto pausing = engine->pause();
-    co_await pausing;
+    return onEngine(m_engine, [](TextToSpeechPlugin& engine) { return engine.pause(); });
 }
 
 QCoro::Task<> TtsService::stop() {
     m_state = TtsEngineState::stopped;
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    auto stopping = engine->stop();
-    co_await stopping;
+    return onEngine(m_engine, [](TextToSpeechPlugin& engine) { return engine.stop(); });
 }
 
 QCoro::Task<> TtsService::setSpeechRate(double rate) {
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    auto rating = engine->setSpeechRate(engineRate(rate));
-    co_await rating;
+    return onEngine(m_engine, [rate = engineRate(rate)](TextToSpeechPlugin& engine) {
+        return engine.setSpeechRate(rate);
+    });
 }
 
 QCoro::Task<> TtsService::setPitch(double pitch) {
-    if (!m_engine)
-        co_return;
-    const auto engine = m_engine;
-    auto pitching = engine->setPitch(enginePitch(pitch));
-    co_await pitching;
+    return onEngine(m_engine, [pitch = enginePitch(pitch)](TextToSpeechPlugin& engine) {
+        return engine.setPitch(pitch);
+    });
 }
 
 } // namespace trovaleza

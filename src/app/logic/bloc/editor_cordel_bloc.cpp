@@ -3,22 +3,11 @@
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository_interface.h"
+#include "logic/bloc/error_text.h"
 
 namespace trovaleza {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
-}
 
 bool pareceModelo(const QString& arquivo) {
     return arquivo.contains(QStringLiteral("assets/templates")) ||

@@ -7,6 +7,7 @@
 #include "core/utils/password_hash_helper.h"
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_imagens.h"
+#include "logic/bloc/error_text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,18 +16,6 @@
 namespace trovaleza {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
-}
 
 QString carimbo() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());

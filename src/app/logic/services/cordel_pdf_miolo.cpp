@@ -1,15 +1,13 @@
 // The imposed inner pages: four booklet pages on each side of an A4 sheet, cut across the middle
 // into two folds that nest into the booklet.
 #include "logic/services/cordel_pdf_service.h"
+#include "logic/services/cordel_pdf_worker.h"
 
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "data/services/template_registry.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
-
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -239,25 +237,10 @@ CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
 
 QCoro::Task<CordelPdfService::DocumentPtr>
 CordelPdfService::gerarPdfMiolo(std::optional<bool> protect, PageRange pageRange) const {
-    struct Resultado {
-        DocumentPtr document;
-        std::exception_ptr erro;
-    };
-    // The service is a value: the worker gets its own copy. The future is a named variable
-    // because GCC 12 destroys some temporaries of a co_await expression twice.
-    auto trabalho = [copia = *this, protect, pageRange]() -> Resultado {
-        try {
-            return Resultado{copia.gerarPdfMioloAgora(protect, pageRange), nullptr};
-        } catch (...) {
-            return Resultado{nullptr, std::current_exception()};
-        }
-    };
-    QFuture<Resultado> future = QtConcurrent::run(std::move(trabalho));
-    Resultado resultado = co_await future;
-    if (resultado.erro) {
-        std::rethrow_exception(resultado.erro);
-    }
-    co_return resultado.document;
+    // The service is a value: the worker gets its own copy.
+    return gerarNoTrabalhador([copia = *this, protect, pageRange] {
+        return copia.gerarPdfMioloAgora(protect, pageRange);
+    });
 }
 
 } // namespace trovaleza

@@ -1,13 +1,9 @@
 // The cover sheet (back and front cover, twice on one A4 page) and the A5 e-book.
 #include "logic/services/cordel_pdf_capas.h"
 #include "logic/services/cordel_pdf_service.h"
+#include "logic/services/cordel_pdf_worker.h"
 
 #include "logic/services/pdf/pdf_document.h"
-
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 namespace trovaleza {
 
@@ -30,19 +26,6 @@ CordelPdfCapas::ImagensBlocos decodificar(PdfDocument& document,
         imagens[id] = document.image(conteudo);
     }
     return imagens;
-}
-
-struct Resultado {
-    CordelPdfService::DocumentPtr document;
-    std::exception_ptr erro;
-};
-
-template <typename Gerar> Resultado capturar(const Gerar& gerar) {
-    try {
-        return Resultado{gerar(), nullptr};
-    } catch (...) {
-        return Resultado{nullptr, std::current_exception()};
-    }
 }
 
 } // namespace
@@ -183,37 +166,19 @@ QCoro::Task<CordelPdfService::DocumentPtr>
 CordelPdfService::gerarPdfCapas(std::optional<QByteArray> capaPng,
                                 std::optional<QByteArray> contraCapaPng,
                                 std::optional<bool> protect, PageRange pageRange) const {
-    // The service is a value: the worker gets its own copy. Failures reach the awaiting caller.
-    const CordelPdfService copia = *this;
-    auto trabalho = [copia, capaPng, contraCapaPng, protect, pageRange] {
-        return capturar(
-            [&] { return copia.gerarPdfCapasAgora(capaPng, contraCapaPng, protect, pageRange); });
-    };
-    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-    QFuture<Resultado> futuro = QtConcurrent::run(trabalho);
-    const Resultado resultado = co_await futuro;
-    if (resultado.erro) {
-        std::rethrow_exception(resultado.erro);
-    }
-    co_return resultado.document;
+    // The service is a value: the worker gets its own copy.
+    return gerarNoTrabalhador([copia = *this, capaPng, contraCapaPng, protect, pageRange] {
+        return copia.gerarPdfCapasAgora(capaPng, contraCapaPng, protect, pageRange);
+    });
 }
 
 QCoro::Task<CordelPdfService::DocumentPtr>
 CordelPdfService::gerarPdfEbook(std::optional<QByteArray> capaPng,
                                 std::optional<QByteArray> contraCapaPng,
                                 std::optional<bool> protect, PageRange pageRange) const {
-    const CordelPdfService copia = *this;
-    auto trabalho = [copia, capaPng, contraCapaPng, protect, pageRange] {
-        return capturar(
-            [&] { return copia.gerarPdfEbookAgora(capaPng, contraCapaPng, protect, pageRange); });
-    };
-    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-    QFuture<Resultado> futuro = QtConcurrent::run(trabalho);
-    const Resultado resultado = co_await futuro;
-    if (resultado.erro) {
-        std::rethrow_exception(resultado.erro);
-    }
-    co_return resultado.document;
+    return gerarNoTrabalhador([copia = *this, capaPng, contraCapaPng, protect, pageRange] {
+        return copia.gerarPdfEbookAgora(capaPng, contraCapaPng, protect, pageRange);
+    });
 }
 
 } // namespace trovaleza

@@ -2,7 +2,8 @@
 #include "logic/services/epub/epub_pictures.h"
 #include "support/test_support.h"
 
-#include <QBuffer>
+#include "epub_test_pictures.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -14,18 +15,11 @@ using namespace trovaleza::epub;
 
 namespace {
 
-QByteArray encoded(const char* format) {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using test::kGif;
 
-const QByteArray kGif = QByteArray::fromHex(
-    "47494638396101000100800000000000ffffff21f90401000000002c000000000100010000020144003b");
+QByteArray encoded(const char* format) {
+    return test::encodedPicture(format, QSize(3, 2), Qt::darkGreen);
+}
 
 PageSource page(qint64 n, const QString& imagemUrl) {
     PageSource p;

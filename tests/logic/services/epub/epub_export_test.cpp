@@ -3,10 +3,10 @@
 #include "logic/services/epub/cordel_epub_service.h"
 #include "support/test_support.h"
 
-#include <QBuffer>
+#include "epub_test_pictures.h"
+
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -16,19 +16,11 @@ using namespace trovaleza;
 
 namespace {
 
-QByteArray encoded(const char* format, QColor colour = Qt::darkRed) {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using test::kGif;
 
-// A 1x1 GIF (Qt reads GIF but cannot write it).
-const QByteArray kGif = QByteArray::fromHex(
-    "47494638396101000100800000000000ffffff21f90401000000002c000000000100010000020144003b");
+QByteArray encoded(const char* format, QColor colour = Qt::darkRed) {
+    return test::encodedPicture(format, QSize(4, 3), colour);
+}
 
 PaginaPtr pagina(qint64 n, const QString& texto, std::optional<QString> imagemUrl = {},
                  bool bold = false, std::optional<QString> titulo = {}) {
