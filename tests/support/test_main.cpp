@@ -2,9 +2,11 @@
 #include "core/assets/asset_bundle.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -12,6 +14,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Tests hold workers on purpose while others must run; a one- or two-core machine would
+    // otherwise leave a single pool thread blocked behind a held job.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        std::max(8, QThreadPool::globalInstance()->maxThreadCount()));
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
     trovaleza::AssetBundle::setCurrent(
         std::make_shared<trovaleza::FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));

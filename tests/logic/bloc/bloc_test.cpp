@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace trovaleza {
 namespace {
@@ -28,6 +30,7 @@ struct AppendLater : TestEvent {
     bool fail = false;
 };
 struct Throw : TestEvent {};
+struct RecordSent : TestEvent {};
 struct Unhandled : TestEvent {};
 
 struct TestState {
@@ -48,6 +51,7 @@ public:
         on(&TestBloc::onAppend);
         on(&TestBloc::onAppendLater);
         on(&TestBloc::onThrow);
+        on(&TestBloc::onRecordSent);
     }
     QString text() const {
         auto t = stateAs<Text>();
@@ -56,6 +60,8 @@ public:
 
     std::shared_ptr<bool> resumed = std::make_shared<bool>(false);
     bool resumedOnOwnThread = false;
+    // For each RecordSent: (text when it was sent, text when it was handled).
+    std::vector<std::pair<QString, QString>> recorded;
 
 private:
     void onAppend(const Append& e) { publish(std::make_shared<Text>(text() + e.text)); }
@@ -83,6 +89,11 @@ private:
     }
 
     void onThrow(const Throw&) { throw Error(QStringLiteral("quebrou")); }
+
+    void onRecordSent(const RecordSent&) {
+        auto sent = std::dynamic_pointer_cast<const Text>(stateWhenSent());
+        recorded.emplace_back(sent ? sent->text : QStringLiteral("<none>"), text());
+    }
 };
 
 TEST(BlocTest, SendingOnlyPostsAndEventsAreHandledInOrder) {
@@ -180,6 +191,22 @@ TEST(BlocTest, EventSentFromAnotherThreadIsHandledOnTheStoreThread) {
     ASSERT_TRUE(test::waitForIdle(bloc));
     EXPECT_EQ(bloc.text(), QStringLiteral("t"));
     EXPECT_EQ(handlerThread, QCoreApplication::instance()->thread());
+}
+
+TEST(BlocTest, HandlerSeesTheStateItsSenderSawEvenWhenANewerOneWasPublished) {
+    TestBloc bloc;
+    bloc.add(Append{.text = QStringLiteral("a")});
+    bloc.add(RecordSent{}); // sent before "a" was published, handled after
+    ASSERT_TRUE(test::waitForIdle(bloc));
+    bloc.add(RecordSent{});
+    ASSERT_TRUE(test::waitForIdle(bloc));
+    // From another thread the state cannot be read at sending: the handler's start stands in.
+    bloc.add(Append{.text = QStringLiteral("b")});
+    std::thread sender([&] { bloc.add(RecordSent{}); });
+    sender.join();
+    ASSERT_TRUE(test::waitForIdle(bloc));
+    using P = std::pair<QString, QString>;
+    EXPECT_EQ(bloc.recorded, (std::vector<P>{P{"", "a"}, P{"a", "a"}, P{"ab", "ab"}}));
 }
 
 TEST(BlocTest, StoreDestroyedWhileWorkerRunsNeverResumesTheHandler) {

@@ -4,13 +4,19 @@
 #include "core/log/log.h"
 #include "platform/login_startup.h"
 #include "support/bloc_test_support.h"
+#include "support/gate.h"
+#include "support/task_wait.h"
 #include "support/temp_user_folders.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -18,11 +24,19 @@
 namespace trovaleza {
 namespace {
 
-// Does nothing, or holds the settings worker inside a save until released.
+// Does nothing, or holds the settings worker inside a save until released: in every save while
+// hold() is on, or in the next saves, one for each gate given to holdNext().
 class HoldingStartup : public LoginStartup {
 public:
     void apply(bool, const QString&) override {
         std::unique_lock lock(m_mutex);
+        if (!m_next.empty()) {
+            const std::shared_ptr<test::Gate> gate = m_next.front();
+            m_next.pop_front();
+            lock.unlock();
+            gate->wait();
+            return;
+        }
         if (!m_hold)
             return;
         m_entered = true;
@@ -41,8 +55,13 @@ public:
         m_hold = false;
         m_cv.notify_all();
     }
+    void holdNext(std::shared_ptr<test::Gate> gate) {
+        std::lock_guard lock(m_mutex);
+        m_next.push_back(std::move(gate));
+    }
 
 private:
+    std::deque<std::shared_ptr<test::Gate>> m_next;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_hold = false;
@@ -183,6 +202,49 @@ TEST_F(SettingsBlocTest, ChangesSentWhileLoadingApplyToTheLoadedSettings) {
     bloc.add(LoadSettings{});
     bloc.add(AdicionarRecente{.path = "/c/b.crd"});
     bloc.add(UpdateSettings{.settings = SettingsModel().copyWith({.ttsPitch = 1.5})});
+    ASSERT_TRUE(test::waitForIdle(bloc));
+    for (const SettingsModel& s : {bloc.state()->settings, stored()}) {
+        EXPECT_EQ(s.recentes, (QStringList{"/c/b.crd", "/c/a.crd"}));
+        EXPECT_EQ(s.ttsSpeed, 0.9);
+        EXPECT_EQ(s.ttsPitch, 1.5);
+        EXPECT_EQ(s.storagePath, base.storagePath);
+    }
+}
+
+TEST_F(SettingsBlocTest, ChangesSentBeforeTheLoadPublishedButHandledAfterItKeepTheLoadedSettings) {
+    const SettingsModel onDisk =
+        base.copyWith({.recentes = QStringList{"/c/a.crd"}, .ttsSpeed = 0.9});
+    save(onDisk);
+    // Two saves that stop in the worker around the store's load: the first until released, the
+    // second marks that the load has finished and its result waits in the event queue.
+    auto beforeLoad = std::make_shared<test::Gate>();
+    auto afterLoad = std::make_shared<test::Gate>();
+    startup->holdNext(beforeLoad);
+    startup->holdNext(afterLoad);
+    const auto releaseOnExit = qScopeGuard([&] { // a failed check must not leave the worker held
+        beforeLoad->release();
+        afterLoad->release();
+    });
+    QCoro::Task<> first = service().saveSettings(onDisk);
+    ASSERT_TRUE(test::waitUntil([&] { return beforeLoad->reached(); }));
+
+    SettingsBloc bloc(service());
+    bloc.add(LoadSettings{});
+    QCoreApplication::processEvents(); // the load is now queued behind the first save
+    QCoro::Task<> second = service().saveSettings(onDisk);
+    beforeLoad->release();
+    const QDeadlineTimer deadline(5000); // no events handled here: the loaded result stays queued
+    while (!afterLoad->reached() && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(afterLoad->reached());
+    ASSERT_TRUE(bloc.state()->isLoading);
+
+    // Sent from the loading state; handled after the loaded settings were published.
+    bloc.add(AdicionarRecente{.path = "/c/b.crd"});
+    bloc.add(UpdateSettings{.settings = bloc.state()->settings.copyWith({.ttsPitch = 1.5})});
+    afterLoad->release();
+    test::awaitTask(std::move(first));
+    test::awaitTask(std::move(second));
     ASSERT_TRUE(test::waitForIdle(bloc));
     for (const SettingsModel& s : {bloc.state()->settings, stored()}) {
         EXPECT_EQ(s.recentes, (QStringList{"/c/b.crd", "/c/a.crd"}));

@@ -10,6 +10,8 @@
 // Rules the framework guarantees:
 //  * add() only posts the event to the store's event loop (in sending order); a handler never
 //    runs inside the sender's own step, so state() read right after add() is still the old state.
+//    Other states may be published before the handler starts; stateWhenSent() gives a handler the
+//    state its sender saw (events sent from another thread: the state when handling starts).
 //  * A handler starts as soon as its event is taken from the loop, without waiting for earlier
 //    handlers. A plain handler runs to its end before the next event; a coroutine handler
 //    (returning QCoro::Task<>) gives way at each co_await and later events run in between.
@@ -195,7 +197,15 @@ public:
     void add(E&& event) {
         using T = std::decay_t<E>;
         EventPtr stored = std::make_shared<const T>(std::forward<E>(event));
-        post([this, stored = std::move(stored)] { dispatch(std::type_index(typeid(T)), stored); });
+        // What the sender could read when it sent the event; from another thread the store's
+        // state cannot be read safely, and the handler's start stands in for it.
+        StatePtr sent = QThread::currentThread() == thread() ? m_state : nullptr;
+        post([this, stored = std::move(stored), sent = std::move(sent)] {
+            // Saved and restored: a nested event loop may dispatch other events meanwhile.
+            StatePtr outer = std::exchange(m_stateWhenSent, sent ? sent : m_state);
+            dispatch(std::type_index(typeid(T)), stored);
+            m_stateWhenSent = std::move(outer);
+        });
     }
 
     // Calls `fn` with (previous, new) state for every state published from now on.
@@ -249,6 +259,10 @@ protected:
         onEvent<E>([self, method](const E& e) { return (self->*method)(e); });
     }
 
+    // The state current when the event being handled was sent, which may be older than state():
+    // states published between sending and handling. Valid in a handler until its first co_await.
+    const StatePtr& stateWhenSent() const { return m_stateWhenSent; }
+
     // Makes `next` the current state and delivers it to every listener with the state it replaces.
     void publish(StatePtr next) {
         Q_ASSERT(QThread::currentThread() == thread());
@@ -295,6 +309,7 @@ private:
     }
 
     StatePtr m_state;
+    StatePtr m_stateWhenSent;
     std::unordered_map<std::type_index, std::function<void(const EventPtr&)>> m_handlers;
     std::vector<std::shared_ptr<Entry>> m_listeners;
     ListenerId m_lastListenerId = 0;

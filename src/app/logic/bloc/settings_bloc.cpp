@@ -128,8 +128,10 @@ QCoro::Task<> SettingsBloc::onLoadSettings(const LoadSettings&) {
 }
 
 QCoro::Task<> SettingsBloc::onUpdateSettings(const UpdateSettings& event) {
-    // The sender built its copy from the published settings: what differs is its change.
-    const SettingsModel seen = state()->settings;
+    // The sender built its copy from the settings published when it sent the event: what
+    // differs is its change. Newer ones (the loaded settings, a saved recent file) may already
+    // be published now, and comparing with those would undo them.
+    const SettingsModel seen = stateWhenSent()->settings;
     co_await LoadGate(this);
     const SettingsModel next = applyChanges(m_intended, seen, event.settings);
     const quint64 ticket = issue(next);

@@ -46,6 +46,7 @@ struct SettingsState {
 // change. Changes that overlap while their saves run are all kept, in the published settings and
 // in the file: each save starts from the newest settings decided so far, saves run in the order
 // issued, and changes sent while the settings are being loaded wait for the loaded settings.
+// An UpdateSettings changes only what differs from the settings published when it was sent.
 class SettingsBloc : public bloc::Bloc<SettingsEvent, SettingsState> {
 public:
     explicit SettingsBloc(SettingsService service);
