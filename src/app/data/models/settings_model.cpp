@@ -1,6 +1,7 @@
 #include "data/models/settings_model.h"
 
 #include "core/errors/errors.h"
+#include "data/models/model_json_helpers.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,12 +98,8 @@ QStringList readValue<QStringList>(const Json& object, std::string_view key,
     if (!list)
         return missing;
     QStringList out;
-    for (const Json& item : *list) {
-        if (item.is_string())
-            out << json::fromStd(item.get_ref<const std::string&>());
-        else
-            out << QString::fromUtf8(json::dumpCompact(item));
-    }
+    for (const Json& item : *list)
+        out << model_json::textualForm(item);
     return out;
 }
 
