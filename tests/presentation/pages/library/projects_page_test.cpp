@@ -1,6 +1,7 @@
 #include "presentation/pages/library/projects_page.h"
 
 #include "data/repositories/cordel_repository.h"
+#include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/pages/library/library_dialogs.h"
 #include "presentation/pages/library/package_fixtures.h"
 #include "presentation/pages/library/project_card.h"
@@ -226,6 +227,35 @@ TEST_F(ProjectsPageTest, TheDetailsDialogListsTheCardAndOpensIt) {
     EXPECT_TRUE(waitUntil([&] { return navigations == QList<int>{1}; }));
     ASSERT_TRUE(waitUntil([&] { return h.editor().stateAs<EditorCarregado>() != nullptr; }));
     EXPECT_EQ(h.editor().stateAs<EditorCarregado>()->cordel->path, h.storage + "/peleja.crd");
+}
+
+TEST_F(ProjectsPageTest, NovoCordelStartsABookletFromTheMetadataDialog) {
+    QDir().mkpath(h.storage);
+    open({{"StoragePath", h.storage.toStdString()},
+          {"DefaultFonteMiolo", "Oswald"},
+          {"DefaultPageMarginLeftPercent", 12.5},
+          {"DefaultPageMarginTopPercent", 7.0}});
+    toolButtonWithTip(page, "Novo Cordel")->click();
+    auto* dialog = qobject_cast<MetadataDialog*>(dialogTitled(page, "Novo Cordel - Metadados"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->tituloField()->setText("Peleja Nova");
+    dialog->autoresField()->setText("Ana, Bia");
+    dialog->confirmarButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return navigations == QList<int>{1}; }));
+    ASSERT_TRUE(waitUntil([&] { return h.editor().stateAs<EditorCarregado>() != nullptr; }));
+    const CordelPtr cordel = h.editor().stateAs<EditorCarregado>()->cordel;
+    EXPECT_EQ(cordel->docTitulo, "Peleja Nova");
+    EXPECT_EQ(cordel->docAutores, (QStringList{"Ana", "Bia"}));
+    // The font and margins travel with the event; over the shipped blank package the editor
+    // keeps the package's own.
+
+    // Cancelled: nothing happens.
+    toolButtonWithTip(page, "Novo Cordel")->click();
+    dialog = qobject_cast<MetadataDialog*>(dialogTitled(page, "Novo Cordel - Metadados"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->cancelarButton()->click();
+    QTest::qWait(20);
+    EXPECT_EQ(navigations, QList<int>{1});
 }
 
 TEST_F(ProjectsPageTest, ARaisedCounterListsAgainAndSelectsTheInitialTab) {
