@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -299,7 +300,7 @@ TEST_F(SettingsPageTest, TheAdvancedBlockFollowsDeveloperModeInTheSamePage) {
     EXPECT_TRUE(shows("Exibe 'Feito com Trovaleza • " + AppInfo::webAddress() +
                       "' na borda da contracapa"));
     auto* scroll = page->findChild<QScrollArea*>("SettingsScroll");
-    scroll->ensureWidgetVisible(block, 0, 0);
+    scroll->verticalScrollBar()->setValue(block->y());
     saveScreenshot(&h.window, "settings_unlocked");
 
     // A flag absent from the map shows off; switching it on keeps every other key.
