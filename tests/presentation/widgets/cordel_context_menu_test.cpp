@@ -100,8 +100,7 @@ TEST_F(CordelContextMenuTest, OneMenuOpenAtATime) {
     const auto tops = QApplication::topLevelWidgets();
     EXPECT_EQ(std::count_if(tops.begin(), tops.end(),
                             [](QWidget* w) {
-                                return w->objectName() == u"CordelContextMenu"_s &&
-                                       w->isVisible();
+                                return w->objectName() == u"CordelContextMenu"_s && w->isVisible();
                             }),
               1);
     // Choosing an item closes the menu and frees the place for the next one.

@@ -30,8 +30,8 @@ QList<CordelContextMenu::Item> CordelContextMenu::itemsFor(QGraphicsTextItem& fi
     const bool selected = cursor.hasSelection();
     const QString clip = QApplication::clipboard()->text();
     const int length = field.document()->characterCount() - 1; // without the final separator
-    const bool allSelected = selected && cursor.selectionStart() == 0 &&
-                             cursor.selectionEnd() >= length;
+    const bool allSelected =
+        selected && cursor.selectionStart() == 0 && cursor.selectionEnd() >= length;
 
     QList<Item> items;
     if (editable && selected)
@@ -84,8 +84,7 @@ void CordelContextMenu::builder(QGraphicsTextItem& field, const QPoint& screenPo
     });
 }
 
-QMenu* CordelContextMenu::show(const QList<Item>& items, const QPoint& screenPos,
-                               QWidget* parent) {
+QMenu* CordelContextMenu::show(const QList<Item>& items, const QPoint& screenPos, QWidget* parent) {
     if (items.isEmpty() || s_open)
         return nullptr;
     auto* menu = new QMenu(parent);
@@ -94,10 +93,11 @@ QMenu* CordelContextMenu::show(const QList<Item>& items, const QPoint& screenPos
     QFont font = menu->font();
     font.setPointSize(13);
     menu->setFont(font);
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: white; border: 1px solid #d7ccc8; padding: 4px 0; }"
-        "QMenu::item { min-height: 32px; max-height: 32px; padding: 0 24px 0 16px; color: #3e2723; }"
-        "QMenu::item:selected { background: #efebe9; }"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: white; border: 1px solid #d7ccc8; padding: 4px 0; }"
+                       "QMenu::item { min-height: 32px; max-height: 32px; padding: 0 24px 0 16px; "
+                       "color: #3e2723; }"
+                       "QMenu::item:selected { background: #efebe9; }"));
     for (const Item& it : items) {
         QAction* action = menu->addAction(it.label);
         QObject::connect(action, &QAction::triggered, menu, it.run);
