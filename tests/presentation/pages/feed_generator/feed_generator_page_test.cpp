@@ -44,7 +44,7 @@ class FeedGeneratorPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        theme::apply(*qApp);
+        applyTheme();
         window.resize(720, 900);
     }
 

@@ -27,7 +27,7 @@ namespace trovaleza::test {
 
 struct ScreenHarness {
     ScreenHarness() {
-        theme::apply(*qApp);
+        applyTheme();
         window.resize(900, 760);
         window.setCentralWidget(&screens);
     }

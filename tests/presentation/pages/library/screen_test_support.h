@@ -5,7 +5,7 @@
 
 #include "presentation/snack_bar.h"
 #include "presentation/support/fake_file_chooser.h"
-#include "presentation/support/screenshots.h"
+#include "presentation/support/widget_support.h"
 #include "presentation/theme.h"
 
 #include <QAbstractButton>

@@ -254,7 +254,7 @@ void ProjectsPage::setRefreshCounter(int counter) {
 }
 
 void ProjectsPage::setInitialTab(int tab) {
-    if (tab < 0 || tab >= m_tabs->count())
+    if (tab < 0 || tab >= m_tabs->count() || tab == m_initialTab)
         return;
     m_initialTab = tab;
     m_tabs->setCurrentIndex(tab);
