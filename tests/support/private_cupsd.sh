@@ -1,30 +1,35 @@
-#!/ usr / bin / env bash
-#A private CUPS server for tests : configuration, socket, spool and logs in one folder, never the
-#system's printers. It holds a disabled raw queue "trovaleza-test" on file:///dev/null, so jobs
-#stay queued and their spool files keep the exact bytes that were sent.
+#!/usr/bin/env bash
+# A private CUPS server for tests: configuration, socket, spool and logs in one folder, never the
+# system's printers. It holds a disabled raw queue "trovaleza-test" on file:///dev/null, the
+# default printer, so jobs stay queued and their spool files keep the exact bytes that were sent.
 #
-#private_cupsd.sh start < folder> starts it; prints the value for CUPS_SERVER
-#private_cupsd.sh stop < folder> stops it by its process id
+#   private_cupsd.sh start <folder>   starts it; prints the value for CUPS_SERVER
+#   private_cupsd.sh stop <folder>    stops it by its process id
 #
-#cupsd refuses to run its jobs as root, so it runs them as "lp" : the folders it writes are
-#writable by the group lp.
-set - euo pipefail
+# cupsd refuses to run its jobs as root, so it runs them as "lp": the folders it writes are
+# writable by the group lp.
+set -euo pipefail
 
-          command = ${1 : -} dir = $ {
-    2 : -
-}
-if
-    [-z "$command"] || [-z "$dir"];
-then echo "Uso: $0 start|stop <pasta>" > & 2 exit 2 fi dir =
-    $(mkdir - p "$dir" && cd "$dir" && pwd) socket = "$dir/cups.sock"
+command=${1:-}
+dir=${2:-}
+if [ -z "$command" ] || [ -z "$dir" ]; then
+    echo "Uso: $0 start|stop <pasta>" >&2
+    exit 2
+fi
+dir=$(mkdir -p "$dir" && cd "$dir" && pwd)
+socket="$dir/cups.sock"
 
-    stop() {
-    if
-        [-f "$dir/cupsd.pid"];
-    then pid = $(cat "$dir/cupsd.pid") if kill "$pid" 2 > / dev / null; then
-            for _ in $(seq 50);
-    do
-        kill - 0 "$pid" 2 > / dev / null || break sleep 0.1 done fi rm - f "$dir/cupsd.pid" fi
+stop() {
+    if [ -f "$dir/cupsd.pid" ]; then
+        pid=$(cat "$dir/cupsd.pid")
+        if kill "$pid" 2>/dev/null; then
+            for _ in $(seq 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        rm -f "$dir/cupsd.pid"
+    fi
 }
 
 case "$command" in
@@ -39,16 +44,16 @@ start) ;;
     ;;
 esac
 
+export PATH="$PATH:/usr/sbin"
 for tool in cupsd lpadmin cupsdisable lpstat; do
-    if ! command -v "$tool" >/dev/null && [ ! -x "/usr/sbin/$tool" ]; then
+    if ! command -v "$tool" >/dev/null; then
         echo "Falta $tool: rode ./scripts/setup.sh --tests" >&2
         exit 1
     fi
 done
-export PATH="$PATH:/usr/sbin"
 
 stop
-rm -rf "$dir/etc" "$dir/spool" "$dir/cache" "$dir/state" "$dir/tmp" "$dir/log" "$socket"
+rm -rf "$dir/etc" "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$socket"
 mkdir -p "$dir/etc/ppd" "$dir/etc/ssl" "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log"
 chgrp -R lp "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/etc"
 chmod -R g+rwX "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/etc"
@@ -115,4 +120,6 @@ if ! lpstat -r >/dev/null 2>&1; then
 fi
 
 lpadmin -p trovaleza-test -E -v file:///dev/null
-lpadmin - d trovaleza - test cupsdisable trovaleza - test echo "$socket"
+lpadmin -d trovaleza-test
+cupsdisable trovaleza-test
+echo "$socket"
