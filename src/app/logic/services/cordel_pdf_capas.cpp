@@ -7,6 +7,7 @@
 #include "data/services/template_registry.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
+#include "logic/utils/template_color.h"
 
 #include <algorithm>
 #include <climits>
@@ -105,27 +106,12 @@ QString CordelPdfCapas::textoCredito() {
 }
 
 PdfColor CordelPdfCapas::corDoModelo(const QString& texto) {
-    QString digitos = texto.startsWith(QLatin1Char('#')) ? texto.mid(1) : texto;
-    const bool hexadecimal =
-        !digitos.isEmpty() && std::all_of(digitos.begin(), digitos.end(), [](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                   (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-                   (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-        });
-    if (!hexadecimal || (digitos.size() != 3 && digitos.size() != 6 && digitos.size() != 8)) {
+    const std::optional<TemplateColor> cor = parseTemplateColor(texto);
+    if (!cor) {
         throw Error(QStringLiteral("Cor de texto inválida no modelo da capa: \"") + texto +
                     QStringLiteral("\""));
     }
-    if (digitos.size() == 3) {
-        QString dobrado;
-        for (QChar c : digitos) {
-            dobrado += c;
-            dobrado += c;
-        }
-        digitos = dobrado;
-    }
-    auto canal = [&](int i) { return digitos.mid(i * 2, 2).toInt(nullptr, 16); };
-    return PdfColor::rgb(canal(0), canal(1), canal(2), digitos.size() == 8 ? canal(3) : 255);
+    return PdfColor::rgb(cor->red, cor->green, cor->blue, cor->alpha);
 }
 
 // ---------------------------------------------------------------------------------------------
