@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <memory>
+#include <optional>
+
 namespace trovaleza {
 
 TrovalezaDialog::TrovalezaDialog(QWidget* parent, OutsideClick outside)
@@ -74,19 +77,30 @@ QCoro::Task<int> openDialog(QDialog* dialog) {
     } else {
         dialog->open();
     }
-    // On the heap: the wait resumes inside its own signal, so it may only go away later.
+    // On the heap: the wait resumes inside its own signal, so it may only go away later. It is
+    // ended once, whichever comes first: the resumption is queued, and a second one would
+    // resume a finished coroutine.
     auto* wait = new detail::DialogWait;
-    auto result = std::make_shared<int>(QDialog::Rejected);
-    QObject::connect(dialog, &QDialog::finished, wait, [wait, result](int code) {
-        *result = code;
+    struct Outcome {
+        int code = QDialog::Rejected;
+        bool ended = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const auto end = [wait, outcome](std::optional<int> code) {
+        if (outcome->ended)
+            return;
+        outcome->ended = true;
+        if (code)
+            outcome->code = *code;
         emit wait->ended();
-    });
-    QObject::connect(dialog, &QObject::destroyed, wait, &detail::DialogWait::ended);
+    };
+    QObject::connect(dialog, &QDialog::finished, wait, [end](int code) { end(code); });
+    QObject::connect(dialog, &QObject::destroyed, wait, [end] { end(std::nullopt); });
     auto ended = qCoro(wait, &detail::DialogWait::ended);
     co_await std::move(ended);
-    wait->disconnect();
     wait->deleteLater();
-    co_return guard ? *result : int(QDialog::Rejected);
+    const int result = outcome->code;
+    co_return guard ? result : int(QDialog::Rejected);
 }
 
 } // namespace trovaleza

@@ -201,6 +201,7 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     m_middle = new QWidget(holder);
     holderRow->addWidget(m_middle, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget turned it on
     col->addWidget(m_scroll, 1);
 
     m_middleLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_middle);
@@ -330,7 +331,8 @@ void DashboardPage::updateLayout() {
         m_divider->show();
         m_grid->setMaximumWidth(580);
         m_panel->setMaximumWidth(480);
-        m_middle->setMaximumWidth(1200);
+        // At most 1200 in all; the parts' own limits make 580 + 65 + 480.
+        m_middle->setMaximumWidth(std::min(1200, 580 + 32 + 1 + 32 + 480));
     } else {
         m_middleLayout->setDirection(QBoxLayout::TopToBottom);
         m_gapBefore->changeSize(0, 24, QSizePolicy::Fixed, QSizePolicy::Fixed);
