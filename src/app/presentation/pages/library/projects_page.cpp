@@ -1,10 +1,10 @@
 #include "presentation/pages/library/projects_page.h"
 
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/services/remote_catalog_service.h"
 #include "logic/bloc/editor_cordel_bloc.h"
-#include "logic/bloc/error_text.h"
 #include "logic/bloc/settings_bloc.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/icons.h"
