@@ -164,6 +164,11 @@ CordelPdfRecursos::Imagem CordelPdfRecursos::imagem(const std::optional<QString>
                                      : m_document.imageFile(origem->arquivo);
 }
 
+CordelPdfRecursos::Imagem
+CordelPdfRecursos::imagemDeBytes(const std::optional<QByteArray>& bytes) const {
+    return bytes ? m_document.image(*bytes) : nullptr;
+}
+
 namespace {
 
 template <typename Carregar>
