@@ -287,7 +287,14 @@ TEST(PdfImages, DocumentWritesToItsDeviceAsItGoesAndReportsAFailingOne) {
     // A device that takes no bytes fails the document with an error, never silently.
     QFile readOnly(path);
     ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
-    EXPECT_THROW(PdfDocument{&readOnly}, Error);
+    try {
+        PdfDocument refused(&readOnly);
+        ADD_FAILURE() << "a read-only device took the file";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Não foi possível gravar o PDF: ")))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("ReadOnly")));
+    }
 
     // A picture file that disappears before the document is finished fails it.
     const QString picture = folder.filePath(QStringLiteral("some.png"));
