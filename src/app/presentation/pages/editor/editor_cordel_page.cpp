@@ -83,10 +83,10 @@ EditorCordelPage::EditorCordelPage(const ShellContext& context, Seams seams, QWi
 
     build();
 
-    settings().listen(this, [this](const SettingsBloc::StatePtr& before,
-                                   const SettingsBloc::StatePtr& now) {
-        onSettingsChanged(before, now);
-    });
+    settings().listen(
+        this, [this](const SettingsBloc::StatePtr& before, const SettingsBloc::StatePtr& now) {
+            onSettingsChanged(before, now);
+        });
     editor().listen(this, [this](const EditorCordelBloc::StatePtr& before,
                                  const EditorCordelBloc::StatePtr& now) {
         if (editorListenWhen(before, now))
@@ -115,14 +115,22 @@ EditorCordelPage::~EditorCordelPage() {
     cancelAutosave();
 }
 
-EditorCordelBloc& EditorCordelPage::editor() const { return m_context.stores.editorBloc(); }
-SettingsBloc& EditorCordelPage::settings() const { return m_context.stores.settingsBloc(); }
-TtsBloc& EditorCordelPage::tts() const { return m_context.stores.ttsBloc(); }
+EditorCordelBloc& EditorCordelPage::editor() const {
+    return m_context.stores.editorBloc();
+}
+SettingsBloc& EditorCordelPage::settings() const {
+    return m_context.stores.settingsBloc();
+}
+TtsBloc& EditorCordelPage::tts() const {
+    return m_context.stores.ttsBloc();
+}
 const SettingsModel& EditorCordelPage::currentSettings() const {
     return settings().state()->settings;
 }
 
-QWidget* EditorCordelPage::canvas() const { return m_canvas; }
+QWidget* EditorCordelPage::canvas() const {
+    return m_canvas;
+}
 
 bool EditorCordelPage::isWorkstationLayout() const {
     return currentSettings().desktopLayoutMode == kWorkstation;
@@ -378,10 +386,10 @@ void EditorCordelPage::applyPanelMemory(const SettingsModel& s) {
 
 void EditorCordelPage::onSettingsChanged(const SettingsBloc::StatePtr& before,
                                          const SettingsBloc::StatePtr& now) {
-    const bool relevant = before->isLoading != now->isLoading ||
-                          before->settings.autosaveEnabled != now->settings.autosaveEnabled ||
-                          before->settings.autosaveIntervalSeconds !=
-                              now->settings.autosaveIntervalSeconds;
+    const bool relevant =
+        before->isLoading != now->isLoading ||
+        before->settings.autosaveEnabled != now->settings.autosaveEnabled ||
+        before->settings.autosaveIntervalSeconds != now->settings.autosaveIntervalSeconds;
     if (relevant) {
         if (!m_panelMemoryApplied && !now->isLoading) {
             m_panelMemoryApplied = true;
@@ -422,8 +430,8 @@ void EditorCordelPage::onEditorChanged(const EditorCordelBloc::StatePtr& now) {
         // A first save keeps the carousel; another package or a new booklet after a saved
         // one starts it over.
         if (c->path != m_lastProjectPath && !(!m_lastProjectPath && c->path))
-            m_sessionKey = c->path ? *c->path
-                                   : QString::number(m_context.now().toMSecsSinceEpoch());
+            m_sessionKey =
+                c->path ? *c->path : QString::number(m_context.now().toMSecsSinceEpoch());
         m_lastProjectPath = c->path;
     }
     restartAutosaveSeam();
@@ -465,7 +473,9 @@ void EditorCordelPage::aplicarZoom(double delta) {
                      QTransform::fromTranslate(cx, cy) * m);
 }
 
-void EditorCordelPage::resetZoom() { setZoomTransform(QTransform()); }
+void EditorCordelPage::resetZoom() {
+    setZoomTransform(QTransform());
+}
 
 void EditorCordelPage::setZoomTransform(const QTransform& transform) {
     QTransform t = transform;
@@ -527,11 +537,12 @@ void EditorCordelPage::setPapiroFontSize(double size) {
 
 QCoro::Task<> EditorCordelPage::adicionarPagina() {
     QPointer<EditorCordelPage> self(this);
-    auto pergunta = m_seams.verificarSenhaSeProtegido
-                        ? m_seams.verificarSenhaSeProtegido(
-                              QStringLiteral("Digite a senha do autor para adicionar novas páginas:"))
-                        : verificarSenhaSeProtegido(
-                              QStringLiteral("Digite a senha do autor para adicionar novas páginas:"));
+    auto pergunta =
+        m_seams.verificarSenhaSeProtegido
+            ? m_seams.verificarSenhaSeProtegido(
+                  QStringLiteral("Digite a senha do autor para adicionar novas páginas:"))
+            : verificarSenhaSeProtegido(
+                  QStringLiteral("Digite a senha do autor para adicionar novas páginas:"));
     const bool ok = co_await pergunta;
     if (!self || !ok)
         co_return;
@@ -553,11 +564,14 @@ QCoro::Task<> EditorCordelPage::alternarBloqueioPagina(int globalIndex) {
     editor().add(AlternarBloqueioPagina{.indiceGlobal = globalIndex});
 }
 
-void EditorCordelPage::bloquearTodas() { editor().add(DefinirBloqueioTodasPaginas{.bloqueada = true}); }
+void EditorCordelPage::bloquearTodas() {
+    editor().add(DefinirBloqueioTodasPaginas{.bloqueada = true});
+}
 
 QCoro::Task<> EditorCordelPage::desbloquearTodas() {
     QPointer<EditorCordelPage> self(this);
-    const QString msg = QStringLiteral("Digite a senha do autor para desbloquear todas as páginas:");
+    const QString msg =
+        QStringLiteral("Digite a senha do autor para desbloquear todas as páginas:");
     auto pergunta = m_seams.verificarSenhaSeProtegido ? m_seams.verificarSenhaSeProtegido(msg)
                                                       : verificarSenhaSeProtegido(msg);
     const bool ok = co_await pergunta;
@@ -702,9 +716,8 @@ namespace {
 enum class Shortcut { none, undo, redo };
 
 Shortcut shortcutOf(const QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods =
-        e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier |
-                          Qt::AltModifier);
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier |
+                                                         Qt::ShiftModifier | Qt::AltModifier);
     const bool ctrl = mods == Qt::ControlModifier || mods == Qt::MetaModifier;
     const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier) ||
                            mods == (Qt::MetaModifier | Qt::ShiftModifier);
@@ -770,11 +783,10 @@ bool EditorCordelPage::eventFilter(QObject* watched, QEvent* event) {
         if (!wheel->modifiers().testFlag(Qt::ControlModifier) || !isInsideCanvas(watched) ||
             m_isPapiroMode)
             break;
-        // A wheel event goes up the parents while unaccepted: zoom once per event.
-        if (m_lastWheelEvent == wheel && m_lastWheelTimestamp == wheel->timestamp())
+        // A wheel event goes up the parents while unaccepted: zoom only where it was aimed,
+        // the deepest widget under the pointer.
+        if (static_cast<QWidget*>(watched)->childAt(wheel->position().toPoint()))
             break;
-        m_lastWheelEvent = wheel;
-        m_lastWheelTimestamp = wheel->timestamp();
         aplicarZoom(wheel->angleDelta().y() / 600.0);
         break; // never consumed: the views go on as usual
     }

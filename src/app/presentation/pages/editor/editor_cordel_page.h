@@ -239,8 +239,6 @@ private:
     QPointer<QWidget> m_bottomTools;
     QPointer<QWidget> m_thumbnails;
     QPointer<QWidget> m_papiroView;
-    const void* m_lastWheelEvent = nullptr; // a wheel event already zoomed for
-    quint64 m_lastWheelTimestamp = 0;
 };
 
 } // namespace trovaleza

@@ -158,7 +158,9 @@ ZoomControls::ZoomControls(QWidget* parent) : QFrame(parent) {
     });
 }
 
-double ZoomControls::hintOpacity() const { return m_hintOpacity->opacity(); }
+double ZoomControls::hintOpacity() const {
+    return m_hintOpacity->opacity();
+}
 
 void ZoomControls::enterEvent(QEnterEvent* event) {
     QFrame::enterEvent(event);
