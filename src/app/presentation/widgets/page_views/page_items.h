@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGraphicsEffect>
 #include <QGraphicsObject>
 #include <QGraphicsTextItem>
 #include <QImage>
@@ -60,6 +61,8 @@ public:
     void setMaxLines(int lines) { m_maxLines = lines; }
     void setUnderlineWhenFocused(bool on) { m_underline = on; }
     void setClipToBox(bool on) { m_clip = on; }
+    // The caret's colour (the text's own colour unless set).
+    void setCaretColor(const QColor& color);
 
     QString text() const { return toPlainText(); }
     bool isEditable() const { return m_editable; }
@@ -109,10 +112,25 @@ private:
     int m_maxLines = 0;
     bool m_underline = false;
     bool m_clip = false;
+    QColor m_caret;
     bool m_editable = false;
     bool m_guard = false;
     QString m_last;
     QStringList m_pending;
+};
+
+// A black shadow under a text with no offset, its blur radius given in page units (Qt blurs in
+// device pixels, so the radius follows the painter's scale: screen zoom or capture scale).
+class PageShadowEffect : public QGraphicsDropShadowEffect {
+    Q_OBJECT
+public:
+    explicit PageShadowEffect(double blurUnits, QObject* parent = nullptr);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double m_units;
 };
 
 // A rectangle holding a picture (fitted inside or stretched over it) or a centred label; optionally
