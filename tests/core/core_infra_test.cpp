@@ -16,7 +16,8 @@ TEST(Log, CaptureSeesTextValueLinesAndNests) {
     {
         log::Capture inner;
         log::info(QStringLiteral("Pacote .crd gerado com sucesso em"), QStringLiteral("/x.crd"));
-        EXPECT_EQ(inner.lines(), QStringList{QStringLiteral("Pacote .crd gerado com sucesso em: /x.crd")});
+        EXPECT_EQ(inner.lines(),
+                  QStringList{QStringLiteral("Pacote .crd gerado com sucesso em: /x.crd")});
     }
     log::warning(QStringLiteral("Erro"));
     EXPECT_EQ(outer.lines().size(), 2);
@@ -53,7 +54,9 @@ TEST(AssetBundle, CurrentCanBeReplaced) {
     AssetBundle::setCurrent(previous);
 }
 
-TEST(AppInfo, VersionText) { EXPECT_EQ(AppInfo::formattedVersion(), QStringLiteral("v0.9.5-beta.2+2")); }
+TEST(AppInfo, VersionText) {
+    EXPECT_EQ(AppInfo::formattedVersion(), QStringLiteral("v0.9.5-beta.2+2"));
+}
 
 namespace {
 struct Speaker {
@@ -63,12 +66,14 @@ struct Other {};
 } // namespace
 
 TEST(PluginRegistry, LooksUpByNameAndType) {
-    auto& registry = PluginRegistry::instance();
+    PluginRegistry registry;
     auto speaker = std::make_shared<Speaker>();
     registry.add<Speaker>(QStringLiteral("tts"), speaker);
     EXPECT_EQ(registry.get<Speaker>(QStringLiteral("tts")), speaker);
     EXPECT_EQ(registry.get<Other>(QStringLiteral("tts")), nullptr);
     EXPECT_EQ(registry.get<Speaker>(QStringLiteral("none")), nullptr);
+    EXPECT_TRUE(registry.contains(QStringLiteral("tts")));
     registry.remove(QStringLiteral("tts"));
     EXPECT_EQ(registry.get<Speaker>(QStringLiteral("tts")), nullptr);
+    EXPECT_TRUE(registry.names().isEmpty());
 }

@@ -12,7 +12,7 @@
 #include "logic/services/pdf/pdf_document.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
@@ -82,16 +82,17 @@ int main(int argc, char** argv) {
         QCoro::waitFor(TemplateRegistry::inicializar());
         const CordelModel cordel = CordelRepository().abrirArquivoCrd(crd);
         const CordelPdfService service(cordel, SettingsModel{});
-        const auto document =
-            produto == QStringLiteral("capa")
-                ? service.gerarPdfCapasAgora(std::nullopt, std::nullopt, protect, pages)
-            : produto == QStringLiteral("ebook")
-                ? service.gerarPdfEbookAgora(std::nullopt, std::nullopt, protect, pages)
-                : service.gerarPdfMioloAgora(protect, pages);
-        const QByteArray bytes = document->save();
-        QFile out(saida);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(bytes) != bytes.size()) {
+        const TipoEnum tipo = produto == QStringLiteral("capa")    ? TipoEnum::capa
+                              : produto == QStringLiteral("ebook") ? TipoEnum::ebook
+                                                                   : TipoEnum::conteudo;
+        // Written to the file as it is built; the file appears whole or not at all.
+        QSaveFile out(saida);
+        if (!out.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(saida));
+            return 1;
+        }
+        service.gerarPdfAgora(tipo, PedidoPdf{{}, {}, protect, pages, &out});
+        if (!out.commit()) {
             std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(saida));
             return 1;
         }

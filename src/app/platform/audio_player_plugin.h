@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/plugin_names.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -40,7 +42,7 @@ signals:
 // Makes players; each store that plays audio owns its own.
 class AudioPlaybackPlugin {
 public:
-    static constexpr const char* registryName = "trovaleza/audio_playback";
+    static constexpr const char* registryName = kAudioPlaybackPluginName;
 
     virtual ~AudioPlaybackPlugin() = default;
     virtual std::unique_ptr<AudioPlayer> createPlayer() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/plugin_names.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -13,7 +15,7 @@ namespace trovaleza {
 // it is waiting for.
 class TextToSpeechPlugin {
 public:
-    static constexpr const char* registryName = "trovaleza/text_to_speech";
+    static constexpr const char* registryName = kTextToSpeechPluginName;
 
     struct Handlers {
         std::function<void(quint64 utterance)> onStart;

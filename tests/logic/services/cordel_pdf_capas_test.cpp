@@ -476,8 +476,9 @@ TEST(CordelPdfCapas, EbookInnerPagesAtFullScale) {
 }
 
 TEST(CordelPdfCapas, TitleLinesShareTheMaximumHeight) {
-    const CordelPdfService service(cordel(), semGuias());
-    const CordelPdfCapas capas(service);
+    const CordelModel modelo = cordel();
+    const SettingsModel ajustes = semGuias();
+    const CordelPdfCapas capas(modelo, ajustes);
     pdf::PdfDocument doc;
     pdf::LayoutContext contexto{{doc.standardFont(pdf::StandardFont::Helvetica),
                                  doc.standardFont(pdf::StandardFont::HelveticaBold)}};

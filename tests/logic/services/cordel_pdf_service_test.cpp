@@ -22,11 +22,13 @@ class CordelPdfServiceTestAccess {
 public:
     static QString sanitizar(const QString& t) { return CordelPdfService::_sanitizarTexto(t); }
     static std::optional<QByteArray> imagem(const CordelPdfService& s, const QString& path) {
-        return s._carregarImagem(path);
+        pdf::PdfDocument doc;
+        return CordelPdfRecursos(s.m_cordel, doc).bytesImagem(path);
     }
     static std::map<QString, QByteArray> blocos(const CordelPdfService& s,
                                                 const std::optional<LinhasFlexiveis>& linhas) {
-        return s._carregarImagensBlocos(linhas);
+        pdf::PdfDocument doc;
+        return CordelPdfRecursos(s.m_cordel, doc).bytesImagensBlocos(linhas);
     }
     static pdf::WidgetPtr seguro(const CordelPdfService& s, const QString& t,
                                  std::optional<double> max) {
@@ -36,13 +38,13 @@ public:
     }
     static QString fonte(const CordelPdfService& s, const QString& familia, bool bold) {
         pdf::PdfDocument doc;
-        return (bold ? s._obterFonteBold(doc, familia) : s._obterFonte(doc, familia))->name();
+        return CordelPdfRecursos(s.m_cordel, doc).fonte(familia, bold)->name();
     }
     static QByteArray guias(const CordelPdfService& s) {
         pdf::PdfDocument doc;
         pdf::LayoutContext context;
         pdf::PdfCanvas canvas(100);
-        auto layer = s._drawGuiasDeCorte();
+        auto layer = CordelPdfService::_drawGuiasDeCorte(s.m_settings);
         layer->layout(pdf::BoxConstraints::tight({200, 100}), context);
         layer->paint(canvas, {0, 0});
         return canvas.content();

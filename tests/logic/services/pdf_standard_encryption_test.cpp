@@ -106,8 +106,8 @@ TEST(PdfStandardEncryption, ReadersOpenWithoutPasswordAllowPrintingOnly) {
         document.setInfo(info);
         pdf::TextStyle style;
         style.fontSize = 14;
-        document.addPage(pdf::PageFormat::a4(),
-                         pdf::text(QStringLiteral("Verso protegido"), style));
+        layoutPage(document, pdf::PageFormat::a4(),
+                   pdf::text(QStringLiteral("Verso protegido"), style));
         return document.save();
     };
     const QByteArray first = build();

@@ -26,9 +26,8 @@ QCoro::Task<> onEngine(std::shared_ptr<TextToSpeechPlugin> engine, Call call) {
 }
 } // namespace
 
-std::shared_ptr<TextToSpeechPlugin> TtsService::registeredEngine() {
-    return PluginRegistry::instance().get<TextToSpeechPlugin>(
-        QString::fromLatin1(TextToSpeechPlugin::registryName));
+std::shared_ptr<TextToSpeechPlugin> TtsService::registeredEngine(const PluginRegistry& registry) {
+    return registry.get<TextToSpeechPlugin>();
 }
 
 TtsService::TtsService(std::shared_ptr<TextToSpeechPlugin> engine) : m_engine(std::move(engine)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/plugin_registry.h"
 #include "platform/text_to_speech_plugin.h"
 
 #include <QString>
@@ -17,10 +18,11 @@ enum class TtsEngineState { playing, stopped, paused, continued };
 // 0.5 is normal, a pitch where 1.0 is normal, and the engine's state.
 class TtsService {
 public:
-    // The engine registered by the host, or nullptr.
-    static std::shared_ptr<TextToSpeechPlugin> registeredEngine();
+    // The engine registered in `registry`, or nullptr.
+    static std::shared_ptr<TextToSpeechPlugin> registeredEngine(const PluginRegistry& registry);
 
-    explicit TtsService(std::shared_ptr<TextToSpeechPlugin> engine = registeredEngine());
+    // A null engine leaves reading aloud silent.
+    explicit TtsService(std::shared_ptr<TextToSpeechPlugin> engine);
     ~TtsService();
     TtsService(const TtsService&) = delete;
     TtsService& operator=(const TtsService&) = delete;

@@ -200,6 +200,8 @@ public:
         // What the sender could read when it sent the event; from another thread the store's
         // state cannot be read safely, and the handler's start stands in for it.
         StatePtr sent = QThread::currentThread() == thread() ? m_state : nullptr;
+        if (m_eventObserver)
+            m_eventObserver(std::type_index(typeid(T)), stored);
         post([this, stored = std::move(stored), sent = std::move(sent)] {
             // Saved and restored: a nested event loop may dispatch other events meanwhile.
             StatePtr outer = std::exchange(m_stateWhenSent, sent ? sent : m_state);
@@ -207,6 +209,11 @@ public:
             m_stateWhenSent = std::move(outer);
         });
     }
+
+    // Tests: sees every event as add() takes it, in the sender's step, before it is queued (the
+    // handler still runs). Set it before events are sent from other threads.
+    using EventObserver = std::function<void(std::type_index type, const EventPtr& event)>;
+    void setEventObserver(EventObserver observer) { m_eventObserver = std::move(observer); }
 
     // Calls `fn` with (previous, new) state for every state published from now on.
     ListenerId listen(Listener fn) {
@@ -313,6 +320,7 @@ private:
     std::unordered_map<std::type_index, std::function<void(const EventPtr&)>> m_handlers;
     std::vector<std::shared_ptr<Entry>> m_listeners;
     ListenerId m_lastListenerId = 0;
+    EventObserver m_eventObserver;
 };
 
 } // namespace trovaleza::bloc

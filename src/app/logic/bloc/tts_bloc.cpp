@@ -22,9 +22,8 @@ QStringList stanzasOf(const QString& texto) {
 }
 } // namespace
 
-std::unique_ptr<AudioPlayer> TtsBloc::createRegisteredPlayer() {
-    const auto plugin = PluginRegistry::instance().get<AudioPlaybackPlugin>(
-        QString::fromLatin1(AudioPlaybackPlugin::registryName));
+std::unique_ptr<AudioPlayer> TtsBloc::createRegisteredPlayer(const PluginRegistry& registry) {
+    const auto plugin = registry.get<AudioPlaybackPlugin>();
     return plugin ? plugin->createPlayer() : nullptr;
 }
 

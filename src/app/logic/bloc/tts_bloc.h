@@ -6,6 +6,7 @@
 #include "logic/bloc/tts_event.h"
 #include "logic/bloc/tts_state.h"
 #include "platform/audio_player_plugin.h"
+#include "platform/plugin_registry.h"
 
 #include <QStringList>
 
@@ -18,12 +19,12 @@ namespace trovaleza {
 // back to the native engine when no audio comes.
 class TtsBloc : public bloc::Bloc<TtsEvent, TtsState> {
 public:
-    // A player from the audio plug-in registered by the host, or nullptr.
-    static std::unique_ptr<AudioPlayer> createRegisteredPlayer();
+    // A player from the audio plug-in registered in `registry`, or nullptr.
+    static std::unique_ptr<AudioPlayer> createRegisteredPlayer(const PluginRegistry& registry);
 
-    explicit TtsBloc(std::shared_ptr<TtsService> service,
-                     std::unique_ptr<AudioPlayer> player = createRegisteredPlayer(),
-                     GeminiTtsService gemini = GeminiTtsService());
+    // Without a player the online voice is not played and reading falls back to the native one.
+    TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlayer> player,
+            GeminiTtsService gemini = GeminiTtsService());
     ~TtsBloc() override;
 
     // "native" or "gemini": the engine the last command went to.

@@ -7,6 +7,7 @@
 #include "data/services/template_registry.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
+#include "logic/utils/template_color.h"
 
 #include <algorithm>
 #include <climits>
@@ -105,27 +106,12 @@ QString CordelPdfCapas::textoCredito() {
 }
 
 PdfColor CordelPdfCapas::corDoModelo(const QString& texto) {
-    QString digitos = texto.startsWith(QLatin1Char('#')) ? texto.mid(1) : texto;
-    const bool hexadecimal =
-        !digitos.isEmpty() && std::all_of(digitos.begin(), digitos.end(), [](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                   (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-                   (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-        });
-    if (!hexadecimal || (digitos.size() != 3 && digitos.size() != 6 && digitos.size() != 8)) {
+    const std::optional<TemplateColor> cor = parseTemplateColor(texto);
+    if (!cor) {
         throw Error(QStringLiteral("Cor de texto inválida no modelo da capa: \"") + texto +
                     QStringLiteral("\""));
     }
-    if (digitos.size() == 3) {
-        QString dobrado;
-        for (QChar c : digitos) {
-            dobrado += c;
-            dobrado += c;
-        }
-        digitos = dobrado;
-    }
-    auto canal = [&](int i) { return digitos.mid(i * 2, 2).toInt(nullptr, 16); };
-    return PdfColor::rgb(canal(0), canal(1), canal(2), digitos.size() == 8 ? canal(3) : 255);
+    return PdfColor::rgb(cor->red, cor->green, cor->blue, cor->alpha);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,7 +152,7 @@ WidgetPtr CordelPdfCapas::_renderizarTituloCapa(const QString& conteudo,
 
 WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imagem,
                                         const Imagem& borda, double W, double H) const {
-    const CapaModel& capa = *m_service.m_cordel.capa;
+    const CapaModel& capa = *m_cordel.capa;
     const TemplateDefinition modelo = TemplateRegistry::getCapa(capa.templateId);
     const PdfColor cor = corDoModelo(modelo.textColorOrDefault());
     const bool telaCheia = modelo.isFullScreenImageOrDefault();
@@ -182,7 +168,7 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
         coluna.push_back(
             subir(capa.autorOffsetY, H,
                   sized({}, 0.07 * H,
-                        center(m_service._renderizarTextoSeguro(
+                        center(CordelPdfService::_renderizarTextoSeguro(
                             capa.autor.toUpper(), capa.boldAutor ? fontes.bold : fontes.regular,
                             capa.fontSizeAutorMultiplier * H, cor, 0.07 * H)))));
     }
@@ -205,7 +191,7 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
         coluna.push_back(
             subir(capa.rodapeOffsetY, H,
                   sized({}, 0.065 * H,
-                        center(m_service._renderizarTextoSeguro(
+                        center(CordelPdfService::_renderizarTextoSeguro(
                             capa.rodape, capa.boldRodape ? fontes.bold : fontes.regular,
                             capa.fontSizeRodapeMultiplier * H, cor, 0.065 * H)))));
     }
@@ -234,7 +220,7 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
 WidgetPtr CordelPdfCapas::_conteudoContraCapa(const Fontes& fontes, const Imagem& logo,
                                               const Imagem& apoio, const Imagem& borda, double W,
                                               double H) const {
-    const CordelModel& cordel = m_service.m_cordel;
+    const CordelModel& cordel = m_cordel;
     const ContraCapaModel& contra = *cordel.contraCapa;
     const TemplateDefinition modelo = TemplateRegistry::getContraCapa(contra.templateId);
     const double m = cordel.capa->imagemMargemPercent / 100;
@@ -302,7 +288,7 @@ WidgetPtr CordelPdfCapas::_renderizarBlocoPdf(const CapaBlocoModel& bloco, const
 WidgetPtr CordelPdfCapas::_conteudoFlexivelPdf(const LinhasFlexiveis& linhas, const Fontes& fontes,
                                                const ImagensBlocos& imagens, const Imagem& borda,
                                                double W, double H) const {
-    const double m = m_service.m_cordel.capa->imagemMargemPercent / 100;
+    const double m = m_cordel.capa->imagemMargemPercent / 100;
     Widgets coluna;
     for (const auto& linha : linhas) {
         const auto& blocos = linha->blocos;
@@ -336,7 +322,7 @@ WidgetPtr CordelPdfCapas::_conteudoFlexivelPdf(const LinhasFlexiveis& linhas, co
 // Credit line and quadrant
 
 WidgetPtr CordelPdfCapas::_buildCreditoTrovaleza(const std::shared_ptr<PdfFont>& fonte) const {
-    if (!m_service.m_settings.mostrarCreditosTrovaleza) {
+    if (!m_settings.mostrarCreditosTrovaleza) {
         return nullptr;
     }
     // "Bold weight with the regular face": the regular font draws the line.
@@ -350,7 +336,7 @@ WidgetPtr CordelPdfCapas::_buildCreditoTrovaleza(const std::shared_ptr<PdfFont>&
 
 WidgetPtr CordelPdfCapas::_buildQuadranteCapa(bool frente, const Recursos& recursos, double W,
                                               double H, BoxFit ajustePng) const {
-    const CordelModel& cordel = m_service.m_cordel;
+    const CordelModel& cordel = m_cordel;
     WidgetPtr conteudo;
     const Imagem& png = frente ? recursos.capaPng : recursos.contraCapaPng;
     if (png) {
@@ -390,15 +376,15 @@ WidgetPtr CordelPdfCapas::_buildQuadranteCapa(bool frente, const Recursos& recur
 
 WidgetPtr CordelPdfCapas::paginaEbook(const PaginaModel& pagina, const Fontes& fontes,
                                       const Imagem& imagem, double W, double H) const {
-    const CordelModel& cordel = m_service.m_cordel;
+    const CordelModel& cordel = m_cordel;
     const TemplateDefinition modelo = TemplateRegistry::getPagina(pagina.templateId);
 
     Widgets coluna;
     const QString titulo = pagina.tituloPagina.value_or(QString());
     if (modelo.hasHeaderOrDefault() && !titulo.isEmpty()) {
-        coluna.push_back(m_service._renderizarTextoSeguro(titulo, fontes.regular,
-                                                          modelo.headerFontSizeOrDefault() *
-                                                              pagina.headerFontSizeMultiplier));
+        coluna.push_back(CordelPdfService::_renderizarTextoSeguro(
+            titulo, fontes.regular,
+            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier));
         coluna.push_back(sized({}, 6));
     }
     if (modelo.hasDividerOrDefault()) {

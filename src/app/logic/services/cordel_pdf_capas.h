@@ -21,16 +21,12 @@ namespace trovaleza {
 // The cover layouts of the print products: the classic front and back covers, the flexible rows
 // and blocks, the credit line, one cover quadrant, and the e-book's inner pages. Each layout
 // takes the fonts, the pictures and the size of the area it fills, so the cover sheet (quarter
-// of an A4 page) and the e-book (whole A5 page) share them. Works for one service, whose text
-// helpers it uses.
+// of an A4 page) and the e-book (whole A5 page) share them.
 class CordelPdfCapas {
 public:
-    struct Fontes {
-        std::shared_ptr<pdf::PdfFont> regular;
-        std::shared_ptr<pdf::PdfFont> bold;
-    };
-    using Imagem = std::shared_ptr<pdf::PdfImage>;
-    using ImagensBlocos = std::map<QString, Imagem>;
+    using Fontes = FontesPdf;
+    using Imagem = CordelPdfRecursos::Imagem;
+    using ImagensBlocos = CordelPdfRecursos::ImagensBlocos;
 
     // Everything the cover layouts draw with, loaded once per document.
     struct Recursos {
@@ -48,17 +44,13 @@ public:
         Imagem contraCapaPng;
     };
 
-    explicit CordelPdfCapas(const CordelPdfService& service) : m_service(service) {}
+    // Both are kept by reference: they must outlive this object.
+    CordelPdfCapas(const CordelModel& cordel, const SettingsModel& settings)
+        : m_cordel(cordel), m_settings(settings) {}
 
-    // The two products built on the calling thread.
-    CordelPdfService::DocumentPtr gerarCapas(const std::optional<QByteArray>& capaPng,
-                                             const std::optional<QByteArray>& contraCapaPng,
-                                             bool protect,
-                                             const CordelPdfService::PageRange& pageRange) const;
-    CordelPdfService::DocumentPtr gerarEbook(const std::optional<QByteArray>& capaPng,
-                                             const std::optional<QByteArray>& contraCapaPng,
-                                             bool protect,
-                                             const CordelPdfService::PageRange& pageRange) const;
+    // The two products built on the calling thread; `protect` is already decided.
+    CordelPdfService::DocumentPtr gerarCapas(const PedidoPdf& pedido, bool protect) const;
+    CordelPdfService::DocumentPtr gerarEbook(const PedidoPdf& pedido, bool protect) const;
 
     // A template text colour: "#" optional, then 3 (each digit doubled), 6 (RGB) or 8 (RGB then
     // alpha) hexadecimal digits. Throws trovaleza::Error for anything else.
@@ -91,14 +83,13 @@ public:
     // "Feito com Trovaleza • " and the product's address, as printed.
     static QString textoCredito();
 
-private:
-    Recursos carregarRecursosCapas(pdf::PdfDocument& document,
-                                   const std::optional<QByteArray>& capaPng,
-                                   const std::optional<QByteArray>& contraCapaPng,
-                                   bool ordemEbook) const;
-    Imagem imagem(pdf::PdfDocument& document, const std::optional<QString>& caminho) const;
+    // The fonts and pictures of both covers, and the editor's pictures when given.
+    Recursos carregarRecursos(const CordelPdfRecursos& recursos, pdf::PdfDocument& document,
+                              const PedidoPdf& pedido) const;
 
-    const CordelPdfService& m_service;
+private:
+    const CordelModel& m_cordel;
+    const SettingsModel& m_settings;
 };
 
 } // namespace trovaleza

@@ -81,13 +81,13 @@ PdfColor CordelPdfService::corLinhasGuia(const QString& texto) {
     return PdfColor::rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-WidgetPtr CordelPdfService::_drawGuiasDeCorte() const {
-    const bool dobra = m_settings.mostrarLinhaDobra;
-    const bool corte = m_settings.mostrarLinhaCorte;
+WidgetPtr CordelPdfService::_drawGuiasDeCorte(const SettingsModel& settings) {
+    const bool dobra = settings.mostrarLinhaDobra;
+    const bool corte = settings.mostrarLinhaCorte;
     if (!dobra && !corte) {
         return sized({}, {});
     }
-    const PdfColor cor = corLinhasGuia(m_settings.corLinhasGuiaImpressao);
+    const PdfColor cor = corLinhasGuia(settings.corLinhasGuiaImpressao);
     return std::make_shared<CustomPaint>([dobra, corte, cor](PdfCanvas& canvas, const Size& size) {
         canvas.setStrokeColor(cor);
         canvas.setLineWidth(0.8);
@@ -107,11 +107,9 @@ WidgetPtr CordelPdfService::_drawGuiasDeCorte() const {
     });
 }
 
-WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> numero,
-                                            const Fontes& fontes,
+WidgetPtr CordelPdfService::_buildQuadrante(std::optional<int> numero, const Fontes& fontes,
                                             const std::vector<std::shared_ptr<PdfImage>>& imagens,
                                             const Size& quadrante) const {
-    (void)posicao; // the caller places the quadrant
     if (!numero) {
         return sized(quadrante.width, quadrante.height);
     }
@@ -190,22 +188,16 @@ WidgetPtr CordelPdfService::_buildQuadrante(int posicao, std::optional<int> nume
                              CrossAxisAlignment::Stretch))));
 }
 
-CordelPdfService::DocumentPtr
-CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
-                                     const PageRange& pageRange) const {
-    DocumentPtr document = _criarDocumento(protecaoEfetiva(protect), QStringLiteral("Miolo"));
-    Fontes fontes{_obterFonte(*document, m_cordel.fonteMiolo),
-                  _obterFonteBold(*document, m_cordel.fonteMiolo)};
+CordelPdfService::DocumentPtr CordelPdfService::gerarMiolo(const PedidoPdf& pedido) const {
+    DocumentPtr document = CordelPdfRecursos::criarDocumento(
+        m_cordel, protecaoEfetiva(pedido.protect), QStringLiteral("Miolo"), pedido.saida);
+    const CordelPdfRecursos recursos(m_cordel, *document);
+    const Fontes fontes = recursos.fontes(m_cordel.fonteMiolo);
 
     const auto& paginas = *m_cordel.paginas;
     std::vector<std::shared_ptr<PdfImage>> imagens(static_cast<size_t>(paginas.size()));
     for (qsizetype i = 0; i < paginas.size(); ++i) {
-        const auto& url = paginas[i]->imagemUrl;
-        if (url && !url->isEmpty()) {
-            if (const auto bytes = _carregarImagem(url)) {
-                imagens[static_cast<size_t>(i)] = document->image(*bytes);
-            }
-        }
+        imagens[static_cast<size_t>(i)] = recursos.imagem(paginas[i]->imagemUrl);
     }
 
     const PageFormat a4 = PageFormat::a4();
@@ -213,7 +205,7 @@ CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
     const auto folhas = ordemImposicao(static_cast<int>(paginas.size()));
     for (size_t index = 0; index < folhas.size(); ++index) {
         const int numeroPdf = static_cast<int>(index) + 1;
-        if (pageRange && !pageRange->contains(numeroPdf)) {
+        if (pedido.pageRange && !pedido.pageRange->contains(numeroPdf)) {
             continue;
         }
         Widgets camadas;
@@ -224,23 +216,28 @@ CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
             lugar.width = quadrante.width;
             lugar.height = quadrante.height;
             camadas.push_back(std::make_shared<Positioned>(
-                lugar, _buildQuadrante(q, folhas[index][static_cast<size_t>(q)], fontes, imagens,
+                lugar, _buildQuadrante(folhas[index][static_cast<size_t>(q)], fontes, imagens,
                                        quadrante)));
         }
-        camadas.push_back(Positioned::fill(_drawGuiasDeCorte()));
-        document->addPage(a4,
-                          std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
-                          PageTheme{fontes.regular, fontes.bold});
+        camadas.push_back(Positioned::fill(_drawGuiasDeCorte(m_settings)));
+        layoutPage(*document, a4,
+                   std::make_shared<ClipRect>(std::make_shared<Stack>(std::move(camadas))),
+                   PageTheme{fontes.regular, fontes.bold});
     }
+    document->finish();
     return document;
+}
+
+CordelPdfService::DocumentPtr
+CordelPdfService::gerarPdfMioloAgora(std::optional<bool> protect,
+                                     const PageRange& pageRange) const {
+    return gerarPdfAgora(TipoEnum::conteudo, PedidoPdf{{}, {}, protect, pageRange, nullptr});
 }
 
 QCoro::Task<CordelPdfService::DocumentPtr>
 CordelPdfService::gerarPdfMiolo(std::optional<bool> protect, PageRange pageRange) const {
     // The service is a value: the worker gets its own copy.
-    return gerarNoTrabalhador([copia = *this, protect, pageRange] {
-        return copia.gerarPdfMioloAgora(protect, pageRange);
-    });
+    return gerarPdf(TipoEnum::conteudo, PedidoPdf{{}, {}, protect, pageRange, nullptr});
 }
 
 } // namespace trovaleza

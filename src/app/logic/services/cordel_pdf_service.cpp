@@ -1,22 +1,6 @@
 #include "logic/services/cordel_pdf_service.h"
 
-#include "core/assets/asset_bundle.h"
-#include "core/constants/app_info.h"
-#include "core/errors/errors.h"
-#include "core/log/log.h"
-#include "data/services/font_catalog.h"
-#include "logic/services/pdf/pdf_document.h"
-#include "logic/services/pdf/pdf_font.h"
-#include "logic/services/pdf_standard_encryption.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-
 #include <algorithm>
-#include <cmath>
 
 namespace trovaleza {
 
@@ -25,179 +9,32 @@ using namespace pdf;
 CordelPdfService::CordelPdfService(const CordelModel& cordel, SettingsModel settings)
     : m_cordel(cordel.deepCopy()), m_settings(std::move(settings)) {}
 
-int CordelPdfService::getQuantidadeTotalPaginasPdf(const QString& produto) const {
+int CordelPdfService::getQuantidadeTotalPaginasPdf(TipoEnum tipo) const {
     const int n = static_cast<int>(m_cordel.paginas->size());
-    if (produto == QStringLiteral("capa")) {
+    switch (tipo) {
+    case TipoEnum::capa:
         return 1;
-    }
-    if (produto == QStringLiteral("ebook")) {
+    case TipoEnum::ebook:
         return n + 2;
+    case TipoEnum::conteudo:
+        break;
     }
     const int folds = (n + 3) / 4;
     return 2 * ((folds + 1) / 2);
 }
 
+int CordelPdfService::getQuantidadeTotalPaginasPdf(const QString& produto) const {
+    if (produto == QStringLiteral("capa")) {
+        return getQuantidadeTotalPaginasPdf(TipoEnum::capa);
+    }
+    if (produto == QStringLiteral("ebook")) {
+        return getQuantidadeTotalPaginasPdf(TipoEnum::ebook);
+    }
+    return getQuantidadeTotalPaginasPdf(TipoEnum::conteudo);
+}
+
 bool CordelPdfService::protecaoEfetiva(std::optional<bool> protect) const {
     return protect.value_or(m_settings.protegerPdfContraCopia);
-}
-
-CordelPdfService::DocumentPtr CordelPdfService::_criarDocumento(bool protect,
-                                                                const QString& rotulo) const {
-    auto document = std::make_shared<PdfDocument>();
-    const CapaModel& capa = *m_cordel.capa;
-
-    DocumentInfo info;
-    info.title = capa.titulo.isEmpty() ? m_cordel.docTitulo : capa.titulo;
-    if (!capa.autor.isEmpty()) {
-        info.author = capa.autor;
-    } else if (!m_cordel.docAutores.isEmpty()) {
-        info.author = m_cordel.docAutores.join(QStringLiteral(", "));
-    } else {
-        info.author = QStringLiteral("Autor Desconhecido");
-    }
-    const QString genero =
-        m_cordel.docGenero.isEmpty() ? QStringLiteral("Literatura de Cordel") : m_cordel.docGenero;
-    info.subject = rotulo + QStringLiteral(" - ") + genero;
-    info.keywords =
-        QStringLiteral("cordel, literatura de cordel, poesia popular, xilogravura, trovaleza, ") +
-        genero;
-    info.creator = QStringLiteral("Trovaleza ") + AppInfo::formattedVersion();
-    info.producer = QStringLiteral("Trovaleza PDF Engine");
-    info.creationDate = QDateTime::currentDateTime();
-    document->setInfo(info);
-
-    // Installed before any page, so every string and stream goes through it.
-    if (protect) {
-        PdfStandardEncryption::install(*document);
-    }
-    return document;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Fonts
-
-namespace {
-
-std::shared_ptr<PdfFont> carregarFonte(PdfDocument& document, const QString& familia, bool bold) {
-    if (familia == QStringLiteral("Courier")) {
-        return document.standardFont(bold ? StandardFont::CourierBold : StandardFont::Courier);
-    }
-    if (familia == QStringLiteral("Times New Roman")) {
-        return document.standardFont(bold ? StandardFont::TimesBold : StandardFont::Times);
-    }
-    if (familia != QStringLiteral("Helvetica")) {
-        if (const auto asset = FontCatalog::assetPath(familia)) {
-            try {
-                // The same file serves the bold face; the document embeds it once.
-                return document.trueTypeFont(AssetBundle::current()->readBytes(*asset));
-            } catch (const std::exception& error) {
-                log::warning((bold ? QStringLiteral("Erro ao carregar fonte bold ")
-                                   : QStringLiteral("Erro ao carregar fonte ")) +
-                             familia + QStringLiteral(" (") + *asset + QStringLiteral("): ") +
-                             QString::fromUtf8(error.what()));
-            }
-        }
-    }
-    return document.standardFont(bold ? StandardFont::HelveticaBold : StandardFont::Helvetica);
-}
-
-} // namespace
-
-std::shared_ptr<PdfFont> CordelPdfService::_obterFonte(PdfDocument& doc,
-                                                       const QString& familia) const {
-    return carregarFonte(doc, familia, false);
-}
-
-std::shared_ptr<PdfFont> CordelPdfService::_obterFonteBold(PdfDocument& doc,
-                                                           const QString& familia) const {
-    return carregarFonte(doc, familia, true);
-}
-
-std::shared_ptr<PdfFont> CordelPdfService::_loadRobotoFont(PdfDocument& doc) const {
-    return doc.standardFont(StandardFont::Helvetica);
-}
-
-std::shared_ptr<PdfFont> CordelPdfService::_loadRobotoBoldFont(PdfDocument& doc) const {
-    return doc.standardFont(StandardFont::HelveticaBold);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Pictures
-
-namespace {
-
-bool isAbsolute(const QString& path) {
-    // Windows rules as well: "C:/x", "\\server\x" and "/x" are absolute.
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
-    return path.startsWith(QLatin1Char('/')) || drive.match(path).hasMatch();
-}
-
-QByteArray readExisting(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file + QStringLiteral(": ") +
-                    f.errorString());
-    }
-    return f.readAll();
-}
-
-} // namespace
-
-std::optional<QByteArray>
-CordelPdfService::_carregarImagem(const std::optional<QString>& caminho) const {
-    if (!caminho || caminho->isEmpty()) {
-        return std::nullopt;
-    }
-    QString path = *caminho;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (m_cordel.baseDir && !m_cordel.baseDir->isEmpty()) {
-        QString file;
-        if (isAbsolute(path)) {
-            file = path; // picked and not packed yet
-        } else {
-            // A relative path is read only when it stays inside the working folder.
-            const QString base = QDir::cleanPath(*m_cordel.baseDir);
-            const QString joined = QDir::cleanPath(base + QLatin1Char('/') + path);
-            if (joined.startsWith(base + QLatin1Char('/'))) {
-                file = joined;
-            } else {
-                log::warning(QStringLiteral("Caminho de imagem fora da pasta do cordel ignorado"),
-                             *caminho);
-            }
-        }
-        if (!file.isEmpty() && QFileInfo(file).isFile()) {
-            return readExisting(file);
-        }
-    }
-    if (path.startsWith(QStringLiteral("assets/"))) {
-        try {
-            return AssetBundle::current()->readBytes(path);
-        } catch (const std::exception& error) {
-            log::warning(QStringLiteral("Imagem não encontrada nos assets"), path);
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-std::map<QString, QByteArray>
-CordelPdfService::_carregarImagensBlocos(const std::optional<LinhasFlexiveis>& linhas) const {
-    std::map<QString, QByteArray> imagens;
-    if (!linhas) {
-        return imagens;
-    }
-    for (const auto& linha : *linhas) {
-        for (const auto& bloco : linha->blocos) {
-            if (bloco->tipo != QStringLiteral("imagem") || !bloco->imagemUrl ||
-                bloco->imagemUrl->isEmpty()) {
-                continue;
-            }
-            if (auto bytes = _carregarImagem(bloco->imagemUrl)) {
-                imagens[bloco->id] = std::move(*bytes);
-            }
-        }
-    }
-    return imagens;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,7 +87,7 @@ QString CordelPdfService::_sanitizarTexto(const QString& texto) {
 WidgetPtr CordelPdfService::_renderizarTextoSeguro(const QString& texto,
                                                    const std::shared_ptr<PdfFont>& fonte,
                                                    double size, std::optional<PdfColor> color,
-                                                   std::optional<double> maxTotalHeight) const {
+                                                   std::optional<double> maxTotalHeight) {
     const QStringList linhas = _sanitizarTexto(texto).split(QLatin1Char('\n'));
     double tamanho = size;
     if (maxTotalHeight) {

@@ -75,14 +75,13 @@ TEST(PdfWriter, WritesStandardAndEmbeddedFontsPicturesOnceAndReadableText) {
         EXPECT_EQ(document.image(png(true)), picture);
 
         for (int page = 0; page < 2; ++page) {
-            document.addPage(
-                PageFormat::a4(),
-                column({text(QStringLiteral("Padrão çãé"), helvetica),
-                        text(QStringLiteral("Negrito"), times),
-                        text(QStringLiteral("Embutida ação → ok"), embedded),
-                        sized(100, 50, std::make_shared<Image>(picture, BoxFit::Fill)),
-                        sized(100, 50, std::make_shared<Image>(picture, BoxFit::Contain))},
-                       CrossAxisAlignment::Start));
+            layoutPage(document, PageFormat::a4(),
+                       column({text(QStringLiteral("Padrão çãé"), helvetica),
+                               text(QStringLiteral("Negrito"), times),
+                               text(QStringLiteral("Embutida ação → ok"), embedded),
+                               sized(100, 50, std::make_shared<Image>(picture, BoxFit::Fill)),
+                               sized(100, 50, std::make_shared<Image>(picture, BoxFit::Contain))},
+                              CrossAxisAlignment::Start));
         }
         const QByteArray bytes = document.save();
         const QString path = test::writePdf(bytes, protect ? QStringLiteral("escrita_protegida.pdf")
@@ -151,8 +150,8 @@ TEST(PdfWriter, InfoDictionaryKeepsItsOrderAndOpaquePicturesHaveNoMask) {
     DocumentInfo info;
     info.title = QStringLiteral("T");
     document.setInfo(info);
-    document.addPage(PageFormat::a5(),
-                     sized(10, 10, std::make_shared<Image>(document.image(png(false)))));
+    layoutPage(document, PageFormat::a5(),
+               sized(10, 10, std::make_shared<Image>(document.image(png(false)))));
     const QByteArray bytes = document.save();
     const qsizetype author = bytes.indexOf("/Author");
     EXPECT_LT(author, bytes.indexOf("/Creator"));
@@ -176,7 +175,7 @@ TEST(PdfWriter, RejectsWhatItCannotEmbedOrDecode) {
                      "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))),
                  Error);
     EXPECT_THROW(document.image("not a picture"), Error);
-    document.addPage(PageFormat::a4(), nullptr);
+    layoutPage(document, PageFormat::a4(), nullptr);
     const QString path = test::writePdf(document.save(), QStringLiteral("vazio.pdf"));
     EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
 }
@@ -187,8 +186,8 @@ TEST(PdfWriter, TranslucentFillsAndTurnedText) {
     style.fontSize = 10;
     auto turned =
         std::make_shared<RotatedBox>(1, text(QStringLiteral("Feito com Trovaleza"), style));
-    document.addPage(
-        PageFormat::a4(),
+    layoutPage(
+        document, PageFormat::a4(),
         std::make_shared<Stack>(Widgets{
             std::make_shared<DecoratedBox>(PdfColor::rgb(255, 0, 0, 128),
                                            BorderSide{PdfColor::black(), 0.5}, sized(100, 100)),

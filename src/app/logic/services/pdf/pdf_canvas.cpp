@@ -150,6 +150,7 @@ void PdfCanvas::useImage(const std::shared_ptr<PdfImage>& image) {
 void PdfCanvas::drawImage(const std::shared_ptr<PdfImage>& image, double x, double y, double width,
                           double height) {
     useImage(image);
+    image->noteDrawn(width, height);
     op("q\n");
     // The picture's unit square, flipped back upright.
     number(width);

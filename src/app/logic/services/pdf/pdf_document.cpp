@@ -5,13 +5,17 @@
 #include "logic/services/pdf/pdf_encryption.h"
 #include "logic/services/pdf/pdf_font.h"
 #include "logic/services/pdf/pdf_image.h"
-#include "logic/services/pdf/pdf_layout.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QIODevice>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace trovaleza::pdf {
 
@@ -30,35 +34,73 @@ QByteArray deflate(const QByteArray& data) {
 
 PdfEncryption::PdfEncryption(PdfDocument& document) : m_objectNumber(document.reserveObject()) {}
 
-PdfDocument::PdfDocument() {
+PdfDocument::PdfDocument(QIODevice* output) : m_output(output) {
     m_catalog = reserveObject();
     m_pagesRoot = reserveObject();
+    emitBytes(QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
 }
 
 PdfDocument::~PdfDocument() = default;
 
+void PdfDocument::emitBytes(const QByteArray& bytes) {
+    if (!m_output) {
+        m_bytes.append(bytes);
+    } else if (m_output->write(bytes) != bytes.size()) {
+        throw Error(QStringLiteral("Não foi possível gravar o PDF: ") + m_output->errorString());
+    }
+    m_offset += bytes.size();
+}
+
+void PdfDocument::requireOpen() const {
+    if (m_finished) {
+        throw std::logic_error("PDF document already finished");
+    }
+}
+
 int PdfDocument::reserveObject() {
+    m_offsets.push_back(-1);
     return m_nextObject++;
 }
 
-void PdfDocument::setObject(int objectNumber, PdfValue value) {
-    StoredObject& object = m_objects[objectNumber];
-    object.value = std::move(value);
-    object.isStream = false;
-    object.streamData.clear();
+void PdfDocument::beginObject(int objectNumber) {
+    if (objectNumber < 1 || objectNumber >= m_nextObject) {
+        throw std::logic_error("PDF object number was never reserved");
+    }
+    qint64& offset = m_offsets[static_cast<size_t>(objectNumber - 1)];
+    if (offset >= 0) {
+        throw std::logic_error("PDF object written twice");
+    }
+    offset = m_offset;
+}
+
+void PdfDocument::setObject(int objectNumber, const PdfValue& value) {
+    beginObject(objectNumber);
+    // The encryption dictionary itself is written in clear.
+    const PdfEncryption* encryption =
+        m_encryption && objectNumber != m_encryption->objectNumber() ? m_encryption.get() : nullptr;
+    QByteArray out = QByteArray::number(objectNumber) + " 0 obj\n";
+    value.write(out, objectNumber, encryption);
+    out.append("\nendobj\n");
+    emitBytes(out);
 }
 
 void PdfDocument::setStream(int objectNumber, PdfValue dictionary, const QByteArray& data,
                             bool compress) {
-    StoredObject& object = m_objects[objectNumber];
+    beginObject(objectNumber);
+    QByteArray body = compress ? deflate(data) : data;
     if (compress) {
-        object.streamData = deflate(data);
         dictionary.set("Filter", PdfValue::name("FlateDecode"));
-    } else {
-        object.streamData = data;
     }
-    object.value = std::move(dictionary);
-    object.isStream = true;
+    if (m_encryption) {
+        body = m_encryption->encrypt(body, objectNumber);
+    }
+    dictionary.set("Length", PdfValue::integer(body.size()));
+    QByteArray head = QByteArray::number(objectNumber) + " 0 obj\n";
+    dictionary.write(head, objectNumber, m_encryption.get());
+    head.append("\nstream\n");
+    emitBytes(head);
+    emitBytes(body);
+    emitBytes(QByteArray("\nendstream\nendobj\n"));
 }
 
 void PdfDocument::setInfo(const DocumentInfo& info) {
@@ -76,6 +118,9 @@ const QByteArray& PdfDocument::documentId() {
 }
 
 void PdfDocument::setEncryption(std::unique_ptr<PdfEncryption> encryption) {
+    if (std::any_of(m_offsets.begin(), m_offsets.end(), [](qint64 o) { return o >= 0; })) {
+        throw std::logic_error("PDF encryption installed after objects were written");
+    }
     m_encryption = std::move(encryption);
 }
 
@@ -105,35 +150,50 @@ std::shared_ptr<PdfFont> PdfDocument::trueTypeFont(const QByteArray& fontFile) {
     return font;
 }
 
-std::shared_ptr<PdfImage> PdfDocument::image(const QByteArray& encoded) {
-    const QByteArray key = QCryptographicHash::hash(encoded, QCryptographicHash::Sha256);
-    auto found = m_images.find(key);
-    if (found != m_images.end()) {
-        return found->second;
-    }
-    auto picture =
-        std::make_shared<PdfImage>(*this, encoded, "Im" + QByteArray::number(m_nextResource++));
+std::shared_ptr<PdfImage> PdfDocument::addImage(const QByteArray& key,
+                                                std::shared_ptr<PdfImage> picture) {
     m_images.emplace(key, picture);
     m_imageList.push_back(picture);
     return picture;
 }
 
-void PdfDocument::addPage(const PageFormat& format, const std::shared_ptr<Widget>& root,
-                          const PageTheme& theme) {
-    LayoutContext context;
-    context.theme = theme;
-    if (!context.theme.font) {
-        context.theme.font = standardFont(StandardFont::Helvetica);
+std::shared_ptr<PdfImage> PdfDocument::image(const QByteArray& encoded) {
+    requireOpen();
+    const QByteArray key = QCryptographicHash::hash(encoded, QCryptographicHash::Sha256);
+    auto found = m_images.find(key);
+    if (found != m_images.end()) {
+        return found->second;
     }
-    if (!context.theme.boldFont) {
-        context.theme.boldFont = standardFont(StandardFont::HelveticaBold);
-    }
-    PdfCanvas canvas(format.height);
-    if (root) {
-        root->layout(BoxConstraints::tight({format.width, format.height}), context);
-        root->paint(canvas, {0, 0});
-    }
+    // Read before taking an object number, so a rejected picture leaves no gap.
+    auto picture = std::make_shared<PdfImage>(PdfImage::Source{encoded, {}}, m_nextObject,
+                                              "Im" + QByteArray::number(m_nextResource));
+    reserveObject();
+    ++m_nextResource;
+    return addImage(key, std::move(picture));
+}
 
+std::shared_ptr<PdfImage> PdfDocument::imageFile(const QString& path) {
+    requireOpen();
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        throw Error(QStringLiteral("Não foi possível ler a imagem ") + path + QStringLiteral(": ") +
+                    file.errorString());
+    }
+    const QByteArray key = hash.result();
+    auto found = m_images.find(key);
+    if (found != m_images.end()) {
+        return found->second;
+    }
+    auto picture = std::make_shared<PdfImage>(PdfImage::Source{{}, path}, m_nextObject,
+                                              "Im" + QByteArray::number(m_nextResource));
+    reserveObject();
+    ++m_nextResource;
+    return addImage(key, std::move(picture));
+}
+
+void PdfDocument::addPage(const PageFormat& format, const PdfCanvas& canvas) {
+    requireOpen();
     const int contentObject = reserveObject();
     setStream(contentObject, PdfValue::dictionary(), canvas.content());
 
@@ -176,7 +236,7 @@ void PdfDocument::addPage(const PageFormat& format, const std::shared_ptr<Widget
         .set("MediaBox", PdfValue::numbers({0, 0, format.width, format.height}))
         .set("Resources", std::move(resources))
         .set("Contents", PdfValue::reference(contentObject));
-    setObject(pageObject, std::move(page));
+    setObject(pageObject, page);
     m_pages.push_back(pageObject);
 }
 
@@ -195,10 +255,23 @@ QString pdfDate(const QDateTime& local) {
 
 } // namespace
 
-QByteArray PdfDocument::save() {
-    if (!m_saved.isEmpty()) {
-        return m_saved;
+void PdfDocument::finish() {
+    if (m_finished) {
+        return;
     }
+    if (m_failed) {
+        throw Error(QStringLiteral("O PDF não pôde ser concluído"));
+    }
+    // A failure part-way leaves a file that cannot be completed any more.
+    m_failed = true;
+    // One picture decoded at a time, and only those a page shows.
+    for (const auto& picture : m_imageList) {
+        if (picture->isDrawn()) {
+            picture->write(*this);
+        }
+    }
+    m_imageList.clear();
+    m_images.clear();
     for (const auto& font : m_fonts) {
         font->write(*this);
     }
@@ -211,11 +284,11 @@ QByteArray PdfDocument::save() {
     pages.set("Type", PdfValue::name("Pages"))
         .set("Kids", std::move(kids))
         .set("Count", PdfValue::integer(static_cast<qint64>(m_pages.size())));
-    setObject(m_pagesRoot, std::move(pages));
+    setObject(m_pagesRoot, pages);
 
     PdfValue catalog = PdfValue::dictionary();
     catalog.set("Type", PdfValue::name("Catalog")).set("Pages", PdfValue::reference(m_pagesRoot));
-    setObject(m_catalog, std::move(catalog));
+    setObject(m_catalog, catalog);
 
     int infoObject = 0;
     if (m_info) {
@@ -230,43 +303,18 @@ QByteArray PdfDocument::save() {
             .set("CreationDate", PdfValue::text(pdfDate(m_info->creationDate.isValid()
                                                             ? m_info->creationDate
                                                             : QDateTime::currentDateTime())));
-        setObject(infoObject, std::move(info));
+        setObject(infoObject, info);
     }
     if (m_encryption) {
         setObject(m_encryption->objectNumber(), m_encryption->dictionary());
     }
     const QByteArray id = documentId();
 
-    QByteArray out("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
-    std::vector<qint64> offsets(static_cast<size_t>(m_nextObject), -1);
-    for (const auto& [number, object] : m_objects) {
-        offsets[static_cast<size_t>(number)] = out.size();
-        out.append(QByteArray::number(number));
-        out.append(" 0 obj\n");
-        // The encryption dictionary itself is written in clear.
-        const PdfEncryption* encryption =
-            m_encryption && number != m_encryption->objectNumber() ? m_encryption.get() : nullptr;
-        if (object.isStream) {
-            const QByteArray data =
-                encryption ? encryption->encrypt(object.streamData, number) : object.streamData;
-            PdfValue dictionary = object.value;
-            dictionary.set("Length", PdfValue::integer(data.size()));
-            dictionary.write(out, number, encryption);
-            out.append("\nstream\n");
-            out.append(data);
-            out.append("\nendstream");
-        } else {
-            object.value.write(out, number, encryption);
-        }
-        out.append("\nendobj\n");
-    }
-
-    const qint64 xref = out.size();
-    out.append("xref\n0 ");
+    const qint64 xref = m_offset;
+    QByteArray out("xref\n0 ");
     out.append(QByteArray::number(m_nextObject));
     out.append("\n0000000000 65535 f \n");
-    for (int number = 1; number < m_nextObject; ++number) {
-        const qint64 offset = offsets[static_cast<size_t>(number)];
+    for (const qint64 offset : m_offsets) {
         if (offset < 0) {
             out.append("0000000000 65535 f \n");
         } else {
@@ -290,8 +338,14 @@ QByteArray PdfDocument::save() {
     out.append("\nstartxref\n");
     out.append(QByteArray::number(xref));
     out.append("\n%%EOF\n");
-    m_saved = out;
-    return out;
+    emitBytes(out);
+    m_failed = false;
+    m_finished = true;
+}
+
+QByteArray PdfDocument::save() {
+    finish();
+    return m_bytes;
 }
 
 } // namespace trovaleza::pdf

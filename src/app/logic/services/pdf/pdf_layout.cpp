@@ -723,4 +723,22 @@ void CustomPaint::paint(PdfCanvas& canvas, const Offset& offset) {
     canvas.restoreState();
 }
 
+void layoutPage(PdfDocument& document, const PageFormat& format, const WidgetPtr& root,
+                const PageTheme& theme) {
+    LayoutContext context;
+    context.theme = theme;
+    if (!context.theme.font) {
+        context.theme.font = document.standardFont(StandardFont::Helvetica);
+    }
+    if (!context.theme.boldFont) {
+        context.theme.boldFont = document.standardFont(StandardFont::HelveticaBold);
+    }
+    PdfCanvas canvas(format.height);
+    if (root) {
+        root->layout(BoxConstraints::tight({format.width, format.height}), context);
+        root->paint(canvas, {0, 0});
+    }
+    document.addPage(format, canvas);
+}
+
 } // namespace trovaleza::pdf

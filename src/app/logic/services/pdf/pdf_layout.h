@@ -76,6 +76,12 @@ struct BoxConstraints {
     BoxConstraints enforce(const BoxConstraints& other) const;
 };
 
+// The default and bold fonts of a page: text styles without a font of their own use them.
+struct PageTheme {
+    std::shared_ptr<PdfFont> font;
+    std::shared_ptr<PdfFont> boldFont;
+};
+
 struct LayoutContext {
     PageTheme theme;
 };
@@ -438,6 +444,11 @@ private:
     Painter m_painter;
     WidgetPtr m_child;
 };
+
+// Lays out `root` on a page of `format`, paints it and adds the page to `document`. A theme
+// without fonts takes Helvetica and Helvetica-Bold.
+void layoutPage(PdfDocument& document, const PageFormat& format, const WidgetPtr& root,
+                const PageTheme& theme = {});
 
 // Shorthands.
 inline WidgetPtr column(Widgets children, CrossAxisAlignment cross = CrossAxisAlignment::Center,

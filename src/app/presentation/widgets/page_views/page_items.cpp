@@ -1,0 +1,602 @@
+#include "presentation/widgets/page_views/page_items.h"
+
+#include "presentation/widgets/page_views/picture_resolver.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCursor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+#include <QStyleOptionGraphicsItem>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace trovaleza::pageviews {
+
+namespace {
+
+const QColor kFocusUnderline{0x21, 0x96, 0xF3};
+const QColor kCropBlue{0x19, 0x76, 0xD2};
+const QColor kBadgeLight{0xD7, 0xCC, 0xC8};
+const QColor kBadgeDark{0x5D, 0x40, 0x37};
+
+bool sameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.font == b.font && a.alignment == b.alignment && a.lineHeight == b.lineHeight &&
+           a.color == b.color;
+}
+
+Qt::CursorShape cursorOf(const QGraphicsItem& item) {
+    return item.hasCursor() ? item.cursor().shape() : Qt::ArrowCursor;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PageTextField
+
+PageTextField::PageTextField(QGraphicsItem* parent) : QGraphicsTextItem(parent) {
+    document()->setUseDesignMetrics(true);
+    document()->setDocumentMargin(0);
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(document(), &QTextDocument::contentsChanged, this, &PageTextField::contentsChanged);
+}
+
+QTextCharFormat PageTextField::charFormat() const {
+    QTextCharFormat chars;
+    chars.setFont(m_style.font, QTextCharFormat::FontPropertiesAll);
+    chars.setForeground(m_style.color);
+    return chars;
+}
+
+void PageTextField::restyle() {
+    const bool wasGuarded = m_guard;
+    m_guard = true;
+    setFont(m_style.font);
+    setDefaultTextColor(m_style.color);
+    applyTextStyle(*document(), m_style, m_box.width());
+    setTextWidth(std::max(m_box.width(), 1.0));
+    m_guard = wasGuarded;
+}
+
+void PageTextField::setStyle(const TextStyle& style, double fontUnits, const QRectF& box,
+                             double padding) {
+    const bool restyleNeeded = !sameStyle(style, m_style) || box.width() != m_box.width();
+    if (box.size() != m_box.size() || padding != m_padding)
+        prepareGeometryChange();
+    m_style = style;
+    m_units = fontUnits;
+    m_box = box;
+    m_padding = padding;
+    if (restyleNeeded)
+        restyle();
+    setPos(box.left(), box.top() + padding);
+    update();
+}
+
+void PageTextField::setFieldState(bool enabled, bool editable) {
+    m_editable = editable;
+    setTextInteractionFlags(editable ? Qt::TextEditorInteraction
+                                     : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    if (!enabled && isEnabled()) {
+        QTextCursor c = textCursor();
+        c.clearSelection();
+        setTextCursor(c);
+        clearFocus();
+    }
+    setEnabled(enabled);
+    update();
+}
+
+void PageTextField::setTextKeepingCaret(const QString& text) {
+    if (text == toPlainText())
+        return;
+    const QSignalBlocker blocker(this);
+    m_guard = true;
+    const int caret = textCursor().position();
+    QTextCursor all(document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text, charFormat());
+    all.endEditBlock();
+    QTextCursor c(document());
+    c.setPosition(std::clamp(caret, 0, std::max(0, document()->characterCount() - 1)));
+    setTextCursor(c);
+    m_last = toPlainText();
+    m_guard = false;
+    update();
+}
+
+void PageTextField::syncWithRecord(const QString& record) {
+    if (record == toPlainText()) {
+        m_pending.clear();
+        return;
+    }
+    const qsizetype sent = m_pending.indexOf(record);
+    if (sent >= 0) {
+        m_pending.remove(0, sent + 1); // the store caught up with an earlier keystroke
+        return;
+    }
+    m_pending.clear();
+    setTextKeepingCaret(record);
+}
+
+void PageTextField::contentsChanged() {
+    if (m_guard)
+        return;
+    const QString t = toPlainText();
+    if (t == m_last)
+        return;
+    m_last = t;
+    prepareGeometryChange();
+    if (onEdited)
+        onEdited(t);
+    if (onCaretMoved)
+        onCaretMoved();
+}
+
+QRectF PageTextField::boundingRect() const {
+    const QRectF box(0, -m_padding, m_box.width(), m_box.height());
+    if (m_clip)
+        return box;
+    return QGraphicsTextItem::boundingRect().united(box).adjusted(-1, -1, 1, 1);
+}
+
+// The whole box takes clicks, not only the lines of text in it.
+QPainterPath PageTextField::shape() const {
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+bool PageTextField::contains(const QPointF& point) const {
+    return boundingRect().contains(point);
+}
+
+void PageTextField::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                          QWidget* widget) {
+    painter->save();
+    if (m_clip)
+        painter->setClipRect(QRectF(0, -m_padding, m_box.width(), m_box.height()),
+                             Qt::IntersectClip);
+    if (document()->isEmpty() && !m_hint.isEmpty() && m_editable && isEnabled()) {
+        QTextDocument hint;
+        hint.setPlainText(m_hint);
+        TextStyle hintStyle = m_style;
+        hintStyle.color.setAlphaF(hintStyle.color.alphaF() * 0.55);
+        applyTextStyle(hint, hintStyle, m_box.width());
+        hint.drawContents(painter);
+    }
+    // No dashed focus frame: the caret and the underline show the focus.
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QGraphicsTextItem::paint(painter, &plain, widget);
+    if (m_underline && m_editable && hasFocus()) {
+        const double y = m_box.height() - m_padding;
+        painter->setPen(QPen(kFocusUnderline, 0.5));
+        painter->drawLine(QPointF(0, y), QPointF(m_box.width(), y));
+    }
+    painter->restore();
+}
+
+void PageTextField::focusInEvent(QFocusEvent* event) {
+    QGraphicsTextItem::focusInEvent(event);
+    update();
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+        onFocusIn)
+        onFocusIn();
+}
+
+void PageTextField::focusOutEvent(QFocusEvent* event) {
+    QGraphicsTextItem::focusOutEvent(event);
+    update();
+}
+
+void PageTextField::keyPressEvent(QKeyEvent* event) {
+    const bool newline = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (newline && m_editable && m_maxLines > 0 &&
+        toPlainText().count(QLatin1Char('\n')) + 1 >= m_maxLines) {
+        event->accept(); // a field of limited lines takes no further line break
+        return;
+    }
+    QGraphicsTextItem::keyPressEvent(event);
+    if (onCaretMoved)
+        onCaretMoved();
+}
+
+void PageTextField::contextMenuEvent(QGraphicsSceneContextMenuEvent* event) {
+    if (contextMenuHook) {
+        event->accept();
+        contextMenuHook(*this, event->screenPos());
+        return;
+    }
+    QGraphicsTextItem::contextMenuEvent(event);
+}
+
+ElementInfo PageTextField::elementInfo() const {
+    ElementInfo info;
+    info.exists = true;
+    info.visible = isVisible();
+    info.rect = m_box;
+    info.font = m_style.font;
+    info.fontUnits = m_units;
+    info.color = m_style.color;
+    info.alignment = m_style.alignment;
+    info.text = toPlainText();
+    info.tooltip = toolTip();
+    info.cursor = cursorOf(*this);
+    info.enabled = isEnabled();
+    info.editable = m_editable && isEnabled();
+    info.focused = hasFocus();
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PictureBoxItem
+
+PictureBoxItem::PictureBoxItem(QGraphicsItem* parent) : QGraphicsObject(parent) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void PictureBoxItem::setBox(const QRectF& box) {
+    if (box == m_box)
+        return;
+    prepareGeometryChange();
+    m_box = box;
+    update();
+}
+
+void PictureBoxItem::setPicture(const std::optional<QString>& file, Fit fit) {
+    m_fit = fit;
+    if (!file) {
+        m_file.clear();
+        m_fileStamp = -1;
+        m_image = QImage();
+        update();
+        return;
+    }
+    const QFileInfo info(*file);
+    const qint64 stamp =
+        info.exists() ? info.lastModified().toMSecsSinceEpoch() ^ (info.size() << 20) : -1;
+    if (*file == m_file && stamp == m_fileStamp)
+        return;
+    m_file = *file;
+    m_fileStamp = stamp;
+    m_image = stamp == -1 ? QImage() : loadPicture(*file);
+    update();
+}
+
+void PictureBoxItem::setLabel(const QString& text, const QFont& font, double fontUnits,
+                              const QColor& color) {
+    m_label = text;
+    m_font = font;
+    m_units = fontUnits;
+    m_color = color;
+    update();
+}
+
+void PictureBoxItem::setFramed(bool framed) {
+    m_framed = framed;
+    update();
+}
+
+void PictureBoxItem::setTappable(bool tappable) {
+    m_tappable = tappable;
+    if (tappable)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+QRectF PictureBoxItem::boundingRect() const {
+    return m_box.adjusted(-0.5, -0.5, 0.5, 0.5);
+}
+
+void PictureBoxItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!m_image.isNull()) {
+        const QRectF target = m_fit == Fit::Contain ? containRect(m_image.size(), m_box) : m_box;
+        painter->drawImage(target, m_image);
+    } else if (!m_label.isEmpty()) {
+        painter->setFont(m_font);
+        painter->setPen(m_color);
+        painter->drawText(m_box, Qt::AlignCenter | Qt::TextWordWrap, m_label);
+    }
+    if (m_framed) {
+        painter->setPen(QPen(kFrameLine, 0.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(m_box);
+    }
+    painter->restore();
+}
+
+void PictureBoxItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    if (m_tappable && event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void PictureBoxItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    if (m_tappable && m_box.contains(event->pos()) && onTap)
+        onTap();
+}
+
+ElementInfo PictureBoxItem::elementInfo() const {
+    ElementInfo info;
+    info.exists = true;
+    info.visible = isVisible();
+    info.rect = m_box;
+    info.font = m_font;
+    info.fontUnits = m_units;
+    info.color = m_color;
+    info.alignment = Qt::AlignCenter;
+    info.text = m_image.isNull() ? m_label : QString();
+    info.cursor = cursorOf(*this);
+    info.enabled = m_tappable;
+    info.framed = m_framed;
+    info.hasPicture = !m_image.isNull();
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CropButtonItem
+
+CropButtonItem::CropButtonItem(QGraphicsItem* parent) : QGraphicsObject(parent) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Editar imagem"));
+}
+
+void CropButtonItem::setButton(const QRectF& square, double iconSize) {
+    prepareGeometryChange();
+    m_square = square;
+    m_icon = iconSize;
+    update();
+}
+
+QRectF CropButtonItem::boundingRect() const {
+    return m_square;
+}
+
+void CropButtonItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 204));
+    painter->drawEllipse(m_square);
+    // A crop mark: two interlocking corners.
+    const double s = m_icon;
+    const QPointF o = m_square.center() - QPointF(s / 2, s / 2);
+    QPainterPath mark;
+    mark.moveTo(o + QPointF(0.28 * s, 0.05 * s));
+    mark.lineTo(o + QPointF(0.28 * s, 0.72 * s));
+    mark.lineTo(o + QPointF(0.95 * s, 0.72 * s));
+    mark.moveTo(o + QPointF(0.05 * s, 0.28 * s));
+    mark.lineTo(o + QPointF(0.72 * s, 0.28 * s));
+    mark.lineTo(o + QPointF(0.72 * s, 0.95 * s));
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(kCropBlue, 0.12 * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter->drawPath(mark);
+    painter->restore();
+}
+
+void CropButtonItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CropButtonItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    QPainterPath circle;
+    circle.addEllipse(m_square);
+    if (circle.contains(event->pos()) && onPress)
+        onPress();
+}
+
+ElementInfo CropButtonItem::elementInfo() const {
+    ElementInfo info;
+    info.exists = true;
+    info.visible = isVisible();
+    info.rect = m_square;
+    info.tooltip = toolTip();
+    info.cursor = cursorOf(*this);
+    info.enabled = isEnabled();
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// LockBadgeItem
+
+LockBadgeItem::LockBadgeItem(const QString& tooltip, QGraphicsItem* parent)
+    : QGraphicsObject(parent) {
+    setToolTip(tooltip);
+    setAcceptHoverEvents(true);
+}
+
+void LockBadgeItem::setBox(const QRectF& box) {
+    prepareGeometryChange();
+    m_box = box;
+    update();
+}
+
+QRectF LockBadgeItem::boundingRect() const {
+    return m_box;
+}
+
+void LockBadgeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kBadgeLight);
+    painter->drawRoundedRect(m_box, 4, 4);
+    // The lock, 13 units square, in the padding of 3.
+    const double s = m_box.width() - 6;
+    const QPointF o = m_box.topLeft() + QPointF(3, 3);
+    painter->setBrush(kBadgeDark);
+    painter->drawRoundedRect(QRectF(o + QPointF(0.15 * s, 0.45 * s), QSizeF(0.7 * s, 0.5 * s)), 1,
+                             1);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(kBadgeDark, 0.13 * s, Qt::SolidLine, Qt::FlatCap));
+    QPainterPath shackle;
+    shackle.moveTo(o + QPointF(0.3 * s, 0.47 * s));
+    shackle.lineTo(o + QPointF(0.3 * s, 0.3 * s));
+    shackle.arcTo(QRectF(o + QPointF(0.3 * s, 0.08 * s), QSizeF(0.4 * s, 0.4 * s)), 180, -180);
+    shackle.lineTo(o + QPointF(0.7 * s, 0.47 * s));
+    painter->drawPath(shackle);
+    painter->restore();
+}
+
+ElementInfo LockBadgeItem::elementInfo() const {
+    ElementInfo info;
+    info.exists = true;
+    info.visible = isVisible();
+    info.rect = m_box;
+    info.tooltip = toolTip();
+    info.enabled = true;
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DecorationItem
+
+DecorationItem::DecorationItem(Kind kind, QGraphicsItem* parent)
+    : QGraphicsObject(parent), m_kind(kind) {
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void DecorationItem::setBox(const QRectF& box) {
+    prepareGeometryChange();
+    m_box = box;
+    update();
+}
+
+void DecorationItem::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void DecorationItem::setLine(const QColor& color, double width) {
+    m_color = color;
+    m_width = width;
+    update();
+}
+
+QRectF DecorationItem::boundingRect() const {
+    return m_box;
+}
+
+void DecorationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->save();
+    if (m_kind == Kind::Picture) {
+        if (!m_image.isNull()) {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(m_box, m_image);
+        }
+    } else {
+        painter->setPen(QPen(m_color, m_width));
+        const double y = m_box.center().y();
+        painter->drawLine(QPointF(m_box.left(), y), QPointF(m_box.right(), y));
+    }
+    painter->restore();
+}
+
+ElementInfo DecorationItem::elementInfo() const {
+    ElementInfo info;
+    info.exists = true;
+    info.visible = isVisible() && (m_kind == Kind::HorizontalLine || !m_image.isNull());
+    info.rect = m_box;
+    info.color = m_color;
+    info.hasPicture = !m_image.isNull();
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ScrollAreaItem
+
+ScrollAreaItem::ScrollAreaItem(QGraphicsItem* parent) : QGraphicsObject(parent) {
+    setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void ScrollAreaItem::setArea(const QRectF& area) {
+    prepareGeometryChange();
+    m_area = area;
+    scrollTo(m_offset);
+}
+
+void ScrollAreaItem::setContent(PageTextField* field) {
+    m_field = field;
+    field->setParentItem(this);
+    field->onCaretMoved = [this] { ensureCaretVisible(); };
+}
+
+double ScrollAreaItem::maxScroll() const {
+    if (!m_field)
+        return 0;
+    return std::max(0.0, m_field->document()->size().height() - m_area.height());
+}
+
+void ScrollAreaItem::scrollTo(double offset) {
+    m_offset = std::clamp(offset, 0.0, maxScroll());
+    if (m_field)
+        m_field->setPos(m_area.left(), m_area.top() - m_offset);
+}
+
+void ScrollAreaItem::ensureCaretVisible() {
+    if (!m_field)
+        return;
+    const QTextCursor c = m_field->textCursor();
+    const QTextBlock block = c.block();
+    const QTextLayout* layout = block.layout();
+    if (!layout)
+        return;
+    const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
+    if (!line.isValid())
+        return;
+    const double top = layout->position().y() + line.y();
+    const double bottom = top + line.height();
+    double offset = m_offset;
+    if (top < offset)
+        offset = top;
+    else if (bottom > offset + m_area.height())
+        offset = bottom - m_area.height();
+    scrollTo(offset);
+}
+
+QRectF ScrollAreaItem::boundingRect() const {
+    return m_area;
+}
+
+void ScrollAreaItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
+
+void ScrollAreaItem::wheelEvent(QGraphicsSceneWheelEvent* event) {
+    if (maxScroll() <= 0) {
+        event->ignore();
+        return;
+    }
+    scrollTo(m_offset - event->delta() / 120.0 * 20);
+    event->accept();
+}
+
+ElementInfo ScrollAreaItem::elementInfo() const {
+    ElementInfo info = m_field ? m_field->elementInfo() : ElementInfo{};
+    info.exists = true;
+    info.visible = isVisible();
+    info.rect = m_area;
+    return info;
+}
+
+} // namespace trovaleza::pageviews

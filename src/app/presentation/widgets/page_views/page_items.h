@@ -1,0 +1,242 @@
+#pragma once
+
+// The graphics items the page views are built of. Every item a test or the editor may ask about
+// is a PageElement: it reports what a user sees of it in page units.
+
+#include "presentation/widgets/page_views/page_units.h"
+
+#include <QColor>
+#include <QFont>
+#include <QGraphicsObject>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QTextCharFormat>
+
+#include <functional>
+#include <optional>
+
+namespace trovaleza::pageviews {
+
+// What a user sees of one element of a page view.
+struct ElementInfo {
+    bool exists = false;  // the view has the element
+    bool visible = false; // it is drawn
+    QRectF rect;          // page units, where it is painted
+    QFont font;
+    double fontUnits = 0;
+    QColor color;
+    Qt::Alignment alignment;
+    QString text; // a field's text, or the label a picture box shows
+    QString tooltip;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    bool enabled = false;
+    bool editable = false; // typing changes the text
+    bool focused = false;
+    bool framed = false;     // a frame line is drawn around it
+    bool hasPicture = false; // a picture is drawn in it
+};
+
+class PageElement {
+public:
+    virtual ~PageElement() = default;
+    virtual ElementInfo elementInfo() const = 0;
+};
+
+// A plain-text field of a page. Read-only fields stay focusable and selectable; a disabled field
+// (capture) takes no input at all. Its colour lives in the char format, so it survives disabling.
+class PageTextField : public QGraphicsTextItem, public PageElement {
+    Q_OBJECT
+public:
+    explicit PageTextField(QGraphicsItem* parent = nullptr);
+
+    // Text layout and the box the field sits in; `padding` is kept free above and below the text.
+    void setStyle(const TextStyle& style, double fontUnits, const QRectF& box, double padding = 0);
+    void setFieldState(bool enabled, bool editable);
+    void setHint(const QString& hint) { m_hint = hint; }
+    void setMaxLines(int lines) { m_maxLines = lines; }
+    void setUnderlineWhenFocused(bool on) { m_underline = on; }
+    void setClipToBox(bool on) { m_clip = on; }
+
+    QString text() const { return toPlainText(); }
+    bool isEditable() const { return m_editable; }
+    const QRectF& box() const { return m_box; }
+
+    // Replaces the text only when it differs, keeping the caret where it was (clamped) and the
+    // field's own undo history; reports no edit.
+    void setTextKeepingCaret(const QString& text);
+
+    // Echo handling for fields whose edits travel through the store: `noteSent` remembers a text
+    // this field sent; `syncWithRecord` takes the record's text unless it is the field's own text
+    // or the echo of a text it sent earlier (the user has typed on since).
+    void noteSent(const QString& text) { m_pending.append(text); }
+    void syncWithRecord(const QString& record);
+
+    // Called with the whole new text after each edit the user makes.
+    std::function<void(const QString&)> onEdited;
+    // Called when the field gains the focus from the user (not from a popup or a window switch).
+    std::function<void()> onFocusIn;
+    // Called after a key moved the caret or an edit changed the text.
+    std::function<void()> onCaretMoved;
+    // Replaces the standard context menu when set.
+    std::function<void(PageTextField&, const QPoint& screenPos)> contextMenuHook;
+
+    ElementInfo elementInfo() const override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF& point) const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
+private:
+    void contentsChanged();
+    void restyle();
+    QTextCharFormat charFormat() const;
+
+    TextStyle m_style;
+    double m_units = 0;
+    QRectF m_box;
+    double m_padding = 0;
+    QString m_hint;
+    int m_maxLines = 0;
+    bool m_underline = false;
+    bool m_clip = false;
+    bool m_editable = false;
+    bool m_guard = false;
+    QString m_last;
+    QStringList m_pending;
+};
+
+// A rectangle holding a picture (fitted inside or stretched over it) or a centred label; optionally
+// framed; a tap calls `onTap` while tappable. Loads its picture again only when the file changes.
+class PictureBoxItem : public QGraphicsObject, public PageElement {
+    Q_OBJECT
+public:
+    enum class Fit { Contain, Stretch };
+    explicit PictureBoxItem(QGraphicsItem* parent = nullptr);
+
+    void setBox(const QRectF& box);
+    void setPicture(const std::optional<QString>& file, Fit fit);
+    void setLabel(const QString& text, const QFont& font, double fontUnits, const QColor& color);
+    void setFramed(bool framed);
+    void setTappable(bool tappable);
+    bool hasPicture() const { return !m_image.isNull(); }
+
+    std::function<void()> onTap;
+
+    ElementInfo elementInfo() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    QRectF m_box;
+    Fit m_fit = Fit::Contain;
+    QString m_file;
+    qint64 m_fileStamp = -1;
+    QImage m_image;
+    QString m_label;
+    QFont m_font;
+    double m_units = 0;
+    QColor m_color;
+    bool m_framed = false;
+    bool m_tappable = false;
+};
+
+// The round, half-transparent white button with a blue crop mark that opens the image studio.
+class CropButtonItem : public QGraphicsObject, public PageElement {
+    Q_OBJECT
+public:
+    explicit CropButtonItem(QGraphicsItem* parent = nullptr);
+    void setButton(const QRectF& square, double iconSize);
+
+    std::function<void()> onPress;
+
+    ElementInfo elementInfo() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    QRectF m_square;
+    double m_icon = 18;
+};
+
+// A dark-brown lock on a light-brown rounded square, with a tooltip.
+class LockBadgeItem : public QGraphicsObject, public PageElement {
+    Q_OBJECT
+public:
+    explicit LockBadgeItem(const QString& tooltip, QGraphicsItem* parent = nullptr);
+    void setBox(const QRectF& box);
+
+    ElementInfo elementInfo() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QRectF m_box;
+};
+
+// A picture stretched over a box (the border frame), or a thin line across its middle.
+class DecorationItem : public QGraphicsObject, public PageElement {
+    Q_OBJECT
+public:
+    enum class Kind { Picture, HorizontalLine };
+    explicit DecorationItem(Kind kind, QGraphicsItem* parent = nullptr);
+    void setBox(const QRectF& box);
+    void setImage(const QImage& image);
+    void setLine(const QColor& color, double width);
+
+    ElementInfo elementInfo() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    Kind m_kind;
+    QRectF m_box;
+    QImage m_image;
+    QColor m_color;
+    double m_width = 0.5;
+};
+
+// A clipped area whose one child field scrolls vertically inside it (wheel, and following the
+// caret while typing).
+class ScrollAreaItem : public QGraphicsObject, public PageElement {
+    Q_OBJECT
+public:
+    explicit ScrollAreaItem(QGraphicsItem* parent = nullptr);
+    void setArea(const QRectF& area);
+    void setContent(PageTextField* field);
+    double scrollOffset() const { return m_offset; }
+    double maxScroll() const;
+    void scrollTo(double offset);
+    void ensureCaretVisible();
+
+    ElementInfo elementInfo() const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+
+private:
+    QRectF m_area;
+    QPointer<PageTextField> m_field;
+    double m_offset = 0;
+};
+
+} // namespace trovaleza::pageviews

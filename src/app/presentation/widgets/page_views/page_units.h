@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QTextDocument;
+
+namespace trovaleza::pageviews {
+
+// Every page view lays out in one booklet page: a quarter of an A4 sheet, in points.
+inline constexpr double kPageWidth = 297.635;
+inline constexpr double kPageHeight = 420.945;
+inline const QSizeF kPageSize{kPageWidth, kPageHeight};
+
+inline const QColor kText87{0, 0, 0, 222};     // black at 87 %
+inline const QColor kFrameLine{0, 0, 0, 31};   // black at 12 %
+inline const QColor kDividerLine{0, 0, 0, 97}; // black at 38 %
+inline constexpr double kBadgeSize = 19;       // lock 13 + padding 3 on each side
+inline constexpr double kBadgeInset = 6;
+
+// A font whose glyphs are `units` page units tall: the point size is units × 72 / the logical
+// text DPI Qt lays documents out at, so one document pixel is one page unit. Design metrics and
+// no hinting keep what is measured equal to what is drawn at any zoom. The family goes through
+// the font catalogue (registering shipped fonts); `fallbacks` follow it.
+QFont pageFont(const QString& family, double units, bool bold, const QStringList& fallbacks = {});
+
+// The same font at another size in page units.
+QFont resizedPageFont(QFont font, double units);
+// The size of a page font in page units.
+double pageFontUnits(const QFont& font);
+
+// The inner pages' fallback families, chosen by the exact family name: "Courier",
+// "Times New Roman" and "Helvetica" have one, any other name none.
+QStringList innerPageFallbacks(const QString& family);
+
+// "left", "center", "right"; anything else is justified.
+Qt::Alignment textAlignFrom(const QString& word);
+
+// How a text field lays its text out, shared by the fields and by the layout's measurements so
+// both break lines in the same places.
+struct TextStyle {
+    QFont font;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    // Fixed line height in page units (k × size); none: the font's own line spacing.
+    std::optional<double> lineHeight;
+    QColor color = Qt::black; // kept in the char format, so a disabled field keeps it too
+};
+
+// Formats a document for `style` at `width` (no margins, design metrics, wrapping at words or
+// anywhere a word is wider than the line). Applies the style to the text already in it.
+void applyTextStyle(QTextDocument& document, const TextStyle& style, double width);
+
+struct TextMeasure {
+    double height = 0; // page units
+    int lines = 0;
+};
+// The laid-out height and line count of `text` in `style` at `width`. An empty text is measured
+// as one empty line (what an empty field shows).
+TextMeasure measureText(const QString& text, const TextStyle& style, double width);
+
+} // namespace trovaleza::pageviews

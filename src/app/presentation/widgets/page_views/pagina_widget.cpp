@@ -1,0 +1,161 @@
+#include "presentation/widgets/page_views/pagina_widget.h"
+
+#include "data/services/template_registry.h"
+#include "presentation/widgets/page_views/picture_resolver.h"
+
+namespace trovaleza::pageviews {
+
+namespace {
+const QString kHeader = QStringLiteral("pagina_header");
+const QString kBody = QStringLiteral("pagina_body");
+} // namespace
+
+PaginaWidget::PaginaWidget(QWidget* parent)
+    : PageView(parent), m_numero(new PageTextField),
+      m_divider(new DecorationItem(DecorationItem::Kind::HorizontalLine)),
+      m_imagem(new PictureBoxItem), m_crop(new CropButtonItem),
+      m_badge(new LockBadgeItem(QStringLiteral("Página bloqueada para edição"))) {
+    m_numero->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_numero->setFlag(QGraphicsItem::ItemIsFocusable, false);
+    m_numero->setAcceptedMouseButtons(Qt::NoButton);
+    m_divider->setLine(kDividerLine, 0.5);
+    m_crop->setZValue(2);
+    m_badge->setZValue(3);
+    registerElement(QStringLiteral("pagina_numero"), m_numero);
+    registerElement(QStringLiteral("pagina_divider"), m_divider);
+    registerElement(QStringLiteral("pagina_imagem"), m_imagem);
+    registerElement(QStringLiteral("pagina_imagem_crop"), m_crop);
+    registerElement(QStringLiteral("lock_badge"), m_badge);
+    m_imagem->onTap = [this] {
+        if (editavel() && m_callbacks.onImageTap)
+            m_callbacks.onImageTap();
+    };
+    m_crop->onPress = [this] {
+        if (m_crop->isVisible() && m_callbacks.onEditImage)
+            m_callbacks.onEditImage();
+    };
+    for (QGraphicsItem* i :
+         std::initializer_list<QGraphicsItem*>{m_numero, m_divider, m_imagem, m_crop, m_badge})
+        i->setVisible(false);
+}
+
+PageTextField* PaginaWidget::makeField(const QString& key, const QString& text) {
+    auto* f = new PageTextField;
+    f->setZValue(1);
+    f->setPlainText(text);
+    registerField(key, f);
+    return f;
+}
+
+void PaginaWidget::setInputs(Inputs inputs) {
+    if (!inputs.pagina)
+        return;
+    const bool newPage = !m_in.pagina || m_in.pagina->numeroPagina != inputs.pagina->numeroPagina;
+    m_in = std::move(inputs);
+    const PaginaModel& p = *m_in.pagina;
+    if (newPage) {
+        // Another page at this place: fresh fields, with no history of the previous one.
+        if (m_header)
+            removeElement(kHeader);
+        if (m_body)
+            removeElement(kBody);
+    }
+    const TemplateDefinition modelo = TemplateRegistry::getPagina(p.templateId);
+
+    if (modelo.hasHeaderOrDefault()) {
+        const QString titulo = p.tituloPagina.value_or(QString());
+        if (!m_header) {
+            m_header = makeField(kHeader, titulo);
+            m_header->setHint(kHeaderHint);
+            m_header->onFocusIn = [this] {
+                if (m_callbacks.onFieldFocus)
+                    m_callbacks.onFieldFocus(QStringLiteral("header"));
+            };
+            m_header->onEdited = [this](const QString& text) {
+                if (!editavel())
+                    return;
+                m_header->noteSent(text);
+                if (m_callbacks.sendTitulo)
+                    m_callbacks.sendTitulo(
+                        AtualizarTituloPagina{.indice = m_in.indice, .titulo = text});
+                relayout(); // the header's height follows its text
+            };
+        } else {
+            m_header->syncWithRecord(titulo);
+        }
+    } else if (m_header) {
+        removeElement(kHeader);
+    }
+
+    if (!m_body) {
+        m_body = makeField(kBody, p.texto);
+        m_body->onFocusIn = [this] {
+            if (m_callbacks.onFieldFocus)
+                m_callbacks.onFieldFocus(QStringLiteral("body"));
+        };
+        m_body->onEdited = [this](const QString& text) {
+            if (!editavel())
+                return;
+            m_body->noteSent(text);
+            if (m_callbacks.sendTexto)
+                m_callbacks.sendTexto(AtualizarTextoPagina{.indice = m_in.indice, .texto = text});
+        };
+    } else {
+        m_body->syncWithRecord(p.texto);
+    }
+    relayout();
+}
+
+void PaginaWidget::relayout() {
+    if (!m_in.pagina)
+        return;
+    const PaginaModel& p = *m_in.pagina;
+    const TemplateDefinition modelo = TemplateRegistry::getPagina(p.templateId);
+    PaginaLayoutInput in{.pagina = p,
+                         .modelo = modelo,
+                         .fonteMiolo = m_in.fonteMiolo,
+                         .marginLeftPercent = m_in.marginLeftPercent,
+                         .marginTopPercent = m_in.marginTopPercent,
+                         .modoEdicao = m_in.modoEdicao,
+                         .headerText = std::nullopt};
+    if (m_header)
+        in.headerText = m_header->text();
+    m_layout = layoutPagina(in);
+    const PaginaLayout& l = *m_layout;
+    const bool edit = editavel();
+
+    if (m_header && l.header) {
+        m_header->setStyle(l.header->style, l.header->fontUnits, l.header->rect);
+        m_header->setFieldState(m_in.modoEdicao, edit);
+    }
+    m_body->setStyle(l.body.style, l.body.fontUnits, l.body.rect);
+    m_body->setFieldState(m_in.modoEdicao, edit);
+
+    m_numero->setStyle(l.numero.style, l.numero.fontUnits, l.numero.rect);
+    m_numero->setTextKeepingCaret(QString::number(p.numeroPagina));
+    m_numero->setVisible(true);
+
+    m_divider->setVisible(l.dividerBand.has_value());
+    if (l.dividerBand)
+        m_divider->setBox(*l.dividerBand);
+
+    m_imagem->setVisible(l.imagem.has_value());
+    if (l.imagem) {
+        m_imagem->setBox(*l.imagem);
+        m_imagem->setPicture(resolvePicturePath(p.imagemUrl, m_in.baseDir),
+                             PictureBoxItem::Fit::Contain);
+        m_imagem->setLabel(edit ? QStringLiteral("CLIQUE PARA ADICIONAR\nSUA IMAGEM EXPOSITIVA")
+                                : QStringLiteral("Página bloqueada"),
+                           pageFont(m_in.fonteMiolo, 6, true, innerPageFallbacks(m_in.fonteMiolo)),
+                           6, m_in.modoEdicao ? kText87 : QColor(Qt::black));
+        m_imagem->setFramed(m_in.modoEdicao);
+        m_imagem->setTappable(edit);
+        m_crop->setButton(l.imagemCrop.rect, 12);
+    }
+    m_crop->setVisible(l.imagem && edit && !p.imagemUrl.value_or(QString()).isEmpty() &&
+                       m_in.featureImageEditing);
+    m_badge->setBox(l.badge);
+    m_badge->setVisible(m_in.modoEdicao && p.isBloqueada());
+}
+
+} // namespace trovaleza::pageviews

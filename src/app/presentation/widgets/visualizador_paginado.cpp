@@ -1,0 +1,497 @@
+#include "presentation/widgets/visualizador_paginado.h"
+
+#include "core/assets/asset_bundle.h"
+#include "core/log/log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace trovaleza {
+
+namespace {
+
+const QColor kDarkBrown(0x4E, 0x34, 0x2E);
+const QColor kBackground(0xEE, 0xEE, 0xEE);
+
+QString cardStyle(const QColor& color) {
+    return QStringLiteral("#PaginaCard { background: %1; border: 1px solid rgba(62, 39, 35, 40);"
+                          " border-radius: 4px; }")
+        .arg(color.name());
+}
+
+} // namespace
+
+struct VisualizadorPaginado::Item {
+    QWidget* box = nullptr;        // one carousel place, the size of the carousel
+    QScrollArea* scroll = nullptr; // holds the card when it does not fit the height
+    QWidget* scrollContent = nullptr;
+    QFrame* card = nullptr;
+    QGraphicsView* view = nullptr; // null on the add card
+    bool addCard = false;
+};
+
+VisualizadorPaginado::VisualizadorPaginado(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("VisualizadorPaginado"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(QStringLiteral("VisualizadorPaginadoStrip"));
+    m_strip->setAttribute(Qt::WA_TranslucentBackground);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_offset = v.toDouble();
+        placeStrip();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this,
+            [this] { settle(m_animation->endValue().toInt()); });
+    try {
+        m_background.loadFromData(
+            AssetBundle::current()->readBytes(QStringLiteral("assets/images/fundo.png")));
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("Erro ao carregar o fundo do editor"),
+                     QString::fromLocal8Bit(e.what()));
+    }
+    rebuild();
+}
+
+VisualizadorPaginado::~VisualizadorPaginado() {
+    qDeleteAll(m_items);
+}
+
+int VisualizadorPaginado::pageCount() const {
+    return static_cast<int>(m_in.cordel->paginas->size()) + 2;
+}
+
+int VisualizadorPaginado::count() const {
+    return pageCount() + (m_in.modoEdicao ? 1 : 0);
+}
+
+QColor VisualizadorPaginado::cardColor() const {
+    return !m_in.modoEdicao && m_in.exportBackground ? QColor(Qt::white) : kPaperColor;
+}
+
+void VisualizadorPaginado::setInputs(Inputs inputs) {
+    if (!inputs.cordel)
+        inputs.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
+    const bool newSession = inputs.sessionKey != m_in.sessionKey;
+    m_in = std::move(inputs);
+    if (newSession) {
+        // Another booklet session: the cards start over on the cover.
+        m_builtCount = -1;
+        m_animation->stop();
+        rebuild();
+        jumpToPage(0);
+        return;
+    }
+    if (count() != m_builtCount)
+        rebuild();
+    else
+        refreshItems();
+    layoutItems(); // fit, card width or axis may have changed
+    if (m_current >= count()) {
+        // The current item is gone: settle on the last one.
+        m_animation->stop();
+        jumpToPage(count() - 1);
+    }
+}
+
+void VisualizadorPaginado::rebuild() {
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_builtCount = count();
+    m_builtSession = m_in.sessionKey;
+    for (int i = 0; i < m_builtCount; ++i) {
+        auto* item = new Item;
+        item->box = new QWidget(m_strip);
+        item->box->setObjectName(QStringLiteral("PaginaItem"));
+        item->scroll = new QScrollArea(item->box);
+        item->scroll->setFrameShape(QFrame::NoFrame);
+        item->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        item->scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        item->scroll->viewport()->setAutoFillBackground(false);
+        item->scrollContent = new QWidget;
+        item->scrollContent->setAttribute(Qt::WA_TranslucentBackground);
+        item->scroll->setWidget(item->scrollContent);
+        item->card = new QFrame(item->box);
+        item->card->setObjectName(QStringLiteral("PaginaCard"));
+        item->card->setAttribute(Qt::WA_StyledBackground);
+        item->card->installEventFilter(this);
+        item->addCard = i == pageCount();
+        m_items.append(item);
+        buildContent(i);
+        item->box->show();
+    }
+    refreshItems();
+    layoutItems();
+}
+
+void VisualizadorPaginado::buildContent(int index) {
+    Item* item = m_items.at(index);
+    if (item->addCard) {
+        item->card->setStyleSheet(cardStyle(kPaperColor));
+        auto* layout = new QVBoxLayout(item->card);
+        layout->addStretch(1);
+        auto* plus = new QPushButton(QStringLiteral("+"), item->card);
+        plus->setObjectName(QStringLiteral("AdicionarPaginaBotao"));
+        plus->setFixedSize(72, 72);
+        plus->setCursor(Qt::PointingHandCursor);
+        plus->setToolTip(QStringLiteral("Adicionar Nova Página"));
+        plus->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
+                                           " border-radius: 36px; font-size: 40px; }"
+                                           "QPushButton:hover { background: #6D4C41; }")
+                                .arg(kDarkBrown.name()));
+        connect(plus, &QPushButton::clicked, this, [this] {
+            if (m_callbacks.onAddPage)
+                m_callbacks.onAddPage();
+        });
+        layout->addWidget(plus, 0, Qt::AlignHCenter);
+        auto* label = new QLabel(QStringLiteral("Adicionar Nova Página"), item->card);
+        label->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(kDarkBrown.name()));
+        layout->addSpacing(12);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        return;
+    }
+    item->view = makePageView(index, item->card);
+    item->view->setFrameShape(QFrame::NoFrame);
+    item->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    item->view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    item->view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    item->view->setTransformationAnchor(QGraphicsView::NoAnchor);
+    item->view->setResizeAnchor(QGraphicsView::NoAnchor);
+    item->view->setStyleSheet(QStringLiteral("background: transparent;"));
+    item->view->viewport()->installEventFilter(this);
+}
+
+void VisualizadorPaginado::refreshItems() {
+    for (int i = 0; i < m_items.size(); ++i) {
+        Item* item = m_items.at(i);
+        if (item->addCard)
+            continue;
+        item->card->setStyleSheet(cardStyle(cardColor()));
+        updatePageView(i, item->view);
+    }
+}
+
+QSizeF VisualizadorPaginado::cardSize() const {
+    const QWidget* win = window();
+    const double maxWidth = win->width() * m_in.larguraMaxPercentualTela / 100.0;
+    double w = std::min<double>(width(), maxWidth) - 2 * kCardPadding;
+    w = std::max(w, 1.0);
+    double h = w / kAspect;
+    if (m_in.fitToHeight && h > height() - 2 * kCardPadding) {
+        h = std::max(1.0, double(height() - 2 * kCardPadding));
+        w = h * kAspect;
+    }
+    return {w, h};
+}
+
+void VisualizadorPaginado::layoutItems() {
+    const QSize size = this->size();
+    const bool horizontal = m_in.axis == Qt::Horizontal;
+    const QSizeF cs = cardSize();
+    const QSize card(qRound(cs.width()), qRound(cs.height()));
+    const int n = static_cast<int>(m_items.size());
+    m_strip->resize(horizontal ? size.width() * n : size.width(),
+                    horizontal ? size.height() : size.height() * n);
+    for (int i = 0; i < n; ++i) {
+        Item* item = m_items.at(i);
+        item->box->setGeometry(horizontal ? QRect(QPoint(i * size.width(), 0), size)
+                                          : QRect(QPoint(0, i * size.height()), size));
+        const int x = (size.width() - card.width()) / 2;
+        if (m_in.fitToHeight || card.height() + 2 * kCardPadding <= size.height()) {
+            item->scroll->hide();
+            item->card->setParent(item->box);
+            item->card->setGeometry(QRect(QPoint(x, (size.height() - card.height()) / 2), card));
+        } else {
+            item->scroll->setGeometry(QRect(QPoint(0, 0), size));
+            item->scrollContent->resize(size.width(), card.height() + 2 * kCardPadding);
+            item->card->setParent(item->scrollContent);
+            item->card->setGeometry(QRect(QPoint(x, kCardPadding), card));
+            item->scroll->show();
+        }
+        item->card->show();
+        if (item->view)
+            item->view->setGeometry(QRect(QPoint(0, 0), card));
+        applyZoom(i);
+    }
+    placeStrip();
+}
+
+void VisualizadorPaginado::placeStrip() {
+    const bool horizontal = m_in.axis == Qt::Horizontal;
+    const int shift = qRound(m_offset * (horizontal ? width() : height()));
+    m_strip->move(horizontal ? QPoint(-shift, 0) : QPoint(0, -shift));
+}
+
+void VisualizadorPaginado::setZoom(const QTransform& zoom) {
+    m_zoom = zoom;
+    for (int i = 0; i < m_items.size(); ++i)
+        applyZoom(i);
+}
+
+void VisualizadorPaginado::applyZoom(int index) {
+    Item* item = m_items.at(index);
+    if (!item->view)
+        return;
+    const QSizeF cs = item->card->size();
+    const double fit = cs.width() / kPageWidth;
+    const double k = std::max(1.0, std::max(std::abs(m_zoom.m11()), std::abs(m_zoom.m22())));
+    item->view->setSceneRect(QRectF(0, 0, kPageWidth, kPageHeight));
+    item->view->setTransform(QTransform::fromScale(fit * k, fit * k));
+    // The pan, within the edges: the scaled page always covers the card.
+    const QTransform t = clampedPan(m_zoom, index);
+    item->view->horizontalScrollBar()->setValue(qRound(-t.dx()));
+    item->view->verticalScrollBar()->setValue(qRound(-t.dy()));
+}
+
+QTransform VisualizadorPaginado::clampedPan(QTransform t, int index) const {
+    const QSizeF cs = m_items.at(index)->card->size();
+    const double k = std::max(1.0, std::max(std::abs(t.m11()), std::abs(t.m22())));
+    const double dx = std::clamp(t.dx(), -(k - 1) * cs.width(), 0.0);
+    const double dy = std::clamp(t.dy(), -(k - 1) * cs.height(), 0.0);
+    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), dx, dy);
+}
+
+void VisualizadorPaginado::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutItems();
+}
+
+void VisualizadorPaginado::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), kBackground);
+    if (m_background.isNull())
+        return;
+    // The picture covers the whole background, cropped to keep its proportions.
+    const QSizeF scaled =
+        QSizeF(m_background.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                        scaled);
+    p.setOpacity(0.08);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, m_background);
+}
+
+void VisualizadorPaginado::jumpToPage(int index) {
+    m_animation->stop();
+    index = std::clamp(index, 0, std::max(0, count() - 1));
+    m_offset = index;
+    placeStrip();
+    settle(index);
+}
+
+void VisualizadorPaginado::animateToPage(int index, int ms) {
+    index = std::clamp(index, 0, std::max(0, count() - 1));
+    m_animation->stop();
+    if (std::abs(m_offset - index) < 1e-9) {
+        settle(index);
+        return;
+    }
+    m_animation->setStartValue(m_offset);
+    m_animation->setEndValue(index);
+    m_animation->setDuration(ms);
+    // endValue must read back as the index on finish.
+    m_animation->setEndValue(QVariant::fromValue(double(index)));
+    m_animation->start();
+}
+
+bool VisualizadorPaginado::isAnimating() const {
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void VisualizadorPaginado::settle(int index) {
+    m_offset = index;
+    placeStrip();
+    if (index == m_current)
+        return;
+    m_current = index;
+    if (m_callbacks.onPageChanged)
+        m_callbacks.onPageChanged(index);
+}
+
+void VisualizadorPaginado::turnBy(int step) {
+    if (!m_in.enablePageScroll || isAnimating())
+        return;
+    const int target = std::clamp(m_current + step, 0, count() - 1);
+    if (target != m_current)
+        animateToPage(target);
+}
+
+void VisualizadorPaginado::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (event->modifiers().testFlag(Qt::ControlModifier))
+        return; // the editor's zoom
+    const QPoint d = event->angleDelta();
+    const int delta = std::abs(d.y()) >= std::abs(d.x()) ? d.y() : d.x();
+    // One notch (or more) turns one page.
+    if (delta != 0)
+        turnBy(delta < 0 ? 1 : -1);
+}
+
+QWidget* VisualizadorPaginado::card(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items.at(index)->card : nullptr;
+}
+
+QGraphicsView* VisualizadorPaginado::pageView(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items.at(index)->view : nullptr;
+}
+
+QWidget* VisualizadorPaginado::captureBoundary(bool capa) const {
+    return card(capa ? 0 : pageCount() - 1);
+}
+
+QImage VisualizadorPaginado::capture(int index, double scale) const {
+    return capturePageView(index, scale);
+}
+
+bool VisualizadorPaginado::isLocked(int globalIndex) const {
+    const auto paginas = m_in.cordel->todasAsPaginas();
+    return globalIndex >= 0 && globalIndex < paginas.size() &&
+           paginas.at(globalIndex)->isBloqueada();
+}
+
+QMenu* VisualizadorPaginado::buildLockMenu(int globalIndex, QWidget* parent) const {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("MenuBloqueio"));
+    const bool locked = isLocked(globalIndex);
+    QAction* toggle = menu->addAction(locked ? QStringLiteral("Desbloquear esta página")
+                                             : QStringLiteral("Bloquear esta página"));
+    toggle->setData(QStringLiteral("toggle"));
+    QFont bold = toggle->font();
+    bold.setBold(true);
+    toggle->setFont(bold);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Bloquear Todas as Páginas"))
+        ->setData(QStringLiteral("bloquear_todas"));
+    menu->addAction(QStringLiteral("Desbloquear Todas as Páginas"))
+        ->setData(QStringLiteral("desbloquear_todas"));
+    return menu;
+}
+
+void VisualizadorPaginado::showLockMenu(int globalIndex, const QPoint& screenPos) {
+    QMenu* menu = buildLockMenu(globalIndex, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::triggered, this, [this, globalIndex](QAction* a) {
+        const QString v = a->data().toString();
+        if (v == QLatin1String("toggle") && m_callbacks.onToggleLock)
+            m_callbacks.onToggleLock(globalIndex);
+        else if (v == QLatin1String("bloquear_todas") && m_callbacks.onLockAll)
+            m_callbacks.onLockAll();
+        else if (v == QLatin1String("desbloquear_todas") && m_callbacks.onUnlockAll)
+            m_callbacks.onUnlockAll();
+    });
+    m_lockMenu = menu;
+    menu->popup(screenPos);
+}
+
+bool VisualizadorPaginado::eventFilter(QObject* watched, QEvent* event) {
+    int index = -1;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (watched == m_items.at(i)->card ||
+            (m_items.at(i)->view && watched == m_items.at(i)->view->viewport()))
+            index = i;
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    Item* item = m_items.at(index);
+    const bool onView = item->view && watched == item->view->viewport();
+
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        if (onView) {
+            // A text field keeps its own menu.
+            if (dynamic_cast<QGraphicsTextItem*>(item->view->itemAt(e->pos())))
+                return false;
+        }
+        if (!item->addCard && m_in.modoEdicao && m_in.lockToolsEnabled)
+            showLockMenu(index, e->globalPos());
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        if (e->modifiers().testFlag(Qt::ControlModifier))
+            return true; // zoom only: the view never scrolls by itself
+        if (!m_in.fitToHeight && item->scroll->isVisible()) {
+            QApplication::sendEvent(item->scroll->viewport(), e);
+            return true;
+        }
+        wheelEvent(e);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!onView || e->button() != Qt::LeftButton)
+            return false;
+        const bool onField =
+            dynamic_cast<QGraphicsTextItem*>(item->view->itemAt(e->position().toPoint()));
+        m_dragging = !onField;
+        m_dragStart = m_dragLast = e->globalPosition().toPoint();
+        m_dragIndex = index;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!m_dragging || m_dragIndex != index || !(e->buttons() & Qt::LeftButton))
+            return false;
+        const QPoint now = e->globalPosition().toPoint();
+        const QPoint step = now - m_dragLast;
+        m_dragLast = now;
+        const double k = std::max(std::abs(m_zoom.m11()), std::abs(m_zoom.m22()));
+        if (k > 1.0 + 1e-9) {
+            // Pans the shared transform, within the page's edges.
+            QTransform t(m_zoom.m11(), m_zoom.m12(), m_zoom.m21(), m_zoom.m22(),
+                         m_zoom.dx() + step.x(), m_zoom.dy() + step.y());
+            t = clampedPan(t, index);
+            if (t != m_zoom) {
+                setZoom(t);
+                if (m_callbacks.onTransformChanged)
+                    m_callbacks.onTransformChanged(t);
+            }
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!m_dragging || m_dragIndex != index || e->button() != Qt::LeftButton)
+            return false;
+        m_dragging = false;
+        const double k = std::max(std::abs(m_zoom.m11()), std::abs(m_zoom.m22()));
+        if (k > 1.0 + 1e-9)
+            return false;
+        // At scale 1 a drag past half the card turns one page.
+        const QPoint moved = e->globalPosition().toPoint() - m_dragStart;
+        const bool horizontal = m_in.axis == Qt::Horizontal;
+        const int along = horizontal ? moved.x() : moved.y();
+        const int half = (horizontal ? item->card->width() : item->card->height()) / 2;
+        if (std::abs(along) > half)
+            turnBy(along < 0 ? 1 : -1);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace trovaleza

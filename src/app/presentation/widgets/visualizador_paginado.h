@@ -1,0 +1,149 @@
+#pragma once
+
+#include "data/models/cordel_model.h"
+#include "logic/bloc/editor_cordel_state.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QTransform>
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsView;
+
+class QScrollArea;
+class QVariantAnimation;
+
+namespace trovaleza {
+
+// The editor's canvas: a carousel showing one page card at a time — the cover, every inner page,
+// the back cover and, while editing, a last card for adding a page. Every card shows its page
+// view at the card's fit scale times one zoom and pan transform shared by all cards (1..4). The
+// carousel keeps the page index like a page controller: jumpToPage / animateToPage move it, and
+// onPageChanged reports the page it settled on. A right click on a card opens the lock menu.
+class VisualizadorPaginado : public QWidget {
+    Q_OBJECT
+public:
+    // The page box of every view: a quarter of an A4 sheet, in points.
+    static constexpr double kPageWidth = 297.635;
+    static constexpr double kPageHeight = 420.945;
+    static constexpr double kAspect = kPageWidth / kPageHeight;
+    static constexpr int kCardPadding = 20;
+    static inline const QColor kPaperColor{0xF5, 0xF5, 0xDC};
+
+    struct Inputs {
+        CordelPtr cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
+        bool modoEdicao = true;
+        bool exportBackground = false;
+        bool fitToHeight = true;
+        double larguraMaxPercentualTela = 60.0;
+        bool positionMode = false;
+        Qt::Orientation axis = Qt::Horizontal;
+        bool enablePageScroll = false;
+        bool lockToolsEnabled = false;
+        bool featureImageEditing = true;
+        QString sessionKey; // a new key discards the cards and goes back to the cover
+    };
+
+    struct Callbacks {
+        std::function<void(int globalIndex)> onPageChanged;
+        std::function<void()> onPickCoverImage, onPickLogo, onPickSupportImage;
+        std::function<void(int innerIndex)> onPickPageImage;
+        std::function<void()> onEditCoverImage, onEditLogo, onEditSupportImage;
+        std::function<void(int innerIndex)> onEditPageImage;
+        std::function<void(const QString& key, int pageIndex)> onFieldSelected;
+        std::function<void(const LinhasFlexiveis&)> onCoverRowsChanged, onBackCoverRowsChanged;
+        std::function<void()> onAddPage;
+        std::function<void(int globalIndex)> onToggleLock;
+        std::function<void()> onLockAll, onUnlockAll;
+        // A pan by drag changed the shared transform.
+        std::function<void(const QTransform&)> onTransformChanged;
+    };
+
+    explicit VisualizadorPaginado(QWidget* parent = nullptr);
+    ~VisualizadorPaginado() override;
+
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return m_in; }
+    // The shared zoom and pan (card pixels); its scale is kept within 1..4 by the editor.
+    void setZoom(const QTransform& zoom);
+    const QTransform& zoom() const { return m_zoom; }
+
+    // n + 2 pages, plus the add card while editing.
+    int count() const;
+    int currentIndex() const { return m_current; }
+    void jumpToPage(int index);
+    void animateToPage(int index, int ms = 300);
+    bool isAnimating() const;
+
+    // The card of an index (a frame in the card colour holding the page view), or null.
+    QWidget* card(int index) const;
+    // The page view of an index, or null (the add card has none).
+    QGraphicsView* pageView(int index) const;
+    // The cover's or back cover's capture boundary: its card, background included.
+    QWidget* captureBoundary(bool capa) const;
+    // The page of `index` drawn `scale` pixels per page unit over the card colour.
+    QImage capture(int index, double scale) const;
+    // The colour cards are painted in now.
+    QColor cardColor() const;
+
+    // The lock menu of a page as a right click opens it (the caller owns it); actions carry
+    // "toggle", "bloquear_todas" or "desbloquear_todas" as data.
+    QMenu* buildLockMenu(int globalIndex, QWidget* parent) const;
+    QMenu* openLockMenu() const { return m_lockMenu; }
+
+    QSize sizeHint() const override { return {800, 600}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Item;
+
+    void rebuild();
+    void refreshItems();
+    void buildContent(int index);
+    void layoutItems();
+    void placeStrip();
+    QSizeF cardSize() const;
+    void applyZoom(int index);
+    void settle(int index);
+    void turnBy(int step);
+    void showLockMenu(int globalIndex, const QPoint& screenPos);
+    bool isLocked(int globalIndex) const;
+    int pageCount() const;
+    QTransform clampedPan(QTransform t, int index) const;
+
+    // The page view of a kind for each page (visualizador_paginado_content.cpp).
+    QGraphicsView* makePageView(int index, QWidget* parent);
+    void updatePageView(int index, QGraphicsView* view);
+    QImage capturePageView(int index, double scale) const;
+
+    Inputs m_in;
+    Callbacks m_callbacks;
+    QTransform m_zoom;
+    QWidget* m_strip = nullptr;
+    QList<Item*> m_items;
+    int m_current = 0;
+    double m_offset = 0; // strip offset along the axis, in items
+    QVariantAnimation* m_animation = nullptr;
+    int m_builtCount = -1;
+    QString m_builtSession;
+    QImage m_background;
+    QPointer<QMenu> m_lockMenu;
+    // Drag state.
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    QPoint m_dragLast;
+    int m_dragIndex = -1;
+};
+
+} // namespace trovaleza

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "presentation/widgets/page_views/page_view.h"
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QTest>
+
+namespace trovaleza::test {
+
+// Shows a page view at twice the page's size and waits until its window is active, so clicks
+// and keys reach the scene as a user's would.
+inline void showPage(pageviews::PageView& view) {
+    view.resize(596, 842);
+    view.show();
+    view.activateWindow();
+    (void)QTest::qWaitForWindowActive(&view);
+}
+
+inline void clickScene(pageviews::PageView& view, QPointF scenePoint,
+                       Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(view.viewport(), button, Qt::NoModifier, view.mapFromScene(scenePoint));
+}
+
+inline void clickElement(pageviews::PageView& view, const QString& key) {
+    clickScene(view, view.element(key).rect.center());
+}
+
+inline void typeText(pageviews::PageView& view, const QString& text) {
+    QTest::keyClicks(&view, text);
+}
+
+// build/screenshots/<name>.png, for a person to look at.
+inline void saveScreenshot(const QImage& image, const QString& name) {
+    const QString dir = QStringLiteral(TROVALEZA_BUILD_DIR "/screenshots");
+    QDir().mkpath(dir);
+    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Counts pixels darker than `threshold` (any channel average) inside `rect` of `image`.
+inline int darkPixels(const QImage& image, const QRect& rect, int threshold = 128) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if ((c.red() + c.green() + c.blue()) / 3 < threshold)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace trovaleza::test

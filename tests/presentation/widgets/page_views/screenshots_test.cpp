@@ -1,0 +1,105 @@
+// Saves pictures of every view for a person to look at: build/screenshots/page_views_*.png.
+#include "page_view_test_support.h"
+
+#include "presentation/widgets/page_views/pagina_widget.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace trovaleza::pageviews {
+namespace {
+
+const QString kVersos = QStringLiteral("Vou contar uma história\n"
+                                       "Que se passou no sertão,\n"
+                                       "De um vaqueiro valente\n"
+                                       "Chamado Zé do Gibão,\n"
+                                       "Que enfrentou a seca braba\n"
+                                       "Com coragem e oração.\n"
+                                       "\n"
+                                       "Numa tarde de agosto,\n"
+                                       "Com o sol a rachar o chão,\n"
+                                       "Ele montou seu cavalo,\n"
+                                       "Levou farinha e feijão,\n"
+                                       "E partiu pela caatinga\n"
+                                       "Procurando a salvação.\n"
+                                       "\n"
+                                       "Encontrou no meio do mato\n"
+                                       "Um velho de barba branca,\n"
+                                       "Que lhe disse: meu rapaz,\n"
+                                       "A chuva vem, não se espanta,\n"
+                                       "Quem tem fé no coração\n"
+                                       "Nenhuma seca o quebranta.");
+
+// A woodcut-like test picture: black shapes on white.
+QString woodcut(const QTemporaryDir& dir, const QString& name, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setBrush(Qt::black);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(
+        QRectF(size.width() * 0.3, size.height() * 0.1, size.width() * 0.4, size.height() * 0.4));
+    p.drawRect(QRectF(0, size.height() * 0.75, size.width(), size.height() * 0.25));
+    for (int i = 0; i < 8; ++i)
+        p.drawRect(QRectF(size.width() * (0.05 + i * 0.12), size.height() * 0.55,
+                          size.width() * 0.05, size.height() * 0.2));
+    p.end();
+    const QString path = dir.filePath(name);
+    img.save(path);
+    return path;
+}
+
+void shoot(PageView& view, const QString& name, bool capture) {
+    test::showPage(view);
+    if (capture) {
+        test::saveScreenshot(view.capture(3, Qt::white), name);
+    } else {
+        test::saveScreenshot(view.grab().toImage(), name);
+    }
+}
+
+TEST(PageViewScreenshots, InnerPages) {
+    QTemporaryDir dir;
+    const QString foto = woodcut(dir, "foto.png", QSize(400, 240));
+    struct Shot {
+        QString name;
+        QString templateId;
+        bool locked;
+        bool modoEdicao;
+        QString titulo;
+        std::optional<QString> imagem;
+    };
+    const std::vector<Shot> shots = {
+        {"pagina_modelo_1_edicao", "pagina_modelo_1", false, true, "", std::nullopt},
+        {"pagina_modelo_2_edicao", "pagina_modelo_2", false, true, "O Vaqueiro\nJoão da Silva",
+         std::nullopt},
+        {"pagina_modelo_2_sem_titulo", "pagina_modelo_2", false, true, "", std::nullopt},
+        {"pagina_modelo_3_edicao", "pagina_modelo_3", false, true, "", QStringLiteral("x.png")},
+        {"pagina_modelo_3_foto", "pagina_modelo_3", false, true, "", foto},
+        {"pagina_modelo_3_bloqueada", "pagina_modelo_3", true, true, "", std::nullopt},
+        {"pagina_modelo_2_captura", "pagina_modelo_2", false, false, "O Vaqueiro\nJoão da Silva",
+         std::nullopt},
+        {"pagina_modelo_3_captura", "pagina_modelo_3", true, false, "", foto},
+    };
+    for (const Shot& s : shots) {
+        PaginaWidget view;
+        PaginaFields f{.numeroPagina = 2,
+                       .texto = kVersos,
+                       .fontSize = 18,
+                       .textAlign = QStringLiteral("left"),
+                       .isBloqueada = s.locked,
+                       .templateId = s.templateId,
+                       .tituloPagina = s.titulo,
+                       .imagemUrl = s.imagem};
+        if (s.templateId == QLatin1String("pagina_modelo_3"))
+            f.texto = kVersos.section(QStringLiteral("\n\n"), 0, 1);
+        view.setInputs(
+            {.pagina = std::make_shared<const PaginaModel>(f), .modoEdicao = s.modoEdicao});
+        shoot(view, QStringLiteral("page_views_") + s.name, !s.modoEdicao);
+    }
+}
+
+} // namespace
+} // namespace trovaleza::pageviews

@@ -1,0 +1,171 @@
+#include "presentation/widgets/visualizador_paginado.h"
+
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace trovaleza;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CordelPtr booklet(int paginas, bool segundaBloqueada = false) {
+    PaginaList lista;
+    for (int i = 0; i < paginas; ++i)
+        lista << std::make_shared<const PaginaModel>(
+            PaginaFields{.numeroPagina = i + 1, .isBloqueada = segundaBloqueada && i == 1});
+    CordelModel c = CordelModel::vazio();
+    c.paginas = std::make_shared<const PaginaList>(lista);
+    return std::make_shared<const CordelModel>(c);
+}
+
+class VisualizadorPaginadoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(1280, 800);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        carousel = new VisualizadorPaginado(&window);
+        layout->addWidget(carousel);
+        VisualizadorPaginado::Callbacks cb;
+        cb.onPageChanged = [this](int i) { reported << i; };
+        cb.onToggleLock = [this](int i) { ran << u"toggle %1"_s.arg(i); };
+        cb.onLockAll = [this] { ran << u"lockAll"_s; };
+        cb.onUnlockAll = [this] { ran << u"unlockAll"_s; };
+        carousel->setCallbacks(cb);
+        in.cordel = booklet(3);
+        in.sessionKey = u"s1"_s;
+        carousel->setInputs(in);
+        window.show();
+        QApplication::processEvents();
+        reported.clear();
+    }
+    void TearDown() override {
+        if (QMenu* m = carousel->openLockMenu())
+            m->close();
+    }
+    void rightClick(int index) {
+        QWidget* target = carousel->pageView(index)->viewport();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &e);
+    }
+    void wheel(int index, int dy, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = carousel->pageView(index)->viewport();
+        QWheelEvent e(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, dy), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    }
+
+    QWidget window;
+    VisualizadorPaginado* carousel = nullptr;
+    VisualizadorPaginado::Inputs in;
+    QList<int> reported;
+    QStringList ran;
+};
+
+} // namespace
+
+TEST_F(VisualizadorPaginadoTest, AddCardOnlyWhileEditing) {
+    EXPECT_EQ(carousel->count(), 3 + 2 + 1);
+    EXPECT_FALSE(carousel->pageView(5)); // the add card has no page view
+    in.modoEdicao = false;
+    in.exportBackground = true;
+    carousel->setInputs(in);
+    EXPECT_EQ(carousel->count(), 3 + 2);
+    EXPECT_EQ(carousel->cardColor(), QColor(Qt::white));
+    EXPECT_EQ(carousel->capture(0, 1.0).pixelColor(1, 1), QColor(Qt::white));
+    in.modoEdicao = true;
+    carousel->setInputs(in);
+    EXPECT_EQ(carousel->cardColor(), VisualizadorPaginado::kPaperColor);
+}
+
+TEST_F(VisualizadorPaginadoTest, CardKeepsThePageProportionsWithinTheWindowShare) {
+    // 60 % of 1280 = 768 less 2 × 20 of padding; held to the height of 800 less 40.
+    QSize card = carousel->card(1)->size();
+    EXPECT_EQ(card.height(), 760);
+    EXPECT_EQ(card.width(), qRound(760 * VisualizadorPaginado::kAspect));
+    in.fitToHeight = false;
+    carousel->setInputs(in);
+    QApplication::processEvents();
+    card = carousel->card(1)->size();
+    EXPECT_EQ(card.width(), 728);
+    EXPECT_EQ(card.height(), qRound(728 / VisualizadorPaginado::kAspect));
+    in.larguraMaxPercentualTela = 30;
+    carousel->setInputs(in);
+    QApplication::processEvents();
+    EXPECT_EQ(carousel->card(1)->width(), 384 - 40);
+}
+
+TEST_F(VisualizadorPaginadoTest, ReportsTheSettledPage) {
+    carousel->jumpToPage(2);
+    EXPECT_EQ(reported, QList<int>{2});
+    carousel->animateToPage(4, 50);
+    EXPECT_TRUE(reported.size() == 1); // only once it settles
+    ASSERT_TRUE(test::waitUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported.last(), 4);
+    EXPECT_EQ(carousel->currentIndex(), 4);
+
+    // Fewer items than the current one: the last item, reported.
+    in.cordel = booklet(1);
+    carousel->setInputs(in);
+    EXPECT_EQ(carousel->currentIndex(), 3);
+    EXPECT_EQ(reported.last(), 3);
+    // A new session starts on the cover.
+    in.sessionKey = u"s2"_s;
+    carousel->setInputs(in);
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    EXPECT_EQ(reported.last(), 0);
+}
+
+TEST_F(VisualizadorPaginadoTest, WheelTurnsPagesOnlyWhenAllowed) {
+    wheel(0, -120);
+    QApplication::processEvents();
+    EXPECT_FALSE(carousel->isAnimating());
+    EXPECT_EQ(carousel->currentIndex(), 0);
+    in.enablePageScroll = true;
+    carousel->setInputs(in);
+    wheel(0, -120, Qt::ControlModifier); // the editor's zoom, never a page
+    EXPECT_FALSE(carousel->isAnimating());
+    wheel(0, -120);
+    ASSERT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, QList<int>{1});
+}
+
+TEST_F(VisualizadorPaginadoTest, LockMenuFollowsTheSwitchAndThePage) {
+    rightClick(2);
+    EXPECT_FALSE(carousel->openLockMenu());
+    in.lockToolsEnabled = true;
+    in.cordel = booklet(3, true);
+    carousel->setInputs(in);
+    rightClick(2);
+    QMenu* menu = carousel->openLockMenu();
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? u"—"_s : a->text());
+    EXPECT_EQ(texts,
+              (QStringList{u"Desbloquear esta página"_s, u"—"_s, u"Bloquear Todas as Páginas"_s,
+                           u"Desbloquear Todas as Páginas"_s}));
+    EXPECT_TRUE(menu->actions().first()->font().bold());
+    menu->actions().first()->trigger();
+    menu->actions().at(2)->trigger();
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(ran, (QStringList{u"toggle 2"_s, u"lockAll"_s, u"unlockAll"_s}));
+    menu->close();
+    std::unique_ptr<QMenu> unlocked(carousel->buildLockMenu(1, nullptr));
+    EXPECT_EQ(unlocked->actions().first()->text(), u"Bloquear esta página"_s);
+    // While capturing there is no menu.
+    in.modoEdicao = false;
+    carousel->setInputs(in);
+    QApplication::processEvents();
+    rightClick(1);
+    EXPECT_FALSE(carousel->openLockMenu());
+}
