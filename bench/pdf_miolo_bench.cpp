@@ -1,6 +1,11 @@
-// Inner pages of a 48-page booklet with a picture on every fourth page: time, peak memory and
-// file size (and the file itself when a path is given). Target: under 0.3 s and 200 MB on one core,
-// each picture and font written once, fonts subset.
+// Inner pages of a booklet with a picture on every fourth page, written to a file as they are
+// built: time, peak memory growth and file size.
+//
+//   bench_pdf_miolo [pages] [xilo | fotos <width>x<height>] [out.pdf]
+//
+// "xilo" (the default) repeats one woodcut-like PNG; "fotos" gives every picture page its own
+// JPEG photo of the given size. Targets: 48 pages with 12 photos of 4000x3000 under 3 s and
+// 250 MB of peak growth on one core (taskset -c 0), the file smaller than the photos' JPEG bytes.
 #include "core/assets/asset_bundle.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
@@ -10,26 +15,42 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
 using namespace trovaleza;
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    AssetBundle::setCurrent(
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+namespace {
 
-    QTemporaryDir base;
-    QDir().mkpath(base.filePath(QStringLiteral("assets")));
-    // A woodcut-like picture: black strokes on white, with some transparency.
+// Resident and peak resident memory of this process, in kB, from /proc/self/status.
+qint64 statusKb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// Starts a new peak: the pictures made while setting up must not count.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+void woodcut(const QString& file) {
+    // Black strokes on white, with some transparency.
     QImage picture(1200, 900, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     {
@@ -39,7 +60,83 @@ int main(int argc, char** argv) {
             painter.drawLine(i * 6, 0, 1200 - i * 3, 900);
         }
     }
-    picture.save(base.filePath(QStringLiteral("assets/xilo.png")));
+    picture.save(file);
+}
+
+// A camera-like photo: soft gradients with sensor noise, as a camera's JPEG (quality 92).
+qint64 photo(const QString& file, const QSize& size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width();
+    const int h = size.height();
+    const int phase = static_cast<int>(seed * 37);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int noise = static_cast<int>(random.bounded(24)) - 12;
+            line[x] = qRgb(qBound(0, (x + phase) * 255 / w % 256 + noise, 255),
+                           qBound(0, y * 255 / h + noise, 255),
+                           qBound(0, ((x + y) / 16 + phase) % 256 + noise, 255));
+        }
+    }
+    QImageWriter writer(file, "jpeg");
+    writer.setQuality(92);
+    writer.write(image);
+    return QFileInfo(file).size();
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "uso: bench_pdf_miolo [paginas] [xilo | fotos <largura>x<altura>] [saida.pdf]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    AssetBundle::setCurrent(
+        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+
+    QStringList args = app.arguments().mid(1);
+    int pages = 48;
+    bool photos = false;
+    QSize photoSize;
+    QString outPath;
+    if (!args.isEmpty() && args.first().toInt() > 0) {
+        pages = args.takeFirst().toInt();
+    }
+    if (!args.isEmpty() && args.first() == QStringLiteral("xilo")) {
+        args.removeFirst();
+    } else if (!args.isEmpty() && args.first() == QStringLiteral("fotos")) {
+        args.removeFirst();
+        const QStringList dims = args.isEmpty() ? QStringList() : args.takeFirst().split('x');
+        if (dims.size() != 2 || dims[0].toInt() <= 0 || dims[1].toInt() <= 0) {
+            return usage();
+        }
+        photos = true;
+        photoSize = QSize(dims[0].toInt(), dims[1].toInt());
+    }
+    if (!args.isEmpty()) {
+        outPath = args.takeFirst();
+    }
+    if (!args.isEmpty()) {
+        return usage();
+    }
+
+    QTemporaryDir base;
+    QDir().mkpath(base.filePath(QStringLiteral("assets")));
+    if (outPath.isEmpty()) {
+        outPath = base.filePath(QStringLiteral("miolo.pdf"));
+    }
+    qint64 photoBytes = 0;
+    int pictures = 0;
+    if (!photos) {
+        woodcut(base.filePath(QStringLiteral("assets/xilo.png")));
+    }
 
     QString verso;
     for (int i = 0; i < 4; ++i) {
@@ -48,7 +145,7 @@ int main(int argc, char** argv) {
                                 "canta a viola ponteada \u2014 saudade que não se enterra\n\n");
     }
     PaginaList paginas;
-    for (int k = 1; k <= 48; ++k) {
+    for (int k = 1; k <= pages; ++k) {
         PaginaFields fields;
         fields.numeroPagina = k;
         fields.texto = verso;
@@ -56,7 +153,14 @@ int main(int argc, char** argv) {
         fields.fontSize = 14;
         if (k % 4 == 0) {
             fields.templateId = QStringLiteral("pagina_modelo_3");
-            fields.imagemUrl = QStringLiteral("assets/xilo.png");
+            if (photos) {
+                const QString name = QStringLiteral("assets/foto_%1.jpg").arg(k);
+                photoBytes += photo(base.filePath(name), photoSize, static_cast<quint32>(k));
+                fields.imagemUrl = name;
+            } else {
+                fields.imagemUrl = QStringLiteral("assets/xilo.png");
+            }
+            ++pictures;
         }
         paginas.append(std::make_shared<const PaginaModel>(fields));
     }
@@ -64,32 +168,39 @@ int main(int argc, char** argv) {
     cordel.paginas = std::make_shared<const PaginaList>(paginas);
     cordel.baseDir = base.path();
     cordel.fonteMiolo = QStringLiteral("Trovaleza");
-
     const CordelPdfService service(cordel, SettingsModel{});
+
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
-    const auto document = service.gerarPdfMioloAgora(false);
-    const QByteArray bytes = document->save();
+    QSaveFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(outPath));
+        return 1;
+    }
+    const auto document =
+        service.gerarPdfAgora(TipoEnum::conteudo, PedidoPdf{{}, {}, false, std::nullopt, &out});
+    if (!out.commit()) {
+        std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(outPath));
+        return 1;
+    }
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const qint64 peak = statusKb("VmHWM:");
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const int fonts = static_cast<int>(bytes.count("/FontFile2"));
-    const int images = static_cast<int>(bytes.count("/Subtype /Image"));
-    std::printf("paginas PDF: %d\n", document->pageCount());
+    std::printf("paginas do cordel: %d, paginas PDF: %d\n", pages, document->pageCount());
+    if (photos) {
+        std::printf("imagens: %d fotos JPEG distintas de %dx%d (%.1f MB de JPEG)\n", pictures,
+                    photoSize.width(), photoSize.height(), photoBytes / 1e6);
+    } else {
+        std::printf("imagens: uma xilogravura PNG 1200x900 repetida %d vezes\n", pictures);
+    }
     std::printf("tempo: %.3f s\n", seconds);
-    std::printf("pico de memoria: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    std::printf("tamanho: %.1f kB\n", bytes.size() / 1024.0);
-    std::printf("fontes embutidas: %d, objetos de imagem: %d (imagem + mascara)\n", fonts, images);
-    const qint64 fontFile = AssetBundle::current()
-                                ->readBytes(QStringLiteral("assets/fonts/Trovaleza-Regular.ttf"))
-                                .size();
-    std::printf("arquivo de fonte inteiro: %.1f kB\n", fontFile / 1024.0);
-    if (argc > 1) {
-        QFile out(QString::fromLocal8Bit(argv[1]));
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(bytes);
-        }
+    std::printf("crescimento do pico de memoria: %.1f MB\n", (peak - before) / 1024.0);
+    std::printf("tamanho: %.2f MB\n", document->size() / 1e6);
+    if (photos && photoBytes > 0) {
+        std::printf("tamanho / JPEG das fotos: %.3f\n",
+                    static_cast<double>(document->size()) / static_cast<double>(photoBytes));
     }
     return 0;
 }

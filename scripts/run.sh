@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the editor (optionally with a booklet.crd).
+# Installs what running needs, builds, and starts the editor (optionally with a booklet.crd).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TROVALEZA_BUILD_DIR:-$root/build}"
-"$root/scripts/setup.sh"
-TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh"
-if [ ! -x "$build/trovaleza" ]; then
-    echo "O editor ainda não tem tela: esta versão traz só as bibliotecas e os testes (./scripts/test.sh)." >&2
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "O Trovaleza precisa de uma área de trabalho gráfica: nenhuma tela encontrada" \
+        "(DISPLAY e WAYLAND_DISPLAY estão vazios)." >&2
     exit 1
 fi
+"$root/scripts/setup.sh"
+TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh" -DTROVALEZA_BUILD_TESTS=OFF
 exec "$build/trovaleza" "$@"

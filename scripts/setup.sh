@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Trovaleza needs.
+# Installs the Debian packages that building and running Trovaleza need; with --tests also what
+# only the tests need (outside checking tools, a private print server, a virtual display).
 # Idempotent: quiet when everything is present; runs apt-get update only when something is missing.
 set -euo pipefail
+
+with_tests=0
+for arg in "$@"; do
+    case "$arg" in
+    --tests) with_tests=1 ;;
+    *)
+        echo "Uso: $0 [--tests]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 PACKAGES=(
     # toolchain
@@ -10,8 +22,6 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-pdf-dev qt6-speech-dev
     qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools libgl-dev
     qcoro-qt6-dev nlohmann-json3-dev libzip-dev libharfbuzz-dev zlib1g-dev libssl-dev
-    # tests and the outside tools they check files with
-    libgtest-dev libgmock-dev qpdf poppler-utils epubcheck default-jre-headless zip unzip
     # font metrics used by the generators kept in scripts/ (and a CFF font for the PDF tests)
     fonts-urw-base35
     # a TrueType font the PDF writer tests embed
@@ -19,7 +29,27 @@ PACKAGES=(
     # reading aloud: the speech engine with a Brazilian Portuguese voice, and audio playback
     qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    # printing through CUPS, opening files and links, sharing by mail
+    libcups2-dev cups-client xdg-utils
 )
+
+TEST_PACKAGES=(
+    # the test framework
+    libgtest-dev libgmock-dev
+    # outside tools the tests check files with
+    qpdf poppler-utils epubcheck default-jre-headless zip unzip
+    # a private print server the printing tests start and stop themselves
+    cups-daemon
+    # a virtual display for looking at the program under a window system
+    xvfb xauth
+    # the Windows host: cross-compiled with mingw-w64 (posix threads; not the metapackage, which
+    # switches to win32 threads) and run under wine (about 660 MiB); pefile reads its resources
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 python3-pefile
+)
+
+if [ "$with_tests" -eq 1 ]; then
+    PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

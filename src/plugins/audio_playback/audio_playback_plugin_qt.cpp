@@ -1,4 +1,5 @@
 #include "plugins/audio_playback/audio_playback_plugin_qt.h"
+#include "plugins/registrar.h"
 
 #include "core/errors/errors.h"
 #include "core/log/log.h"
@@ -131,6 +132,10 @@ std::unique_ptr<AudioPlayer> QtAudioPlaybackPlugin::createPlayer() {
 void registerAudioPlaybackPlugin(PluginRegistry& registry) {
     registry.add<AudioPlaybackPlugin>(QString::fromLatin1(AudioPlaybackPlugin::registryName),
                                       std::make_shared<QtAudioPlaybackPlugin>());
+}
+
+void registerAudioPlaybackPlugin(TrovalezaPluginRegistrarRef registrar) {
+    registerAudioPlaybackPlugin(registryOf(registrar));
 }
 
 } // namespace trovaleza

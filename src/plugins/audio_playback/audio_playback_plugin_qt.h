@@ -2,6 +2,7 @@
 
 #include "platform/audio_player_plugin.h"
 #include "platform/plugin_registry.h"
+#include "trovaleza_engine.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -46,5 +47,7 @@ public:
 
 // Registers the player factory under AudioPlaybackPlugin::registryName.
 void registerAudioPlaybackPlugin(PluginRegistry& registry);
+// The same through the engine's registrar.
+void registerAudioPlaybackPlugin(TrovalezaPluginRegistrarRef registrar);
 
 } // namespace trovaleza

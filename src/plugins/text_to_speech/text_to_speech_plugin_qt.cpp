@@ -1,4 +1,5 @@
 #include "plugins/text_to_speech/text_to_speech_plugin_qt.h"
+#include "plugins/registrar.h"
 
 #include "core/log/log.h"
 
@@ -149,6 +150,10 @@ void QtTextToSpeechPlugin::onStateChanged(int state) {
 void registerTextToSpeechPlugin(PluginRegistry& registry) {
     registry.add<TextToSpeechPlugin>(QString::fromLatin1(TextToSpeechPlugin::registryName),
                                      std::make_shared<QtTextToSpeechPlugin>());
+}
+
+void registerTextToSpeechPlugin(TrovalezaPluginRegistrarRef registrar) {
+    registerTextToSpeechPlugin(registryOf(registrar));
 }
 
 } // namespace trovaleza

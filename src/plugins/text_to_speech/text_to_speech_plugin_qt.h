@@ -2,6 +2,7 @@
 
 #include "platform/plugin_registry.h"
 #include "platform/text_to_speech_plugin.h"
+#include "trovaleza_engine.h"
 
 #include <QObject>
 #include <QStringList>
@@ -48,5 +49,7 @@ private:
 
 // Registers the speech engine under TextToSpeechPlugin::registryName.
 void registerTextToSpeechPlugin(PluginRegistry& registry);
+// The same through the engine's registrar.
+void registerTextToSpeechPlugin(TrovalezaPluginRegistrarRef registrar);
 
 } // namespace trovaleza

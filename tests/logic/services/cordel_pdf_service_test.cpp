@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,35 @@ TEST(CordelPdfService, PageCountsPerProduct) {
         EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(QStringLiteral("qualquer")), miolo) << n;
         EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(QStringLiteral("ebook")), ebook) << n;
         EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(QStringLiteral("capa")), 1) << n;
+        EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(TipoEnum::conteudo), miolo) << n;
+        EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(TipoEnum::ebook), ebook) << n;
+        EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(TipoEnum::capa), 1) << n;
+    }
+}
+
+TEST(CordelPdfService, EachProductTypeIsWrittenToItsFileOnAWorker) {
+    const CordelPdfService service(cordelDe(9), SettingsModel{});
+    QTemporaryDir folder;
+    for (const TipoEnum tipo : {TipoEnum::capa, TipoEnum::conteudo, TipoEnum::ebook}) {
+        const QString path = folder.filePath(tipoFileWord(tipo) + QStringLiteral(".pdf"));
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        CordelPdfService::DocumentPtr document;
+        bool done = false;
+        auto generate = [&]() -> QCoro::Task<> {
+            document = co_await service.gerarPdf(tipo, PedidoPdf{{}, {}, true, {}, &file});
+            done = true;
+        };
+        auto task = generate();
+        ASSERT_TRUE(test::waitUntil([&] { return done; }, 20000));
+        ASSERT_TRUE(file.commit());
+        EXPECT_TRUE(document->isFinished());
+        EXPECT_EQ(QFileInfo(path).size(), document->size());
+        const auto check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        EXPECT_EQ(paginasPdf(path), service.getQuantidadeTotalPaginasPdf(tipo));
+        EXPECT_TRUE(test::runTool(QStringLiteral("pdfinfo"), {path})
+                        .out.contains(tipoKindWord(tipo) + QStringLiteral(" - ")));
     }
 }
 

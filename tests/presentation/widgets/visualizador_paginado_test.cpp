@@ -1,8 +1,11 @@
 #include "presentation/widgets/visualizador_paginado.h"
 
+#include "presentation/widgets/cordel_context_menu.h"
+#include "presentation/widgets/page_views/page_view.h"
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGraphicsView>
 #include <QMenu>
@@ -39,6 +42,9 @@ protected:
         cb.onToggleLock = [this](int i) { ran << u"toggle %1"_s.arg(i); };
         cb.onLockAll = [this] { ran << u"lockAll"_s; };
         cb.onUnlockAll = [this] { ran << u"unlockAll"_s; };
+        cb.onFieldSelected = [this](const QString& key, int page) {
+            ran << u"%1 %2"_s.arg(key).arg(page);
+        };
         carousel->setCallbacks(cb);
         in.cordel = booklet(3);
         in.sessionKey = u"s1"_s;
@@ -168,4 +174,38 @@ TEST_F(VisualizadorPaginadoTest, LockMenuFollowsTheSwitchAndThePage) {
     QApplication::processEvents();
     rightClick(1);
     EXPECT_FALSE(carousel->openLockMenu());
+}
+
+TEST_F(VisualizadorPaginadoTest, InnerPageFieldsReportTheirKeysAndOwnMenu) {
+    auto* page = qobject_cast<pageviews::PageView*>(carousel->pageView(3));
+    ASSERT_TRUE(page);
+    pageviews::PageTextField* body = page->field(u"pagina_body"_s);
+    ASSERT_TRUE(body);
+    carousel->jumpToPage(3);
+    window.activateWindow();
+    page->setFocus();
+    body->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ran, QStringList{u"pagina_body 2"_s});
+
+    // A right click on the field opens the text menu ("Colar"), not the lock menu.
+    QApplication::clipboard()->setText(u"verso"_s);
+    in.lockToolsEnabled = true;
+    carousel->setInputs(in);
+    const QPoint at = page->mapFromScene(body->mapToScene(body->boundingRect().center()));
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, page->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(page->viewport(), &e);
+    EXPECT_FALSE(carousel->openLockMenu());
+    ASSERT_TRUE(test::waitUntil([] { return CordelContextMenu::openMenu() != nullptr; }));
+    CordelContextMenu::openMenu()->close();
+}
+
+TEST_F(VisualizadorPaginadoTest, CaptureDrawsThePageOverTheCardColour) {
+    in.modoEdicao = false;
+    in.exportBackground = true;
+    carousel->setInputs(in);
+    const QImage capa = carousel->capture(0, 2.0);
+    EXPECT_EQ(capa.size(), QSize(qRound(297.635 * 2), qRound(420.945 * 2)));
+    EXPECT_EQ(capa.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_EQ(carousel->captureBoundary(true), carousel->card(0));
+    EXPECT_EQ(carousel->captureBoundary(false), carousel->card(4));
 }

@@ -173,6 +173,7 @@ void VisualizadorPaginado::buildContent(int index) {
         return;
     }
     item->view = makePageView(index, item->card);
+    item->view->setProperty("contentKind", contentKind(index));
     item->view->setFrameShape(QFrame::NoFrame);
     item->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     item->view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -189,6 +190,14 @@ void VisualizadorPaginado::refreshItems() {
         if (item->addCard)
             continue;
         item->card->setStyleSheet(cardStyle(cardColor()));
+        if (item->view && item->view->property("contentKind").toString() != contentKind(i)) {
+            // The page's layout kind changed: another view shows it.
+            delete item->view;
+            item->view = nullptr;
+            buildContent(i);
+            item->view->setGeometry(QRect(QPoint(0, 0), item->card->size()));
+            item->view->show();
+        }
         updatePageView(i, item->view);
     }
 }

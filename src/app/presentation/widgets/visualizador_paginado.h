@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/cordel_model.h"
+#include "logic/bloc/editor_cordel_event.h"
 #include "logic/bloc/editor_cordel_state.h"
 
 #include <QColor>
@@ -60,6 +61,9 @@ public:
         std::function<void()> onAddPage;
         std::function<void(int globalIndex)> onToggleLock;
         std::function<void()> onLockAll, onUnlockAll;
+        // Edits the page views send to the editor store.
+        std::function<void(AtualizarTituloPagina)> sendTitulo;
+        std::function<void(AtualizarTextoPagina)> sendTexto;
         // A pan by drag changed the shared transform.
         std::function<void(const QTransform&)> onTransformChanged;
     };
@@ -126,6 +130,9 @@ private:
     QGraphicsView* makePageView(int index, QWidget* parent);
     void updatePageView(int index, QGraphicsView* view);
     QImage capturePageView(int index, double scale) const;
+    // Which view a page needs: "capa", "capa_flexivel", "pagina", "contracapa",
+    // "contracapa_flexivel".
+    QString contentKind(int index) const;
 
     Inputs m_in;
     Callbacks m_callbacks;

@@ -1,0 +1,290 @@
+#include "app_root.h"
+
+#include "core/assets/asset_bundle.h"
+#include "core/log/log.h"
+#include "data/models/settings_model.h"
+#include "data/repositories/cordel_repository.h"
+#include "data/services/settings_service.h"
+#include "data/services/template_registry.h"
+#include "data/services/tts_service.h"
+#include "logic/bloc/editor_cordel_bloc.h"
+#include "logic/bloc/settings_bloc.h"
+#include "logic/bloc/tts_bloc.h"
+#include "platform/audio_player_plugin.h"
+#include "platform/launcher_plugin.h"
+#include "platform/plugin_registry.h"
+#include "platform/printing_plugin.h"
+#include "platform/screen_geometry_plugin.h"
+#include "platform/window_manager_plugin.h"
+#include "presentation/pages/home/home_screen.h"
+#include "presentation/pages/splash/splash_page.h"
+#include "presentation/screen_stack.h"
+#include "presentation/seams/file_chooser.h"
+#include "presentation/store_provider.h"
+#include "presentation/theme.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QRect>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace trovaleza {
+namespace {
+
+const QSize kWindowSize(1280, 800);
+const QSize kMinimumSize(800, 600);
+const QString kWindowTitle = QStringLiteral("Trovaleza - Editor");
+
+QPoint originOf(const DisplayInfo& display) {
+    return display.visibleOrigin.value_or(QPoint());
+}
+
+// The window's ready steps, each waiting for the one before.
+QCoro::Task<> onWindowReady(std::shared_ptr<WindowManagerPlugin> window, bool maximize) {
+    auto minimum = window->setMinimumSize(kMinimumSize);
+    co_await std::move(minimum);
+    auto show = window->show();
+    co_await std::move(show);
+    if (maximize) {
+        auto max = window->maximize();
+        co_await std::move(max);
+    }
+    auto focus = window->focus();
+    co_await std::move(focus);
+}
+
+} // namespace
+
+std::optional<QString> chooseInitialFile(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        QString candidate = argument.trimmed();
+        candidate.remove(QLatin1Char('"'));
+        if (!candidate.endsWith(QLatin1String(".crd")) &&
+            !candidate.endsWith(QLatin1String(".json")))
+            continue;
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QPoint centredWindowPosition(const DisplayInfo& primary, const QList<DisplayInfo>& displays,
+                             QPoint cursor, QSize windowSize) {
+    const DisplayInfo* target = &primary;
+    for (const DisplayInfo& display : displays) {
+        // Left and top edges inside, right and bottom edges outside.
+        const QPoint origin = originOf(display);
+        if (cursor.x() >= origin.x() && cursor.x() < origin.x() + display.size.width() &&
+            cursor.y() >= origin.y() && cursor.y() < origin.y() + display.size.height()) {
+            target = &display;
+            break;
+        }
+    }
+    const QSize area = target->visibleSize.value_or(target->size);
+    const QPoint origin = originOf(*target);
+    return QPoint(origin.x() + (area.width() - windowSize.width()) / 2,
+                  origin.y() + (area.height() - windowSize.height()) / 2);
+}
+
+QCoro::Task<> setUpWindow(std::shared_ptr<WindowManagerPlugin> window,
+                          std::shared_ptr<ScreenGeometryPlugin> geometry, bool maximize) {
+    auto ready = window->waitUntilReadyToShow();
+    co_await std::move(ready);
+
+    auto fullScreen = window->isFullScreen();
+    if (co_await std::move(fullScreen)) {
+        auto leave = window->leaveFullScreen();
+        co_await std::move(leave);
+    }
+    auto maximized = window->isMaximized();
+    if (co_await std::move(maximized)) {
+        auto unmax = window->unmaximize();
+        co_await std::move(unmax);
+    }
+    auto minimized = window->isMinimized();
+    if (co_await std::move(minimized)) {
+        auto restore = window->restore();
+        co_await std::move(restore);
+    }
+    auto size = window->setSize(kWindowSize);
+    co_await std::move(size);
+
+    if (geometry) {
+        auto primaryTask = geometry->primaryDisplay();
+        const DisplayInfo primary = co_await std::move(primaryTask);
+        auto allTask = geometry->allDisplays();
+        const QList<DisplayInfo> displays = co_await std::move(allTask);
+        auto cursorTask = geometry->cursorScreenPoint();
+        const QPoint cursor = co_await std::move(cursorTask);
+        auto current = window->getSize();
+        const QSize windowSize = co_await std::move(current);
+        auto move =
+            window->setPosition(centredWindowPosition(primary, displays, cursor, windowSize));
+        co_await std::move(move);
+    } else {
+        log::warning(QStringLiteral("Geometria da tela indisponível; janela não centralizada"));
+    }
+
+    auto minimum = window->setMinimumSize(kMinimumSize);
+    co_await std::move(minimum);
+    auto onTop = window->setAlwaysOnTop(false);
+    co_await std::move(onTop);
+    auto title = window->setTitle(kWindowTitle);
+    co_await std::move(title);
+    // Started, not awaited.
+    onWindowReady(window, maximize);
+}
+
+// --- TrovalezaApp ------------------------------------------------------------------------------
+
+TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
+    : QWidget(parent), m_plugins(deps.plugins), m_ttsService(std::move(deps.ttsService)),
+      m_initialFile(std::move(deps.initialFile)), m_files(std::move(deps.files)) {
+    setObjectName(QStringLiteral("TrovalezaApp"));
+    if (!m_files)
+        m_files = std::make_unique<QtFileChooser>();
+
+    auto settings = [] {
+        auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+        bloc->add(LoadSettings{});
+        return bloc;
+    };
+    auto editor = [initial = m_initialFile] {
+        auto bloc = std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>());
+        if (initial)
+            bloc->add(AbrirArquivoCrd{.arquivo = *initial});
+        else
+            bloc->add(InicializarNovoCordel{});
+        return bloc;
+    };
+    auto tts = [this] {
+        auto bloc =
+            std::make_unique<TtsBloc>(m_ttsService, TtsBloc::createRegisteredPlayer(m_plugins));
+        bloc->add(InitTts{});
+        return bloc;
+    };
+    m_stores = std::make_unique<StoreProvider>(settings, editor, tts);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_screens = new ScreenStack(this);
+    layout->addWidget(m_screens);
+    ShellContext context{
+        .stores = *m_stores,
+        .files = *m_files,
+        .screens = *m_screens,
+        .launcher = m_plugins.get<LauncherPlugin>(),
+        .printing = m_plugins.get<PrintingPlugin>(),
+        .assets = deps.assets ? deps.assets : AssetBundle::current(),
+    };
+    if (deps.now)
+        context.now = deps.now;
+    m_context = std::make_unique<ShellContext>(std::move(context));
+}
+
+TrovalezaApp::~TrovalezaApp() {
+    // Screens go before the stores they listen to.
+    delete m_screens;
+    m_screens = nullptr;
+}
+
+QWidget* TrovalezaApp::makeHomeScreen(int initialIndex) {
+    return new HomeScreen(*m_context, initialIndex);
+}
+
+void TrovalezaApp::showFirstScreen() {
+    if (m_initialFile) {
+        m_screens->push(makeHomeScreen(HomeScreen::kEditorTab));
+        return;
+    }
+    QPointer<TrovalezaApp> self(this);
+    m_screens->push(new SplashPage(*m_context, [self] {
+        return self ? self->makeHomeScreen(HomeScreen::kDashboardTab) : nullptr;
+    }));
+}
+
+// --- AppRoot -----------------------------------------------------------------------------------
+
+AppRoot::AppRoot(Options options)
+    : QObject(options.view), m_arguments(std::move(options.arguments)), m_plugins(options.plugins),
+      m_view(options.view), m_files(std::move(options.files)), m_now(std::move(options.now)) {}
+
+AppRoot::~AppRoot() = default;
+
+std::unique_ptr<QTranslator> AppRoot::installLocale() {
+    const QLocale ptBr(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(ptBr);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(ptBr, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        log::warning(QStringLiteral("Traduções do Qt não encontradas"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
+}
+
+QCoro::Task<> AppRoot::start() {
+    QPointer<AppRoot> self(this);
+    // 1. The toolkit is the host's QApplication; the app dresses it.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        theme::apply(*app);
+    m_translator = installLocale();
+
+    // 2. Templates.
+    auto templates = TemplateRegistry::inicializar();
+    co_await std::move(templates);
+    if (!self)
+        co_return;
+
+    // 3. Reading-aloud service over the host's speech engine.
+    auto ttsService = std::make_shared<TtsService>(TtsService::registeredEngine(m_plugins));
+
+    // 4. Initial file.
+    const std::optional<QString> initialFile = chooseInitialFile(m_arguments);
+
+    // 5. Window manager.
+    const auto window = m_plugins.get<WindowManagerPlugin>();
+    if (window) {
+        auto init = window->ensureInitialized();
+        co_await std::move(init);
+        if (!self)
+            co_return;
+    } else {
+        log::warning(QStringLiteral("Gerenciador de janelas não registrado"));
+    }
+
+    // 6. A full load of the settings, only for "IniciarMaximizado".
+    const SettingsService startSettings;
+    auto load = startSettings.loadSettings();
+    const SettingsModel settings = co_await std::move(load);
+    if (!self)
+        co_return;
+
+    // 7. Window set-up, once the window is ready; not awaited.
+    if (window)
+        setUpWindow(window, m_plugins.get<ScreenGeometryPlugin>(), settings.iniciarMaximizado);
+
+    // 8. The root into the view.
+    m_app = new TrovalezaApp(TrovalezaApp::Deps{
+        .plugins = m_plugins,
+        .ttsService = ttsService,
+        .initialFile = initialFile,
+        .assets = nullptr,
+        .files = std::move(m_files),
+        .now = m_now,
+    });
+    if (!m_view->layout()) {
+        auto* layout = new QVBoxLayout(m_view);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    m_view->layout()->addWidget(m_app);
+    m_app->showFirstScreen();
+}
+
+} // namespace trovaleza

@@ -1,0 +1,255 @@
+#include "presentation/pages/about/sobre_page.h"
+
+#include "core/assets/asset_bundle.h"
+#include "core/log/log.h"
+#include "data/services/font_catalog.h"
+#include "platform/launcher_plugin.h"
+#include "presentation/theme.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace trovaleza {
+namespace {
+
+constexpr int kNetworkTimeoutMs = 15000;
+constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
+
+bool isNetworkAddress(const QString& address) {
+    return address.startsWith(QLatin1String("http://")) ||
+           address.startsWith(QLatin1String("https://"));
+}
+
+} // namespace
+
+MarkdownBrowser::MarkdownBrowser(std::shared_ptr<const AssetBundle> assets, QWidget* parent)
+    : QTextBrowser(parent), m_assets(std::move(assets)) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByMouse);
+}
+
+QVariant MarkdownBrowser::loadResource(int type, const QUrl& name) {
+    if (type != QTextDocument::ImageResource)
+        return QVariant();
+    const QString address = name.toString();
+    if (isNetworkAddress(address)) {
+        if (!m_requested.contains(name)) {
+            m_requested << name;
+            fetch(name);
+        }
+        return QVariant();
+    }
+    QString asset = address;
+    if (asset.startsWith(QLatin1String("resource:")))
+        asset.remove(0, int(qstrlen("resource:")));
+    try {
+        QImage image;
+        if (image.loadFromData(m_assets->readBytes(asset)))
+            return image;
+        log::warning(QStringLiteral("Imagem inválida no texto"), asset);
+    } catch (const std::exception& error) {
+        log::warning(QStringLiteral("Imagem não encontrada no texto"), asset);
+    }
+    return QVariant();
+}
+
+QCoro::Task<> MarkdownBrowser::fetch(QUrl url) {
+    QPointer<MarkdownBrowser> self(this);
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setTransferTimeout(kNetworkTimeoutMs);
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    auto finished = qCoro(reply).waitForFinished();
+    co_await std::move(finished);
+    reply->deleteLater();
+    if (!self)
+        co_return;
+    if (reply->error() != QNetworkReply::NoError) {
+        log::warning(QStringLiteral("Erro ao baixar imagem"), url.toString());
+        co_return;
+    }
+    const QByteArray bytes = reply->read(kMaxPictureBytes);
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        log::warning(QStringLiteral("Imagem inválida"), url.toString());
+        co_return;
+    }
+    document()->addResource(QTextDocument::ImageResource, url, image);
+    // Lays the text out again with the picture's real size.
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
+    emit pictureArrived(url);
+}
+
+SobrePage::SobrePage(const ShellContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("SobrePage"));
+    const auto& s = theme::scheme();
+    try {
+        m_background.loadFromData(
+            m_context.assets->readBytes(QStringLiteral("assets/images/fundo.png")));
+    } catch (const std::exception&) {
+        log::warning(QStringLiteral("Erro ao carregar imagem"),
+                     QStringLiteral("assets/images/fundo.png"));
+    }
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* titleBar = new QLabel(this);
+    titleBar->setTextFormat(Qt::PlainText);
+    titleBar->setText(QStringLiteral("Sobre o Trovaleza"));
+    titleBar->setAlignment(Qt::AlignCenter);
+    titleBar->setObjectName(QStringLiteral("titleBar"));
+    titleBar->setStyleSheet(QStringLiteral("#titleBar { background: %1; color: %2; font-size: "
+                                           "15pt; font-weight: bold; padding: 14px; }")
+                                .arg(s.surface.name(), s.onSurface.name()));
+    col->addWidget(titleBar);
+
+    auto* body = new QWidget(this);
+    m_states = new QStackedLayout(body);
+    col->addWidget(body, 1);
+
+    auto* loading = new QWidget(body);
+    auto* l = new QVBoxLayout(loading);
+    m_progress = new QProgressBar(loading);
+    m_progress->setRange(0, 0);
+    m_progress->setFixedWidth(160);
+    m_progress->setTextVisible(false);
+    l->addWidget(m_progress, 0, Qt::AlignCenter);
+    m_states->addWidget(loading);
+
+    m_error = new QLabel(body);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_states->addWidget(m_error);
+
+    auto* cardHolder = new QWidget(body);
+    auto* h = new QHBoxLayout(cardHolder);
+    h->setContentsMargins(16, 16, 16, 16);
+    m_card = new QFrame(cardHolder);
+    m_card->setObjectName(QStringLiteral("sobreCard"));
+    m_card->setMaximumWidth(600);
+    m_card->setStyleSheet(QStringLiteral("#sobreCard { background: white; border-radius: 14px; "
+                                         "border: 1px solid %1; }")
+                              .arg(s.outlineVariant.name()));
+    auto* c = new QVBoxLayout(m_card);
+    c->setContentsMargins(20, 16, 8, 16);
+    m_browser = new MarkdownBrowser(m_context.assets, m_card);
+    m_browser->setStyleSheet(QStringLiteral("background: transparent;"));
+    c->addWidget(m_browser);
+    h->addWidget(m_card);
+    m_states->addWidget(cardHolder);
+
+    connect(m_browser, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& url) { launchUrl(url); });
+    load();
+}
+
+QString SobrePage::errorText() const {
+    return m_states->currentWidget() == m_error ? m_error->text() : QString();
+}
+
+QCoro::Task<> SobrePage::load() {
+    QPointer<SobrePage> self(this);
+    const auto assets = m_context.assets;
+    QString text;
+    std::optional<QString> failure;
+    try {
+        auto reading =
+            QtConcurrent::run([assets] { return assets->readText(QString::fromLatin1(kAsset)); });
+        text = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (failure) {
+        m_error->setText(QStringLiteral("Erro ao carregar informações: ") + *failure);
+        m_states->setCurrentWidget(m_error);
+        co_return;
+    }
+    m_browser->document()->setMarkdown(text);
+    styleDocument();
+    m_states->setCurrentWidget(m_card->parentWidget());
+}
+
+void SobrePage::styleDocument() {
+    // Body 16 pt; first and second level headings in the product's font at 24 and 20 pt,
+    // third level at 18 pt.
+    const QString family = FontCatalog::qtFamily(QStringLiteral("Trovaleza"));
+    QTextDocument* doc = m_browser->document();
+    QTextCursor cursor(doc);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        QTextCharFormat format;
+        switch (level) {
+        case 1:
+            format.setFontFamilies({family});
+            format.setFontPointSize(24);
+            break;
+        case 2:
+            format.setFontFamilies({family});
+            format.setFontPointSize(20);
+            break;
+        case 3:
+            format.setFontPointSize(18);
+            break;
+        default:
+            format.setFontPointSize(16);
+            break;
+        }
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
+}
+
+QCoro::Task<> SobrePage::launchUrl(QUrl url) {
+    if (url.isEmpty())
+        co_return;
+    bool launched = false;
+    if (m_context.launcher) {
+        auto opening = m_context.launcher->openUrl(url);
+        launched = co_await std::move(opening);
+    }
+    if (!launched)
+        log::warning(QStringLiteral("Could not launch ") + url.toString());
+}
+
+void SobrePage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), theme::scheme().lightGrey);
+    if (m_background.isNull())
+        return;
+    QSizeF size = m_background.size();
+    size.scale(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
+    p.setOpacity(0.08);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(
+        QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+        m_background, QRectF(m_background.rect()));
+}
+
+} // namespace trovaleza

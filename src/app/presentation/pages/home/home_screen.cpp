@@ -1,0 +1,256 @@
+#include "presentation/pages/home/home_screen.h"
+
+#include "logic/bloc/editor_cordel_bloc.h"
+#include "logic/bloc/settings_bloc.h"
+#include "presentation/dialogs/dialog_host.h"
+#include "presentation/dialogs/metadata_dialog.h"
+#include "presentation/dialogs/welcome_storage_dialog.h"
+#include "presentation/icons.h"
+#include "presentation/pages/about/sobre_page.h"
+#include "presentation/pages/dashboard/dashboard_page.h"
+#include "presentation/pages/editor/editor_cordel_page.h"
+#include "presentation/pages/library/projects_page.h"
+#include "presentation/pages/settings/settings_page.h"
+#include "presentation/seams/file_chooser.h"
+#include "presentation/snack_bar.h"
+#include "presentation/store_provider.h"
+#include "presentation/theme.h"
+#include "presentation/widgets/cordel_bottom_nav.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace trovaleza {
+namespace {
+
+constexpr int kKeyBufferSize = 10;
+
+// The proposed storage folder when the settings name none.
+QString fallbackStorageFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Trovaleza"));
+}
+
+} // namespace
+
+const QList<HomeScreen::LogicalKey>& HomeScreen::developerSequence() {
+    static const QList<LogicalKey> sequence = {
+        {Qt::Key_F7, false},   {Qt::Key_F2, false},  {Qt::Key_9, true},     {Qt::Key_F7, false},
+        {Qt::Key_F2, false},   {Qt::Key_9, true},    {Qt::Key_Home, false}, {Qt::Key_End, false},
+        {Qt::Key_Home, false}, {Qt::Key_End, false},
+    };
+    return sequence;
+}
+
+HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* parent)
+    : QWidget(parent), m_context(context), m_settingsBloc(context.stores.settingsBloc()),
+      m_currentIndex(initialIndex) {
+    setObjectName(QStringLiteral("HomeScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    // The editor tab reads its store at once: with a starting file it opens right away.
+    m_context.stores.editorBloc();
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_tabs = new QStackedWidget(this);
+    col->addWidget(m_tabs, 1);
+    m_nav = new CordelBottomNav(this);
+    col->addWidget(m_nav);
+
+    QPointer<HomeScreen> self(this);
+    m_dashboard =
+        new DashboardPage(m_context,
+                          DashboardPage::Callbacks{
+                              .onNovoCordel = [this] { novoCordel(); },
+                              .onMeusCordeis =
+                                  [this] {
+                                      m_projectsInitialTab = 0;
+                                      selectTab(kProjectsTab);
+                                  },
+                              .onRecentes =
+                                  [this] {
+                                      m_projectsInitialTab = 1;
+                                      selectTab(kProjectsTab);
+                                  },
+                              .onModelos =
+                                  [this] {
+                                      m_projectsInitialTab = 2;
+                                      selectTab(kProjectsTab);
+                                  },
+                              .onAbrirArquivo = [this] { abrirArquivoCordel(); },
+                              .onAbrirRecente = [this](const QString& path) { abrirRecente(path); },
+                          },
+                          m_tabs);
+    m_projects = new ProjectsPage(
+        m_context, [this](int value) { selectTab(value == 1 ? kEditorTab : value); }, m_tabs);
+    m_editor = new EditorCordelPage(m_context, m_tabs);
+    m_settings = new SettingsPage(m_context, m_tabs);
+    m_sobre = new SobrePage(m_context, m_tabs);
+    for (QWidget* tab : {static_cast<QWidget*>(m_dashboard), static_cast<QWidget*>(m_projects),
+                         static_cast<QWidget*>(m_editor), static_cast<QWidget*>(m_settings),
+                         static_cast<QWidget*>(m_sobre)})
+        m_tabs->addWidget(tab);
+
+    connect(m_nav, &CordelBottomNav::tabTapped, this, &HomeScreen::onTabTapped);
+
+    m_settingsBloc.listen(this, [this](const auto&, const auto& now) {
+        if (now)
+            maybeShowWelcome(*now);
+    });
+
+    m_projects->setInitialTab(m_projectsInitialTab);
+    m_projects->setRefreshCounter(m_projectsRefreshCounter);
+    m_tabs->setCurrentIndex(m_currentIndex);
+    m_nav->setCurrentIndex(m_currentIndex);
+    m_editor->setActive(m_currentIndex == kEditorTab);
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::onTabTapped(int index) {
+    if (index == kProjectsTab)
+        ++m_projectsRefreshCounter;
+    m_currentIndex = index;
+    m_projects->setInitialTab(m_projectsInitialTab);
+    m_projects->setRefreshCounter(m_projectsRefreshCounter);
+    m_tabs->setCurrentIndex(index);
+    m_nav->setCurrentIndex(index);
+    m_editor->setActive(index == kEditorTab);
+    // Keys typed next belong to the home screen again, whatever had the focus.
+    if (index == kDashboardTab && !isAncestorOf(focusWidget()))
+        setFocus();
+}
+
+void HomeScreen::selectTab(int index) {
+    onTabTapped(index);
+}
+
+QCoro::Task<> HomeScreen::novoCordel() {
+    QPointer<HomeScreen> self(this);
+    auto asking = MetadataDialog::ask(this, MetadataInput::novo());
+    const std::optional<MetadataResult> result = co_await std::move(asking);
+    if (!self || !result)
+        co_return;
+    const SettingsModel settings = m_settingsBloc.state()->settings;
+    m_context.stores.editorBloc().add(InicializarNovoCordel{
+        .fonteMiolo = settings.defaultFonteMiolo,
+        .pageMarginLeftPercent = settings.defaultPageMarginLeftPercent,
+        .pageMarginTopPercent = settings.defaultPageMarginTopPercent,
+        .titulo = result->titulo,
+        .autores = result->autores,
+        .local = result->local,
+        .data = result->data,
+        .genero = result->genero,
+    });
+    selectTab(kEditorTab);
+}
+
+void HomeScreen::openProject(const QString& path) {
+    m_context.stores.editorBloc().add(CarregarProjeto{.arquivo = path, .comoModelo = false});
+    m_settingsBloc.add(AdicionarRecente{.path = path});
+    selectTab(kEditorTab);
+}
+
+QCoro::Task<> HomeScreen::abrirArquivoCordel() {
+    QPointer<HomeScreen> self(this);
+    std::optional<QString> failure;
+    try {
+        auto choosing = m_context.files.openFile(
+            this, QStringLiteral("Abrir cordel"),
+            {QStringLiteral("crd"), QStringLiteral("tmp"), QStringLiteral("bak")});
+        const std::optional<QString> file = co_await std::move(choosing);
+        if (!self || !file || file->isEmpty())
+            co_return;
+        if (QFileInfo(*file).isFile())
+            openProject(*file);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure && self)
+        SnackBar::showError(this, QStringLiteral("Erro ao abrir arquivo: ") + *failure);
+}
+
+void HomeScreen::abrirRecente(const QString& path) {
+    if (QFileInfo(path).isFile()) {
+        openProject(path);
+        return;
+    }
+    SnackBar::showError(this, QStringLiteral("Arquivo não encontrado no caminho especificado."));
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    setFocus();
+    // After the first frame: the settings may already be loaded.
+    QPointer<HomeScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->m_welcomeShown)
+            self->maybeShowWelcome(*self->m_settingsBloc.state());
+    });
+}
+
+void HomeScreen::maybeShowWelcome(const SettingsState& state) {
+    if (m_welcomeShown || state.isLoading || state.settings.storagePathDefinido)
+        return;
+    m_welcomeShown = true;
+    const QString proposed =
+        state.settings.storagePath.isEmpty() ? fallbackStorageFolder() : state.settings.storagePath;
+    QPointer<HomeScreen> self(this);
+    auto* dialog = new WelcomeStorageDialog(
+        proposed,
+        [self](const QString& folder) {
+            if (!self)
+                return;
+            // The settings current now: a recent file added while the dialog was open stays.
+            SettingsModel settings = self->m_settingsBloc.state()->settings;
+            settings.storagePath = folder;
+            settings.storagePathDefinido = true;
+            self->m_settingsBloc.add(UpdateSettings{.settings = settings});
+        },
+        m_context.files, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    openDialog(dialog);
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* event) {
+    handleKeyEvent(event);
+    QWidget::keyPressEvent(event);
+}
+
+void HomeScreen::handleKeyEvent(QKeyEvent* event) {
+    if (event->type() != QEvent::KeyPress || event->isAutoRepeat() ||
+        m_currentIndex != kDashboardTab)
+        return;
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    m_keyBuffer.append({event->key(), event->key() == Qt::Key_9 && keypad});
+    if (m_keyBuffer.size() > kKeyBufferSize)
+        m_keyBuffer.removeFirst();
+    if (m_keyBuffer != developerSequence())
+        return;
+    m_keyBuffer.clear();
+    const bool wasUnlocked = m_settingsBloc.state()->isDeveloperModeUnlocked;
+    m_settingsBloc.add(ToggleDeveloperMode{});
+    const auto& s = theme::scheme();
+    SnackBar::showMessage(
+        this,
+        wasUnlocked ? QStringLiteral("🎮 Modo Desenvolvedor bloqueado.")
+                    : QStringLiteral("🎮 Código Quiribel ativado! Modo Desenvolvedor desbloqueado."),
+        SnackBar::Options{.background = wasUnlocked ? s.warningBrown : s.success,
+                          .durationMs = 3000,
+                          .icon = icons::get(QStringLiteral("gamepad"), Qt::white),
+                          .bold = true});
+}
+
+} // namespace trovaleza

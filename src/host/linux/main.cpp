@@ -1,0 +1,5 @@
+#include "host/linux/host_window.h"
+
+int main(int argc, char** argv) {
+    return trovaleza::host::runHost(argc, argv);
+}

@@ -1,0 +1,239 @@
+#include "plugins/printing/printing_plugin_cups.h"
+
+#include "core/errors/errors.h"
+#include "core/log/log.h"
+#include "plugins/registrar.h"
+#include "plugins/sharing/sharing_plugin_xdg.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cups/cups.h>
+
+#include <cmath>
+#include <memory>
+
+namespace trovaleza {
+
+namespace {
+
+QString cupsError() {
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// Closes a connection to the print server when it goes out of scope.
+struct Connection {
+    http_t* http = nullptr;
+    ~Connection() {
+        if (http)
+            httpClose(http);
+    }
+};
+
+// A document the PDF renderer cannot open, except one that plainly has no pages: the renderer
+// reports an error for those, while they are well-formed documents with nothing to show.
+bool hasNoPages(const QByteArray& pdf) {
+    if (!pdf.startsWith("%PDF-"))
+        return false;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    static const QRegularExpression emptyTree(QStringLiteral("/Count\\s+0(?![0-9])"));
+    const QString text = QString::fromLatin1(pdf);
+    return !page.match(text).hasMatch() && emptyTree.match(text).hasMatch();
+}
+
+struct LoadedPdf {
+    std::shared_ptr<QPdfDocument> document;
+    int pages = 0;
+};
+
+LoadedPdf loadPdf(const QByteArray& pdf) {
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->setData(pdf);
+    buffer->open(QIODevice::ReadOnly);
+    // The document reads from the buffer for as long as it lives.
+    auto document =
+        std::shared_ptr<QPdfDocument>(new QPdfDocument, [buffer](QPdfDocument* d) { delete d; });
+    document->load(buffer.get());
+    if (document->status() != QPdfDocument::Status::Ready) {
+        if (hasNoPages(pdf))
+            return {};
+        throw Error(
+            QStringLiteral("Não foi possível ler o PDF (erro %1)").arg(int(document->error())));
+    }
+    return {document, document->pageCount()};
+}
+
+QByteArray renderPage(const QPdfDocument& document, int page, double dpi) {
+    const QSizeF points = document.pagePointSize(page);
+    const QSize pixels(std::max(1, int(std::lround(points.width() * dpi / 72.0))),
+                       std::max(1, int(std::lround(points.height() * dpi / 72.0))));
+    // The renderer leaves the page background transparent.
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QImage rendered = const_cast<QPdfDocument&>(document).render(page, pixels);
+    {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, rendered);
+    }
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG"))
+        throw Error(QStringLiteral("Não foi possível gerar a imagem da página %1").arg(page + 1));
+    return png;
+}
+
+// A name for the shared copy: the last part of `fileName`, without path separators.
+QString shareFileName(const QString& fileName) {
+    QString name = QFileInfo(fileName).fileName();
+    name.remove(QLatin1Char('/'));
+    name.remove(QLatin1Char('\\'));
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name = QStringLiteral("documento.pdf");
+    return name;
+}
+
+} // namespace
+
+CupsPrintingPlugin::CupsPrintingPlugin(std::shared_ptr<SharingPlugin> sharing)
+    : m_sharing(std::move(sharing)) {}
+
+QList<PrinterInfo> CupsPrintingPlugin::listPrintersNow() {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        throw Error(QStringLiteral("Não foi possível consultar o servidor de impressão: %1")
+                        .arg(cupsError()));
+    QList<PrinterInfo> printers;
+    for (int i = 0; i < count; ++i) {
+        // Instances (saved option sets of a printer) are not printers of their own.
+        if (dests[i].instance)
+            continue;
+        printers << PrinterInfo{QString::fromUtf8(dests[i].name), dests[i].is_default != 0};
+    }
+    cupsFreeDests(count, dests);
+    return printers;
+}
+
+void CupsPrintingPlugin::printPdfNow(const QString& printer, const QString& jobName,
+                                     const PrintPageFormat& format, const QByteArray& pdf) {
+    const QByteArray name = printer.toUtf8();
+    const QByteArray title = jobName.toUtf8();
+    Connection connection;
+    connection.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                   30000, nullptr);
+    if (!connection.http)
+        throw Error(QStringLiteral("Não foi possível conectar ao servidor de impressão: %1")
+                        .arg(cupsError()));
+
+    cups_option_t* options = nullptr;
+    int optionCount = 0;
+    if (!format.mediaName.isEmpty())
+        optionCount =
+            cupsAddOption("media", format.mediaName.toUtf8().constData(), optionCount, &options);
+    const int job =
+        cupsCreateJob(connection.http, name.constData(), title.constData(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (job == 0)
+        throw Error(
+            QStringLiteral("A impressora %1 recusou o trabalho: %2").arg(printer, cupsError()));
+
+    if (cupsStartDocument(connection.http, name.constData(), job, title.constData(),
+                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+        throw Error(QStringLiteral("Não foi possível enviar o documento: %1").arg(cupsError()));
+    constexpr qsizetype kChunk = 64 * 1024;
+    for (qsizetype offset = 0; offset < pdf.size(); offset += kChunk) {
+        const size_t length = size_t(std::min(kChunk, pdf.size() - offset));
+        if (cupsWriteRequestData(connection.http, pdf.constData() + offset, length) !=
+            HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(connection.http, name.constData());
+            throw Error(QStringLiteral("Não foi possível enviar o documento: %1").arg(cupsError()));
+        }
+    }
+    if (cupsFinishDocument(connection.http, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw Error(QStringLiteral("A impressora %1 não aceitou o documento: %2")
+                        .arg(printer, cupsError()));
+}
+
+QCoro::Task<QList<PrinterInfo>> CupsPrintingPlugin::listPrinters() {
+    auto future = QtConcurrent::run(&CupsPrintingPlugin::listPrintersNow);
+    co_return co_await future;
+}
+
+QCoro::Task<> CupsPrintingPlugin::printPdf(QString printer, QString jobName, PrintPageFormat format,
+                                           PdfProducer produce) {
+    if (printer.isEmpty())
+        throw Error(QStringLiteral("Nenhuma impressora escolhida"));
+    if (!produce)
+        throw Error(QStringLiteral("Nenhum documento para imprimir"));
+    auto production = produce();
+    const QByteArray pdf = co_await production;
+    if (pdf.isEmpty())
+        throw Error(QStringLiteral("O documento para imprimir está vazio"));
+    auto future =
+        QtConcurrent::run(&CupsPrintingPlugin::printPdfNow, printer, jobName, format, pdf);
+    co_await future;
+}
+
+QCoro::Task<QList<QByteArray>> CupsPrintingPlugin::rasterPdf(QByteArray pdf, double dpi,
+                                                             PageSink onPage) {
+    if (!(dpi > 0) || !std::isfinite(dpi))
+        throw Error(QStringLiteral("Resolução inválida"));
+    auto loading = QtConcurrent::run(&loadPdf, pdf);
+    const LoadedPdf loaded = co_await loading;
+    QList<QByteArray> pages;
+    for (int page = 0; page < loaded.pages; ++page) {
+        auto rendering = QtConcurrent::run(
+            [document = loaded.document, page, dpi] { return renderPage(*document, page, dpi); });
+        const QByteArray png = co_await rendering;
+        pages << png;
+        if (onPage)
+            onPage(page, png);
+    }
+    co_return pages;
+}
+
+QCoro::Task<> CupsPrintingPlugin::sharePdf(QByteArray pdf, QString fileName) {
+    if (!m_sharing)
+        throw Error(QStringLiteral("Compartilhamento indisponível"));
+    // A new private folder, left in place for the mail program to read the file from.
+    QTemporaryDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+                         QStringLiteral("/trovaleza-compartilhar-XXXXXX"));
+    if (!folder.isValid())
+        throw Error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
+                        .arg(folder.errorString()));
+    folder.setAutoRemove(false);
+    const QString path = folder.filePath(shareFileName(fileName));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+    auto sharing = m_sharing->shareFiles({path});
+    if (!co_await sharing)
+        throw Error(QStringLiteral("Não foi possível compartilhar %1").arg(path));
+}
+
+void registerPrintingPlugin(PluginRegistry& registry) {
+    auto sharing = registry.get<SharingPlugin>();
+    if (!sharing)
+        sharing = std::make_shared<XdgSharingPlugin>();
+    registry.add<PrintingPlugin>(QString::fromLatin1(PrintingPlugin::registryName),
+                                 std::make_shared<CupsPrintingPlugin>(std::move(sharing)));
+}
+
+void registerPrintingPlugin(TrovalezaPluginRegistrarRef registrar) {
+    registerPrintingPlugin(registryOf(registrar));
+}
+
+} // namespace trovaleza

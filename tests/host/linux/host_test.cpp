@@ -1,0 +1,110 @@
+#include "host/linux/host_window.h"
+
+#include "platform/launcher_plugin.h"
+#include "platform/plugin_names.h"
+#include "platform/plugin_registry.h"
+#include "platform/printing_plugin.h"
+#include "platform/window_manager_plugin.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace trovaleza;
+using trovaleza::host::HostWindow;
+
+TEST(HostArguments, ProgramNameLeftOutAndTextsThatAreNotUtf8BecomeEmpty) {
+    const char* argv[] = {"/usr/bin/trovaleza", "Sertão.crd", "\xff\xfe.crd", "-platform",
+                          "offscreen",          "",           "\xc3"};
+    const std::vector<std::string> expected = {"Sertão.crd", "", "-platform", "offscreen", "", ""};
+    EXPECT_EQ(host::collectEntryArguments(7, argv), expected);
+    EXPECT_TRUE(host::collectEntryArguments(1, argv).empty());
+    EXPECT_TRUE(host::collectEntryArguments(0, nullptr).empty());
+}
+
+TEST(HostWindow, HiddenUntilTheAppsFirstFrameThenShownWithTheViewAndTheSevenPlugins) {
+    HostWindow window({"a.crd"}, QStringLiteral(TROVALEZA_FIXTURE_DATA_DIR));
+    ASSERT_TRUE(window.create());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("trovaleza"));
+    EXPECT_EQ(window.pos(), QPoint(10, 10));
+    EXPECT_EQ(window.size(), QSize(1280, 720));
+    EXPECT_FALSE(window.isVisible());
+    QWidget* view = window.centralWidget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), QStringLiteral("TrovalezaEngineView"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return window.isVisible(); }));
+    EXPECT_FALSE(view->property("windowVisibleAtEntry").toBool());
+    EXPECT_EQ(view->property("entryArguments").toStringList(), QStringList{"a.crd"});
+    QStringList expected;
+    for (const char* name : kNativePluginNames)
+        expected << QString::fromLatin1(name);
+    expected.sort();
+    EXPECT_EQ(view->property("pluginNames").toStringList(), expected);
+
+    // The plug-ins are the host's own, and the window manager works on this window.
+    TrovalezaEngineRef engine = trovaleza_view_controller_get_engine(window.controller());
+    auto& registry = *static_cast<PluginRegistry*>(
+        trovaleza_registrar_get_registry(trovaleza_engine_get_registrar(engine, "any")));
+    EXPECT_NE(registry.get<PrintingPlugin>(), nullptr);
+    EXPECT_NE(registry.get<LauncherPlugin>(), nullptr);
+    auto windowManager = registry.get<WindowManagerPlugin>();
+    ASSERT_NE(windowManager, nullptr);
+    bool done = false;
+    auto setTitle = [&]() -> QCoro::Task<> {
+        co_await windowManager->setTitle(QStringLiteral("Trovaleza - Editor"));
+        done = true;
+    }();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Trovaleza - Editor"));
+}
+
+TEST(HostWindow, WithoutTheAppLibraryTheWindowIsNotMade) {
+    QTemporaryDir empty;
+    HostWindow window({}, empty.path());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.create());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to create view controller."),
+              std::string::npos);
+    EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+// A copy of the host program with `library` (if any) as its data/app.so.
+QString installHost(const QTemporaryDir& dir, const QString& library) {
+    const QString exe = dir.filePath(QStringLiteral("trovaleza"));
+    QFile::copy(QStringLiteral(TROVALEZA_HOST_EXECUTABLE), exe);
+    if (!library.isEmpty()) {
+        QDir(dir.path()).mkpath(QStringLiteral("data"));
+        QFile::copy(library, dir.filePath(QStringLiteral("data/app.so")));
+    }
+    return exe;
+}
+} // namespace
+
+TEST(HostProgram, ExitsWithZeroWhenItsWindowClosesAndOneWithoutAView) {
+    QTemporaryDir dir;
+    const QString exe = installHost(dir, QStringLiteral(TROVALEZA_FIXTURE_DATA_DIR "/app.so"));
+    QProcess run;
+    // "-platform offscreen" is Qt's, yet the app gets it too: arguments are copied first.
+    run.start(exe, {QStringLiteral("--quit-after-first-frame"), QStringLiteral("-platform"),
+                    QStringLiteral("offscreen")});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.readAllStandardOutput(),
+              QByteArray("arg:--quit-after-first-frame\narg:-platform\narg:offscreen\n"));
+
+    QTemporaryDir bare;
+    QProcess failing;
+    failing.start(installHost(bare, {}),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    ASSERT_TRUE(failing.waitForFinished(20000));
+    EXPECT_EQ(failing.exitCode(), 1);
+    EXPECT_TRUE(failing.readAllStandardError().contains("Failed to create view controller."));
+}
