@@ -1,12 +1,16 @@
 // Inner pages of a booklet with a picture on every fourth page, written to a file as they are
 // built: time, peak memory growth and file size.
 //
-//   bench_pdf_miolo [pages] [xilo | fotos <width>x<height>] [out.pdf]
+//   bench_pdf_miolo [pages] [xilo | fotos <width>x<height>] [--altura-imagem <pt>] [out.pdf]
 //
 // "xilo" (the default) repeats one woodcut-like PNG; "fotos" gives every picture page its own
-// JPEG photo of the given size. Targets: 48 pages with 12 photos of 4000x3000 under 3 s and
-// 250 MB of peak growth on one core (taskset -c 0), the file smaller than the photos' JPEG bytes.
+// JPEG photo of the given size. The picture pages use the shipped "pagina_modelo_3" (a picture
+// band 150 points high on the page, 75 in an imposed quadrant); --altura-imagem gives them a
+// template of that band height instead (600: the picture fills most of its quadrant). Targets: 48
+// pages with 12 photos of 4000x3000 under 3 s and 250 MB of peak growth on one core (taskset -c 0),
+// the file smaller than the photos' JPEG bytes.
 #include "core/assets/asset_bundle.h"
+#include "data/services/template_registry.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
 
@@ -20,6 +24,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
 
 #include <cstdio>
 
@@ -86,8 +92,8 @@ qint64 photo(const QString& file, const QSize& size, quint32 seed) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "uso: bench_pdf_miolo [paginas] [xilo | fotos <largura>x<altura>] [saida.pdf]\n");
+    std::fprintf(stderr, "uso: bench_pdf_miolo [paginas] [xilo | fotos <largura>x<altura>] "
+                         "[--altura-imagem <pt>] [saida.pdf]\n");
     return 2;
 }
 
@@ -120,6 +126,14 @@ int main(int argc, char** argv) {
         photos = true;
         photoSize = QSize(dims[0].toInt(), dims[1].toInt());
     }
+    double bandHeight = 0;
+    if (args.size() >= 2 && args.first() == QStringLiteral("--altura-imagem")) {
+        args.removeFirst();
+        bandHeight = args.takeFirst().toDouble();
+        if (bandHeight <= 0) {
+            return usage();
+        }
+    }
     if (!args.isEmpty()) {
         outPath = args.takeFirst();
     }
@@ -129,6 +143,30 @@ int main(int argc, char** argv) {
 
     QTemporaryDir base;
     QDir().mkpath(base.filePath(QStringLiteral("assets")));
+    QString templateId = QStringLiteral("pagina_modelo_3");
+    QTemporaryDir assetsDir;
+    if (bandHeight > 0) {
+        // The program's assets with one more page template.
+        QTemporaryDir* assets = &assetsDir;
+        QDir().mkpath(assets->filePath(QStringLiteral("assets/templates")));
+        QFile::link(QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/fonts"),
+                    assets->filePath(QStringLiteral("assets/fonts")));
+        for (const char* kind : {"capas", "contracapas"}) {
+            const QString name = QStringLiteral("assets/templates/%1.json").arg(kind);
+            QFile::link(QStringLiteral(TROVALEZA_SOURCE_DIR "/") + name, assets->filePath(name));
+        }
+        QFile catalogue(assets->filePath(QStringLiteral("assets/templates/paginas.json")));
+        catalogue.open(QIODevice::WriteOnly);
+        catalogue.write(QStringLiteral("[{\"id\": \"bench_foto\", \"nome\": \"Foto\", \"tipo\": "
+                                       "\"pagina\", \"config\": {\"hasImage\": true, "
+                                       "\"imageHeight\": %1}}]")
+                            .arg(bandHeight)
+                            .toUtf8());
+        catalogue.close();
+        AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(assets->path()));
+        QCoro::waitFor(TemplateRegistry::inicializar());
+        templateId = QStringLiteral("bench_foto");
+    }
     if (outPath.isEmpty()) {
         outPath = base.filePath(QStringLiteral("miolo.pdf"));
     }
@@ -152,7 +190,7 @@ int main(int argc, char** argv) {
         fields.conteudo = verso;
         fields.fontSize = 14;
         if (k % 4 == 0) {
-            fields.templateId = QStringLiteral("pagina_modelo_3");
+            fields.templateId = templateId;
             if (photos) {
                 const QString name = QStringLiteral("assets/foto_%1.jpg").arg(k);
                 photoBytes += photo(base.filePath(name), photoSize, static_cast<quint32>(k));

@@ -101,8 +101,8 @@ bool isAbsolute(const QString& path) {
 QByteArray readExisting(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file + QStringLiteral(": ") +
-                    f.errorString());
+        log::warning(QStringLiteral("Imagem não lida: ") + file, f.errorString());
+        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file + QLatin1Char('.'));
     }
     return f.readAll();
 }

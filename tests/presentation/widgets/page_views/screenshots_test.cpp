@@ -1,6 +1,8 @@
 // Saves pictures of every view for a person to look at: build/screenshots/page_views_*.png.
 #include "page_view_test_support.h"
 
+#include "presentation/widgets/page_views/capa_widget.h"
+#include "presentation/widgets/page_views/contra_capa_widget.h"
 #include "presentation/widgets/page_views/pagina_widget.h"
 
 #include <QPainter>
@@ -97,6 +99,83 @@ TEST(PageViewScreenshots, InnerPages) {
             f.texto = kVersos.section(QStringLiteral("\n\n"), 0, 1);
         view.setInputs(
             {.pagina = std::make_shared<const PaginaModel>(f), .modoEdicao = s.modoEdicao});
+        shoot(view, QStringLiteral("page_views_") + s.name, !s.modoEdicao);
+    }
+}
+
+TEST(PageViewScreenshots, Covers) {
+    QTemporaryDir dir;
+    const QString xilo = woodcut(dir, "xilo.png", QSize(300, 360));
+    struct Shot {
+        QString name;
+        QString templateId;
+        bool locked;
+        bool modoEdicao;
+        std::optional<QString> imagem;
+        double margem;
+        bool borda;
+    };
+    const std::vector<Shot> shots = {
+        {"capa_modelo_1_edicao", "capa_modelo_1", false, true, std::nullopt, 0, false},
+        {"capa_modelo_1_xilo_borda", "capa_modelo_1", false, true, xilo, 4, true},
+        {"capa_modelo_1_bloqueada", "capa_modelo_1", true, true, std::nullopt, 0, false},
+        {"capa_modelo_1_captura", "capa_modelo_1", false, false, xilo, 4, true},
+        {"capa_modelo_2_edicao", "capa_modelo_2", false, true, std::nullopt, 0, false},
+        {"capa_modelo_2_xilo", "capa_modelo_2", false, true, xilo, 5, false},
+        {"capa_modelo_2_captura", "capa_modelo_2", false, false, xilo, 5, true},
+    };
+    for (const Shot& s : shots) {
+        CapaWidget view;
+        const auto capa = std::make_shared<const CapaModel>(
+            CapaFields{.titulo = QStringLiteral("A Chegada de Lampião no Inferno"),
+                       .autor = QStringLiteral("José Pacheco"),
+                       .rodape = QStringLiteral("Literatura de Cordel\nJuazeiro do Norte"),
+                       .imagemUrl = s.imagem,
+                       .bordaUrl = s.borda ? std::optional<QString>(QStringLiteral(
+                                                 "assets/images/frames/borda_cordel_2.png"))
+                                           : std::nullopt,
+                       .imagemMargemPercent = s.margem,
+                       .boldTitulo = true,
+                       .isBloqueada = s.locked,
+                       .templateId = s.templateId});
+        view.setInputs({.capa = capa, .modoEdicao = s.modoEdicao});
+        shoot(view, QStringLiteral("page_views_") + s.name, !s.modoEdicao);
+    }
+}
+
+TEST(PageViewScreenshots, BackCovers) {
+    QTemporaryDir dir;
+    const QString logo = woodcut(dir, "logo.png", QSize(120, 120));
+    const QString apoio = woodcut(dir, "apoio.png", QSize(400, 200));
+    struct Shot {
+        QString name;
+        QString templateId;
+        bool locked;
+        bool modoEdicao;
+        bool fotos;
+    };
+    const std::vector<Shot> shots = {
+        {"contracapa_modelo_1_edicao", "contracapa_modelo_1", false, true, false},
+        {"contracapa_modelo_1_fotos", "contracapa_modelo_1", false, true, true},
+        {"contracapa_modelo_1_bloqueada", "contracapa_modelo_1", true, true, false},
+        {"contracapa_modelo_1_captura", "contracapa_modelo_1", false, false, true},
+        {"contracapa_modelo_2_edicao", "contracapa_modelo_2", false, true, false},
+        {"contracapa_modelo_2_captura", "contracapa_modelo_2", false, false, false},
+    };
+    for (const Shot& s : shots) {
+        ContraCapaWidget view;
+        const auto contra = std::make_shared<const ContraCapaModel>(ContraCapaFields{
+            .biografia = QStringLiteral(
+                "José Pacheco nasceu em Pernambuco e viveu da poesia de feira. Escreveu "
+                "folhetos que correram o sertão inteiro, lidos em voz alta nas calçadas e "
+                "nas bodegas, e até hoje são reimpressos."),
+            .contatos = QStringLiteral("poeta@exemplo.com.br\n(81) 99999-0000"),
+            .imagemLogoUrl = s.fotos ? std::optional<QString>(logo) : std::nullopt,
+            .imagensApoioUrl = s.fotos ? std::optional<QString>(apoio) : std::nullopt,
+            .biografiaFontSize = 10,
+            .isBloqueada = s.locked,
+            .templateId = s.templateId});
+        view.setInputs({.contraCapa = contra, .modoEdicao = s.modoEdicao, .margemCapaPercent = 4});
         shoot(view, QStringLiteral("page_views_") + s.name, !s.modoEdicao);
     }
 }

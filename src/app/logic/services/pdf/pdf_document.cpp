@@ -1,6 +1,7 @@
 #include "logic/services/pdf/pdf_document.h"
 
 #include "core/errors/errors.h"
+#include "core/log/log.h"
 #include "logic/services/pdf/pdf_canvas.h"
 #include "logic/services/pdf/pdf_encryption.h"
 #include "logic/services/pdf/pdf_font.h"
@@ -46,7 +47,9 @@ void PdfDocument::emitBytes(const QByteArray& bytes) {
     if (!m_output) {
         m_bytes.append(bytes);
     } else if (m_output->write(bytes) != bytes.size()) {
-        throw Error(QStringLiteral("Não foi possível gravar o PDF: ") + m_output->errorString());
+        log::warning(QStringLiteral("Falha ao gravar o PDF"), m_output->errorString());
+        throw Error(QStringLiteral("Não foi possível gravar o PDF: verifique se há espaço no disco "
+                                   "e se a pasta aceita gravação."));
     }
     m_offset += bytes.size();
 }
@@ -177,8 +180,8 @@ std::shared_ptr<PdfImage> PdfDocument::imageFile(const QString& path) {
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + path + QStringLiteral(": ") +
-                    file.errorString());
+        log::warning(QStringLiteral("Imagem não lida: ") + path, file.errorString());
+        throw Error(QStringLiteral("Não foi possível ler a imagem ") + path + QLatin1Char('.'));
     }
     const QByteArray key = hash.result();
     auto found = m_images.find(key);

@@ -1,6 +1,7 @@
 #include "logic/services/pdf/pdf_image.h"
 
 #include "core/errors/errors.h"
+#include "core/log/log.h"
 #include "logic/services/pdf/pdf_document.h"
 
 #include <QBuffer>
@@ -18,7 +19,7 @@ namespace trovaleza::pdf {
 namespace {
 
 // Decoding refuses pictures whose pixels would take more than this (megabytes).
-constexpr int kAllocationLimitMb = 512;
+constexpr int kAllocationLimitMb = 256;
 // Quality of a photo encoded again after it was turned or reduced.
 constexpr int kJpegQuality = 90;
 
@@ -101,9 +102,16 @@ void writeJpeg(PdfDocument& document, int objectNumber, const QByteArray& bytes,
     document.setStream(objectNumber, std::move(dictionary), bytes, false);
 }
 
+// The decoder's own words go to the log; the poet reads a sentence.
 Error undecodable(const QString& detail) {
-    return Error(QStringLiteral("Não foi possível decodificar a imagem") +
-                 (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    log::warning(QStringLiteral("Imagem não decodificada"), detail);
+    return Error(QStringLiteral("Uma imagem do cordel não pôde ser lida: o arquivo está "
+                                "corrompido ou não é uma imagem."));
+}
+
+Error unreadable(const QString& file, const QString& detail) {
+    log::warning(QStringLiteral("Imagem não lida: ") + file, detail);
+    return Error(QStringLiteral("Não foi possível ler a imagem ") + file + QLatin1Char('.'));
 }
 
 } // namespace
@@ -173,8 +181,7 @@ QByteArray PdfImage::readSource() const {
     }
     QFile file(m_source.file);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + m_source.file +
-                    QStringLiteral(": ") + file.errorString());
+        throw unreadable(m_source.file, file.errorString());
     }
     return file.readAll();
 }
@@ -228,12 +235,12 @@ void PdfImage::write(PdfDocument& document) {
         if (!writer.write(image.format() == QImage::Format_Grayscale8
                               ? image
                               : image.convertToFormat(QImage::Format_RGB32))) {
-            throw Error(QStringLiteral("Não foi possível codificar a imagem: ") +
-                        writer.errorString());
+            log::warning(QStringLiteral("Imagem não codificada"), writer.errorString());
+            throw Error(QStringLiteral("Não foi possível preparar uma imagem do cordel."));
         }
         const auto frame = jpegFrame(bytes);
         if (!frame || !frame->embeddable) {
-            throw Error(QStringLiteral("Não foi possível codificar a imagem"));
+            throw Error(QStringLiteral("Não foi possível preparar uma imagem do cordel."));
         }
         writeJpeg(document, m_objectNumber, bytes, *frame);
         return;

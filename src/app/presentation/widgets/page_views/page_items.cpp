@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace trovaleza::pageviews {
 
 namespace {
@@ -238,6 +240,27 @@ ElementInfo PageTextField::elementInfo() const {
     info.editable = m_editable && isEnabled();
     info.focused = hasFocus();
     return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PageShadowEffect
+
+PageShadowEffect::PageShadowEffect(double blurUnits, QObject* parent)
+    : QGraphicsDropShadowEffect(parent), m_units(blurUnits) {
+    setColor(Qt::black);
+    setOffset(0, 0);
+    setBlurRadius(blurUnits);
+}
+
+void PageShadowEffect::draw(QPainter* painter) {
+    const QTransform& t = painter->worldTransform();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    const double radius = m_units * (scale > 0 ? scale : 1);
+    if (std::abs(radius - blurRadius()) > 0.01) {
+        const QSignalBlocker blocker(this);
+        setBlurRadius(radius);
+    }
+    QGraphicsDropShadowEffect::draw(painter);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGraphicsEffect>
 #include <QGraphicsObject>
 #include <QGraphicsTextItem>
 #include <QImage>
@@ -113,6 +114,20 @@ private:
     bool m_guard = false;
     QString m_last;
     QStringList m_pending;
+};
+
+// A black shadow under a text with no offset, its blur radius given in page units (Qt blurs in
+// device pixels, so the radius follows the painter's scale: screen zoom or capture scale).
+class PageShadowEffect : public QGraphicsDropShadowEffect {
+    Q_OBJECT
+public:
+    explicit PageShadowEffect(double blurUnits, QObject* parent = nullptr);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double m_units;
 };
 
 // A rectangle holding a picture (fitted inside or stretched over it) or a centred label; optionally

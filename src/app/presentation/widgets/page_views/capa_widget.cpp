@@ -1,0 +1,169 @@
+#include "presentation/widgets/page_views/capa_widget.h"
+
+#include "data/services/template_registry.h"
+#include "presentation/widgets/page_views/picture_resolver.h"
+
+namespace trovaleza::pageviews {
+
+namespace {
+const std::array<QString, 3> kKeys = {QStringLiteral("capa_autor"), QStringLiteral("capa_titulo"),
+                                      QStringLiteral("capa_rodape")};
+const std::array<QString, 3> kWords = {QStringLiteral("autor"), QStringLiteral("titulo"),
+                                       QStringLiteral("rodape")};
+} // namespace
+
+CapaWidget::CapaWidget(QWidget* parent)
+    : PageView(parent), m_imagem(new PictureBoxItem), m_crop(new CropButtonItem),
+      m_badge(new LockBadgeItem(QStringLiteral("Capa bloqueada para edição"))),
+      m_border(new DecorationItem(DecorationItem::Kind::Picture)) {
+    m_border->setZValue(0);
+    m_imagem->setZValue(1);
+    m_crop->setZValue(3);
+    m_badge->setZValue(4);
+    registerElement(QStringLiteral("border_frame"), m_border);
+    registerElement(QStringLiteral("capa_imagem"), m_imagem);
+    registerElement(QStringLiteral("capa_imagem_crop"), m_crop);
+    registerElement(QStringLiteral("lock_badge"), m_badge);
+
+    for (int i = 0; i < 3; ++i) {
+        auto* f = new PageTextField;
+        f->setZValue(2);
+        f->setUnderlineWhenFocused(true);
+        f->setMaxLines(i == Autor ? 1 : i == Rodape ? 2 : 0);
+        f->setClipToBox(i != Titulo);
+        f->onFocusIn = [this, i] {
+            if (m_callbacks.onFieldFocus)
+                m_callbacks.onFieldFocus(kWords[i]);
+        };
+        f->onEdited = [this, i](const QString& text) {
+            if (!editavel())
+                return;
+            recordText(Campo(i)) = text; // the cover's texts are written in place
+            relayoutAfterFrame();
+        };
+        registerField(kKeys[i], f);
+        m_fields[i] = f;
+    }
+
+    m_imagem->onTap = [this] {
+        if (!editavel() || !m_layout)
+            return;
+        if (!m_layout->fullScreen && m_in.positionMode) {
+            if (m_callbacks.onFieldFocus)
+                m_callbacks.onFieldFocus(QStringLiteral("imagem"));
+        } else if (m_callbacks.onImageTap) {
+            m_callbacks.onImageTap();
+        }
+    };
+    m_crop->onPress = [this] {
+        if (m_crop->isVisible() && m_callbacks.onEditImage)
+            m_callbacks.onEditImage();
+    };
+    for (QGraphicsItem* i : std::initializer_list<QGraphicsItem*>{
+             m_imagem, m_crop, m_badge, m_border, m_fields[0], m_fields[1], m_fields[2]})
+        i->setVisible(false);
+}
+
+QString& CapaWidget::recordText(Campo campo) const {
+    const CapaModel& c = *m_in.capa;
+    return campo == Autor ? c.autor : campo == Titulo ? c.titulo : c.rodape;
+}
+
+void CapaWidget::setInputs(Inputs inputs) {
+    if (!inputs.capa)
+        return;
+    const bool first = !m_in.capa;
+    m_in = std::move(inputs);
+    if (first) {
+        for (int i = 0; i < 3; ++i)
+            m_fields[i]->setTextKeepingCaret(recordText(Campo(i)));
+    } else {
+        bool differs = false;
+        for (int i = 0; i < 3; ++i)
+            differs = differs || m_fields[i]->text() != recordText(Campo(i));
+        if (differs && !m_syncPending) {
+            m_syncPending = true;
+            afterFrame([this] { syncFields(); });
+        }
+    }
+    relayout();
+}
+
+void CapaWidget::syncFields() {
+    m_syncPending = false;
+    if (!m_in.capa)
+        return;
+    for (int i = 0; i < 3; ++i)
+        m_fields[i]->setTextKeepingCaret(recordText(Campo(i)));
+    relayout();
+}
+
+void CapaWidget::relayoutAfterFrame() {
+    if (m_relayoutPending)
+        return;
+    m_relayoutPending = true;
+    afterFrame([this] {
+        m_relayoutPending = false;
+        relayout();
+    });
+}
+
+void CapaWidget::relayout() {
+    if (!m_in.capa)
+        return;
+    const CapaModel& capa = *m_in.capa;
+    const TemplateDefinition modelo = TemplateRegistry::getCapa(capa.templateId);
+    m_layout = layoutCapa({.capa = capa, .modelo = modelo, .fonteCapa = m_in.fonteCapa});
+    const CapaLayout& l = *m_layout;
+    const bool edit = editavel();
+
+    const std::array<const std::optional<TextBox>*, 3> boxes = {&l.autor, &l.titulo, &l.rodape};
+    for (int i = 0; i < 3; ++i) {
+        PageTextField* f = m_fields[i];
+        const std::optional<TextBox>& box = *boxes[i];
+        f->setVisible(box.has_value());
+        if (!box)
+            continue;
+        f->setStyle(box->style, box->fontUnits, box->rect, 2);
+        f->setFieldState(m_in.modoEdicao, edit);
+        if (l.shadow && !f->graphicsEffect()) {
+            f->setGraphicsEffect(new PageShadowEffect(4));
+        } else if (!l.shadow && f->graphicsEffect()) {
+            f->setGraphicsEffect(nullptr);
+        }
+    }
+
+    m_imagem->setVisible(true);
+    m_imagem->setBox(l.imagem);
+    m_imagem->setPicture(resolvePicturePath(capa.imagemUrl, m_in.baseDir),
+                         l.fullScreen ? PictureBoxItem::Fit::Stretch
+                                      : PictureBoxItem::Fit::Contain);
+    const QString label =
+        !edit          ? QStringLiteral("Capa bloqueada")
+        : l.fullScreen ? QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA")
+                       : QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA");
+    m_imagem->setLabel(label, pageFont(m_in.fonteCapa, 12, true), 12,
+                       m_in.modoEdicao ? kText87 : QColor(Qt::black));
+    m_imagem->setFramed(m_in.modoEdicao);
+    m_imagem->setTappable(edit);
+
+    m_crop->setButton(l.imagemCrop.rect, 18);
+    m_crop->setVisible(edit && !capa.imagemUrl.value_or(QString()).isEmpty() &&
+                       m_in.featureImageEditing);
+
+    const QString borderKey =
+        QStringLiteral("%1|%2|%3")
+            .arg(capa.mostrarBorda)
+            .arg(capa.bordaUrl.value_or(QString()), m_in.baseDir.value_or(QString()));
+    if (borderKey != m_borderKey) {
+        m_borderKey = borderKey;
+        m_border->setImage(loadBorder(capa.mostrarBorda, capa.bordaUrl, m_in.baseDir));
+    }
+    m_border->setBox(l.content);
+    m_border->setVisible(true);
+
+    m_badge->setBox(l.badge);
+    m_badge->setVisible(m_in.modoEdicao && capa.isBloqueada());
+}
+
+} // namespace trovaleza::pageviews
