@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace trovaleza {
 
@@ -104,6 +105,41 @@ QString shareFileName(const QString& fileName) {
     return name;
 }
 
+// What a worker's step gave: its value, or the message of the error it threw. Exceptions do not
+// cross QtConcurrent as themselves.
+template <class T> struct Outcome {
+    T value{};
+    bool failed = false;
+    QString error;
+};
+
+template <class F> auto runGuarded(F step) {
+    using R = std::invoke_result_t<F>;
+    using T = std::conditional_t<std::is_void_v<R>, bool, R>;
+    return QtConcurrent::run([step = std::move(step)]() {
+        Outcome<T> out;
+        try {
+            if constexpr (std::is_void_v<R>)
+                step();
+            else
+                out.value = step();
+        } catch (const Error& e) {
+            out.failed = true;
+            out.error = e.message();
+        } catch (const std::exception& e) {
+            out.failed = true;
+            out.error = QString::fromUtf8(e.what());
+        }
+        return out;
+    });
+}
+
+template <class T> T valueOf(Outcome<T> outcome) {
+    if (outcome.failed)
+        throw Error(outcome.error);
+    return std::move(outcome.value);
+}
+
 } // namespace
 
 CupsPrintingPlugin::CupsPrintingPlugin(std::shared_ptr<SharingPlugin> sharing)
@@ -168,8 +204,8 @@ void CupsPrintingPlugin::printPdfNow(const QString& printer, const QString& jobN
 }
 
 QCoro::Task<QList<PrinterInfo>> CupsPrintingPlugin::listPrinters() {
-    auto future = QtConcurrent::run(&CupsPrintingPlugin::listPrintersNow);
-    co_return co_await future;
+    auto future = runGuarded(&CupsPrintingPlugin::listPrintersNow);
+    co_return valueOf(co_await future);
 }
 
 QCoro::Task<> CupsPrintingPlugin::printPdf(QString printer, QString jobName, PrintPageFormat format,
@@ -183,21 +219,21 @@ QCoro::Task<> CupsPrintingPlugin::printPdf(QString printer, QString jobName, Pri
     if (pdf.isEmpty())
         throw Error(QStringLiteral("O documento para imprimir está vazio"));
     auto future =
-        QtConcurrent::run(&CupsPrintingPlugin::printPdfNow, printer, jobName, format, pdf);
-    co_await future;
+        runGuarded([printer, jobName, format, pdf] { printPdfNow(printer, jobName, format, pdf); });
+    valueOf(co_await future);
 }
 
 QCoro::Task<QList<QByteArray>> CupsPrintingPlugin::rasterPdf(QByteArray pdf, double dpi,
                                                              PageSink onPage) {
     if (!(dpi > 0) || !std::isfinite(dpi))
         throw Error(QStringLiteral("Resolução inválida"));
-    auto loading = QtConcurrent::run(&loadPdf, pdf);
-    const LoadedPdf loaded = co_await loading;
+    auto loading = runGuarded([pdf] { return loadPdf(pdf); });
+    const LoadedPdf loaded = valueOf(co_await loading);
     QList<QByteArray> pages;
     for (int page = 0; page < loaded.pages; ++page) {
-        auto rendering = QtConcurrent::run(
+        auto rendering = runGuarded(
             [document = loaded.document, page, dpi] { return renderPage(*document, page, dpi); });
-        const QByteArray png = co_await rendering;
+        const QByteArray png = valueOf(co_await rendering);
         pages << png;
         if (onPage)
             onPage(page, png);
