@@ -231,6 +231,28 @@ TEST(PaginaWidget, NewInputsResyncTheFieldsButNeverUndoTheUsersOwnTyping) {
     EXPECT_EQ(p.view.element("pagina_numero").text, QStringLiteral("9"));
 }
 
+TEST(PaginaWidget, VersesLongerThanTheirAreaScrollInsideItAboveThePageNumber) {
+    PaginaFields f = comTudo();
+    f.texto = QString();
+    for (int i = 0; i < 60; ++i)
+        f.texto += QStringLiteral("Verso %1\n").arg(i);
+    Pagina p(f);
+    ASSERT_GT(p.view.bodyMaxScroll(), 0);
+    EXPECT_LE(p.view.element("pagina_body").rect.bottom(),
+              p.view.element("pagina_numero").rect.top() - 5 + 1e-6);
+    clickElement(p.view, "pagina_body");
+    QTest::keyClick(&p.view, Qt::Key_End, Qt::ControlModifier);
+    typeText(p.view, "fim");
+    EXPECT_NEAR(p.view.bodyScroll(), p.view.bodyMaxScroll(), 1);
+    // Nothing of the verses is painted over the number's line (the left part of it, where the
+    // verses start and the centred number is not).
+    const QRectF numero = p.view.element("pagina_numero").rect;
+    const QImage image = p.view.capture(2, Qt::white);
+    const QRect left(int(numero.left() * 2), int(numero.top() * 2), int(numero.width() * 2 * 0.4),
+                     int(numero.height() * 2));
+    EXPECT_EQ(test::darkPixels(image, left, 200), 0);
+}
+
 TEST(PaginaWidget, TemplateChangeAddsAndDropsElements) {
     PaginaFields f = comTudo();
     Pagina p(f);

@@ -29,6 +29,7 @@ CapaWidget::CapaWidget(QWidget* parent)
         auto* f = new PageTextField;
         f->setZValue(2);
         f->setUnderlineWhenFocused(true);
+        f->setCaretColor(Qt::black);
         f->setMaxLines(i == Autor ? 1 : i == Rodape ? 2 : 0);
         f->setClipToBox(i != Titulo);
         f->onFocusIn = [this, i] {

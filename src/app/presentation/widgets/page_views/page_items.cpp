@@ -63,10 +63,16 @@ void PageTextField::restyle() {
     const bool wasGuarded = m_guard;
     m_guard = true;
     setFont(m_style.font);
-    setDefaultTextColor(m_style.color);
+    // Every character carries its colour in its format; the default colour is the caret's.
+    setDefaultTextColor(m_caret.isValid() ? m_caret : m_style.color);
     applyTextStyle(*document(), m_style, m_box.width());
     setTextWidth(std::max(m_box.width(), 1.0));
     m_guard = wasGuarded;
+}
+
+void PageTextField::setCaretColor(const QColor& color) {
+    m_caret = color;
+    setDefaultTextColor(color);
 }
 
 void PageTextField::setStyle(const TextStyle& style, double fontUnits, const QRectF& box,
@@ -170,7 +176,7 @@ void PageTextField::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
     if (m_clip)
         painter->setClipRect(QRectF(0, -m_padding, m_box.width(), m_box.height()),
                              Qt::IntersectClip);
-    if (document()->isEmpty() && !m_hint.isEmpty() && m_editable && isEnabled()) {
+    if (document()->isEmpty() && !m_hint.isEmpty() && isEnabled()) { // not in captures
         QTextDocument hint;
         hint.setPlainText(m_hint);
         TextStyle hintStyle = m_style;

@@ -61,6 +61,8 @@ public:
     void setMaxLines(int lines) { m_maxLines = lines; }
     void setUnderlineWhenFocused(bool on) { m_underline = on; }
     void setClipToBox(bool on) { m_clip = on; }
+    // The caret's colour (the text's own colour unless set).
+    void setCaretColor(const QColor& color);
 
     QString text() const { return toPlainText(); }
     bool isEditable() const { return m_editable; }
@@ -110,6 +112,7 @@ private:
     int m_maxLines = 0;
     bool m_underline = false;
     bool m_clip = false;
+    QColor m_caret;
     bool m_editable = false;
     bool m_guard = false;
     QString m_last;

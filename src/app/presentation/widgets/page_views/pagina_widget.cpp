@@ -57,8 +57,10 @@ void PaginaWidget::setInputs(Inputs inputs) {
         // Another page at this place: fresh fields, with no history of the previous one.
         if (m_header)
             removeElement(kHeader);
-        if (m_body)
-            removeElement(kBody);
+        if (m_body) {
+            removeElement(kBody); // takes the scroll area with it
+            m_bodyArea = nullptr;
+        }
     }
     const TemplateDefinition modelo = TemplateRegistry::getPagina(p.templateId);
 
@@ -88,7 +90,12 @@ void PaginaWidget::setInputs(Inputs inputs) {
     }
 
     if (!m_body) {
-        m_body = makeField(kBody, p.texto);
+        m_body = new PageTextField;
+        m_body->setPlainText(p.texto);
+        m_bodyArea = new ScrollAreaItem;
+        m_bodyArea->setZValue(1);
+        m_bodyArea->setContent(m_body);
+        registerField(kBody, m_body, m_bodyArea);
         m_body->onFocusIn = [this] {
             if (m_callbacks.onFieldFocus)
                 m_callbacks.onFieldFocus(QStringLiteral("body"));
@@ -128,8 +135,14 @@ void PaginaWidget::relayout() {
         m_header->setStyle(l.header->style, l.header->fontUnits, l.header->rect);
         m_header->setFieldState(m_in.modoEdicao, edit);
     }
-    m_body->setStyle(l.body.style, l.body.fontUnits, l.body.rect);
+    // The verses field is as tall as its text, at least its area, and scrolls inside the area.
+    const QRectF area = l.body.rect;
+    const double textHeight = measureText(m_body->text(), l.body.style, area.width()).height;
+    m_body->setStyle(
+        l.body.style, l.body.fontUnits,
+        QRectF(area.topLeft(), QSizeF(area.width(), std::max(area.height(), textHeight))));
     m_body->setFieldState(m_in.modoEdicao, edit);
+    m_bodyArea->setArea(area);
 
     m_numero->setStyle(l.numero.style, l.numero.fontUnits, l.numero.rect);
     m_numero->setTextKeepingCaret(QString::number(p.numeroPagina));

@@ -48,6 +48,9 @@ public:
     const Inputs& inputs() const { return m_in; }
 
     bool editavel() const { return m_in.modoEdicao && m_in.pagina && !m_in.pagina->isBloqueada(); }
+    // How far the verses are scrolled inside the body's area, and how far they can be.
+    double bodyScroll() const { return m_bodyArea ? m_bodyArea->scrollOffset() : 0; }
+    double bodyMaxScroll() const { return m_bodyArea ? m_bodyArea->maxScroll() : 0; }
     // The layout the items stand in now.
     const PaginaLayout& currentLayout() const { return *m_layout; }
 
@@ -60,6 +63,7 @@ private:
     std::optional<PaginaLayout> m_layout;
     QPointer<PageTextField> m_header;
     QPointer<PageTextField> m_body;
+    ScrollAreaItem* m_bodyArea = nullptr; // the verses scroll inside the body's area
     PageTextField* m_numero;
     DecorationItem* m_divider;
     PictureBoxItem* m_imagem;
