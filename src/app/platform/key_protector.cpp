@@ -1,11 +1,9 @@
 #include "platform/key_protector.h"
 
 #include "core/errors/errors.h"
+#include "core/files/atomic_file.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <openssl/evp.h>
@@ -74,16 +72,7 @@ QByteArray LocalKeyProtector::loadOrCreateKey() const {
     QByteArray key(kKeySize, Qt::Uninitialized);
     if (RAND_bytes(bytes(key), kKeySize) != 1)
         cryptoFailure();
-    const QString path = keyFilePath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(key) != kKeySize || !file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar a chave local em %1: %2")
-                        .arg(path, file.errorString()));
+    files::writeFileAtomically(keyFilePath(), key, files::FileAccess::OwnerOnly);
     return key;
 }
 

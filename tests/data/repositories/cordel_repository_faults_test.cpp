@@ -2,6 +2,7 @@
 #include "data/repositories/cordel_repository.h"
 #include "data/repositories/repository_support.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -206,4 +207,53 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+}
+
+TEST(InterruptedSaves, ASuccessfulSaveRemovesThisPackagesOlderLeftoversOnly) {
+    QTemporaryDir dir, temp;
+    CordelRepository repo(temp.path());
+    const QString target = dir.filePath("cordel.crd");
+    repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Antigo"), target, std::nullopt);
+    const QByteArray package = test::readFile(target);
+
+    // What three killed saves of this package left beside it: each its temporary package, two
+    // of them also the ZIP library's own temporary file of it.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QStringList killed;
+    for (int k = 1; k <= 3; ++k) {
+        const QString tmp = QStringLiteral("%1.new_%2.tmp").arg(target).arg(now - k * 60000);
+        killed << tmp;
+        if (k != 2)
+            killed << tmp + (k == 1 ? ".a1B2c3" : ".Zz9yX8");
+    }
+    // Another package's leftovers, one of a save that started after this one, and names that
+    // only look alike.
+    const QStringList kept = {
+        dir.filePath("outro.crd.new_%1.tmp").arg(now - 60000),
+        dir.filePath("outro.crd.new_%1.tmp.a1B2c3").arg(now - 60000),
+        dir.filePath("cordel.crd2.new_%1.tmp").arg(now - 60000),
+        QStringLiteral("%1.new_%2.tmp").arg(target).arg(now + 3600000),
+        target + ".new_antigo.tmp",
+        target + ".bak.tmp",
+    };
+    for (const QString& path : killed + kept)
+        ASSERT_TRUE(test::writeFile(path, package.left(100)));
+
+    repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Novo"), target, std::nullopt);
+
+    EXPECT_EQ(repo.abrirArquivoCrd(target).capa->titulo, "Novo");
+    for (const QString& path : killed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(folderNames(dir.path()).size(), kept.size() + 1);
+
+    // A failed save removes nothing.
+    const QString another = QStringLiteral("%1.new_%2.tmp").arg(target).arg(now - 1000);
+    ASSERT_TRUE(test::writeFile(another, "x"));
+    FaultyRepository faulty(temp.path());
+    faulty.failing = {Step::MoveTempToTarget};
+    EXPECT_THROW(faulty.salvarPacote(test::bookletWithCoverPicture({}, {}), target, std::nullopt),
+                 Error);
+    EXPECT_TRUE(QFileInfo::exists(another));
 }

@@ -153,7 +153,7 @@ TEST_F(RepositoryTest, OpeningFailuresCarryTheirMessages) {
         {"nenhum.crd",
          "O arquivo de cordel não foi encontrado ou está vazio: " + file("nenhum.crd")},
         {"vazio.crd", "O arquivo de cordel não foi encontrado ou está vazio: " + file("vazio.crd")},
-        {"texto.crd", "Arquivo ZIP inválido: não é um arquivo ZIP"},
+        {"texto.crd", "O arquivo não é um pacote do Trovaleza (não está no formato ZIP)."},
         {"semjson.crd", "Arquivo projeto.json não encontrado no pacote .crd."},
         {"utf8.crd", "O arquivo projeto.json não está codificado em UTF-8 válido."},
         {"lista.crd", "*"},
@@ -218,6 +218,7 @@ TEST_F(RepositoryTest, HostileEntriesAndPicturePathsStayInsideTheWorkingFolder) 
                                                   {"..\\win.txt", "x"},
                                                   {"\\\\host\\x.txt", "x"},
                                                   {"assets\\ok.png", "ok"},
+                                                  {".trovaleza.lock", "x"},
                                                   {"assets/", {}, zip::Compression::Deflate, true},
                                                   {"projeto.json", json}})));
 
@@ -225,11 +226,11 @@ TEST_F(RepositoryTest, HostileEntriesAndPicturePathsStayInsideTheWorkingFolder) 
     const CordelModel cordel = m_repo.abrirArquivoCrd(file("mau.crd"));
     const QString work = *cordel.baseDir;
     EXPECT_EQ(folderNames(m_temp.path()), QStringList{QFileInfo(work).fileName()});
-    EXPECT_EQ(folderNames(work), QStringList{"assets"});
+    EXPECT_EQ(folderNames(work), (QStringList{".trovaleza.lock", "assets"})); // the folder's own
     EXPECT_EQ(folderNames(work + "/assets"), QStringList{"ok.png"});
     EXPECT_EQ(folderNames(m_dir.path()), QStringList{"mau.crd"});
     EXPECT_FALSE(QFileInfo::exists("/tmp/abs_trovaleza.txt"));
-    EXPECT_EQ(capture.lines().filter("Entrada insegura ignorada no pacote").size(), 6);
+    EXPECT_EQ(capture.lines().filter("Entrada insegura ignorada no pacote").size(), 7);
 
     EXPECT_EQ(*cordel.capa->imagemUrl, "");
     EXPECT_EQ(*cordel.capa->bordaUrl, "assets/ok.png");

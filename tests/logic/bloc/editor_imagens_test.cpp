@@ -44,7 +44,9 @@ TEST(EditorImagensTest, MissingSourceThrowsAPortugueseError) {
         imagens::colocarImagem(pasta.path(), "x.png", QDir(pasta.path()).filePath("nada.png"), {});
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith("não foi possível copiar")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("Não foi possível copiar")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(": o arquivo ou a pasta não existe."))
+            << e.message().toStdString();
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "core/log/log.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 namespace trovaleza::json {
 
@@ -40,11 +43,55 @@ const Json* find(const Json& object, std::string_view key) {
 }
 } // namespace
 
+namespace {
+// Raised by the parser's callback; never leaves parse().
+struct TooDeep {};
+
+// Line and column (from 1) of the reader's position `offset` (the count of bytes it had read, the
+// end of the input counting as one more), as the reader itself counts them.
+std::pair<int, int> lineAndColumn(const QByteArray& utf8, std::size_t offset) {
+    const qsizetype read = qsizetype(std::min<std::size_t>(offset, std::size_t(INT_MAX)));
+    int line = 1;
+    qsizetype lineStart = 0;
+    // A newline that was the last byte read still belongs to the line it ends.
+    for (qsizetype i = 0; i + 1 < std::min(read, utf8.size()); ++i) {
+        if (utf8[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return {line, int(std::max<qsizetype>(1, read - lineStart))};
+}
+} // namespace
+
 Json parse(const QByteArray& utf8) {
+    // The callback sees each container as it opens, before its content is built: a document
+    // nested beyond the limit is refused there, so no deep value ever exists.
+    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= kMaxDepth)
+            throw TooDeep{};
+        return true;
+    };
     try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd());
+        return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
+    } catch (const TooDeep&) {
+        throw JsonError(JsonError::Kind::TooDeep,
+                        QStringLiteral("Os dados JSON têm listas ou objetos aninhados em mais de "
+                                       "%1 níveis.")
+                            .arg(kMaxDepth),
+                        QStringLiteral("nesting deeper than %1 levels").arg(kMaxDepth));
+    } catch (const nlohmann::json::parse_error& e) {
+        const auto [line, column] = lineAndColumn(utf8, e.byte);
+        throw JsonError(JsonError::Kind::Syntax,
+                        QStringLiteral("Os dados JSON estão corrompidos (linha %1, coluna %2).")
+                            .arg(line)
+                            .arg(column),
+                        QString::fromUtf8(e.what()), line, column);
     } catch (const nlohmann::json::exception& e) {
-        throw JsonError(QStringLiteral("JSON inválido: %1").arg(QString::fromUtf8(e.what())));
+        throw JsonError(JsonError::Kind::Syntax, QStringLiteral("Os dados JSON estão corrompidos."),
+                        QString::fromUtf8(e.what()));
     }
 }
 
@@ -54,8 +101,55 @@ Json parseObject(const QByteArray& utf8) {
     return value;
 }
 
-QByteArray dumpCompact(const Json& value) { return dump(value, -1); }
-QByteArray dumpIndented(const Json& value) { return dump(value, 2); }
+JsonError inDocument(const JsonError& e, const QString& subject) {
+    const QString start = subject + QStringLiteral(" está corrompido");
+    switch (e.kind()) {
+    case JsonError::Kind::Syntax:
+        if (e.line() > 0)
+            return JsonError(
+                e.kind(),
+                start + QStringLiteral(" (linha %1, coluna %2).").arg(e.line()).arg(e.column()),
+                e.detail(), e.line(), e.column());
+        return JsonError(e.kind(), start + QLatin1Char('.'), e.detail());
+    case JsonError::Kind::TooDeep:
+        return JsonError(e.kind(),
+                         start + QStringLiteral(": tem listas ou objetos aninhados em mais de "
+                                                "%1 níveis.")
+                                     .arg(kMaxDepth),
+                         e.detail());
+    case JsonError::Kind::Content:
+        break;
+    }
+    QString why = e.message();
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    if (!why.isEmpty())
+        why[0] = why[0].toLower();
+    return JsonError(e.kind(), start + QStringLiteral(": ") + why + QLatin1Char('.'), e.detail());
+}
+
+Json parse(const QByteArray& utf8, const QString& subject) {
+    try {
+        return parse(utf8);
+    } catch (const JsonError& e) {
+        throw inDocument(e, subject);
+    }
+}
+
+Json parseObject(const QByteArray& utf8, const QString& subject) {
+    try {
+        return parseObject(utf8);
+    } catch (const JsonError& e) {
+        throw inDocument(e, subject);
+    }
+}
+
+QByteArray dumpCompact(const Json& value) {
+    return dump(value, -1);
+}
+QByteArray dumpIndented(const Json& value) {
+    return dump(value, 2);
+}
 
 Json real(double value, double fallback, std::string_view key) {
     if (std::isfinite(value))
@@ -64,7 +158,9 @@ Json real(double value, double fallback, std::string_view key) {
     return fallback;
 }
 
-Json text(const QString& value) { return toStd(value); }
+Json text(const QString& value) {
+    return toStd(value);
+}
 
 Json text(const std::optional<QString>& value) {
     return value ? Json(toStd(*value)) : Json(nullptr);
@@ -79,7 +175,7 @@ Json textList(const QStringList& values) {
 
 void requireObject(const Json& value, std::string_view what) {
     if (!value.is_object())
-        throw JsonError(QStringLiteral("Esperado um objeto JSON em %1").arg(keyText(what)));
+        throw JsonError(QStringLiteral("Esperado um objeto JSON em \"%1\"").arg(keyText(what)));
 }
 
 std::optional<QString> optString(const Json& object, std::string_view key) {

@@ -19,10 +19,23 @@ using Json = nlohmann::ordered_json;
 QString fromStd(const std::string& utf8);
 std::string toStd(const QString& text);
 
-// Parses UTF-8 JSON text; throws JsonError on bad syntax.
+// Deepest nesting of lists and objects a document may have; the root counts as level 1.
+constexpr int kMaxDepth = 64;
+
+// Parses UTF-8 JSON text; throws JsonError on bad syntax (kind Syntax, with line and column) or
+// on lists and objects nested deeper than kMaxDepth levels (kind TooDeep), which is refused
+// before any of the deep value is built: outside documents must not exhaust the stack of the
+// code that later copies, compares or writes them.
 Json parse(const QByteArray& utf8);
 // As parse, and throws JsonError unless the document is an object.
 Json parseObject(const QByteArray& utf8);
+
+// The same failure told of one document: `subject` names it as a sentence starts ("O feed",
+// "O arquivo projeto.json do pacote"), giving "O feed está corrompido (linha 1, coluna 12).".
+JsonError inDocument(const JsonError& error, const QString& subject);
+// parse() and parseObject() whose failures are told of `subject`.
+Json parse(const QByteArray& utf8, const QString& subject);
+Json parseObject(const QByteArray& utf8, const QString& subject);
 
 // Compact text, keys in insertion order, UTF-8, reals always with a fraction ("18.0").
 QByteArray dumpCompact(const Json& value);

@@ -33,8 +33,13 @@ CordelModel CordelModel::copyWith(const Changes& c) const {
         copy.paginas = std::make_shared<const PaginaList>(*c.paginas);
     if (c.contraCapa)
         copy.contraCapa = c.contraCapa;
-    if (c.baseDir)
+    if (c.baseDir) {
+        if (copy.baseDir != c.baseDir)
+            copy.baseDirOwner.reset();
         copy.baseDir = c.baseDir;
+    }
+    if (c.baseDirOwner)
+        copy.baseDirOwner = c.baseDirOwner;
     if (c.path)
         copy.path = c.path;
     apply(copy.isTemplate, c.isTemplate);

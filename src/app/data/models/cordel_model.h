@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/working_folder.h"
 #include "core/json/json.h"
 #include "data/models/capa_model.h"
 #include "data/models/contra_capa_model.h"
@@ -30,7 +31,11 @@ public:
     PaginasPtr paginas = std::make_shared<const PaginaList>();
     ContraCapaPtr contraCapa = std::make_shared<const ContraCapaModel>();
     std::optional<QString> baseDir; // working folder of the opened package; never stored
-    std::optional<QString> path;    // the ".crd" file; none when never saved
+    // Keeps the working folder alive while any copy of this booklet lives (undo steps, saves and
+    // exports on workers included); the folder goes with the last one. Null for a folder the
+    // program does not own. Never stored.
+    files::WorkingFolderPtr baseDirOwner;
+    std::optional<QString> path; // the ".crd" file; none when never saved
     std::optional<QString> assetsPath;
     qint64 ultimaPaginaLida = 0;
     bool isTemplate = false;
@@ -53,8 +58,9 @@ public:
     struct Changes {
         CapaPtr capa; // null: keep
         std::optional<PaginaList> paginas;
-        ContraCapaPtr contraCapa; // null: keep
-        std::optional<QString> baseDir;
+        ContraCapaPtr contraCapa;             // null: keep
+        std::optional<QString> baseDir;       // another folder drops the owner unless one is given
+        files::WorkingFolderPtr baseDirOwner; // null: keep
         std::optional<QString> path;
         std::optional<bool> isTemplate;
         std::optional<QString> fonteMiolo;

@@ -1,7 +1,11 @@
 #include "data/repositories/cordel_repository.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_paths.h"
+#include "core/files/working_folder.h"
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/services/zip/zip_archive.h"
@@ -11,12 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -44,20 +48,17 @@ constexpr qint64 kMaxJsonBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxThumbBytes = 64LL * 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
-std::filesystem::path fsPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+using files::toFsPath;
+
+// A file operation of the standard library that failed: the sentence names the file and says
+// why in Portuguese; the library's own text goes to the log.
+[[noreturn]] void failFs(const QString& what, const std::error_code& ec) {
+    throw Error(QStringLiteral("%1: %2.").arg(what, systemErrorText(ec.value())),
+                QString::fromLocal8Bit(ec.message()));
 }
 
-QString reasonOf(const std::error_code& ec) {
-    return QString::fromLocal8Bit(ec.message());
-}
-
-QString reasonOf(const std::exception& e) {
-    return QString::fromUtf8(e.what());
+QString logText() {
+    return errorLogText(std::current_exception());
 }
 
 bool existsOrLink(const QString& path) {
@@ -70,90 +71,55 @@ bool isNonEmptyFile(const QString& path) {
     return fi.isFile() && fi.size() > 0;
 }
 
-// Numbers for folder and file names: the current milliseconds, but strictly increasing within
-// the process, so two names asked for in the same millisecond still differ.
-qint64 nextNumber() {
-    static std::atomic<qint64> last{0};
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    qint64 previous = last.load();
-    qint64 next = 0;
-    do {
-        next = std::max(previous + 1, now);
-    } while (!last.compare_exchange_weak(previous, next));
-    return next;
-}
-
-// 0 on success, EEXIST when the name is taken, another error number otherwise. The folder is
-// created exclusively and readable by its owner only.
-int createPrivateFolder(const QString& path) {
-#ifdef Q_OS_WIN
-    if (QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return 0;
-    return existsOrLink(path) ? EEXIST : EIO;
-#else
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
-        return 0;
-    return errno;
-#endif
-}
-
-QString makeUniqueFolder(const QString& root, const QString& prefix) {
-    if (!QDir().mkpath(root))
-        throw Error(QStringLiteral("Falha ao criar a pasta temporária: %1").arg(root));
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const QString path = root + QLatin1Char('/') + prefix + QString::number(nextNumber());
-        const int code = createPrivateFolder(path);
-        if (code == 0)
-            return path;
-        if (code != EEXIST)
-            throw Error(QStringLiteral("Falha ao criar a pasta %1: %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(code))));
-    }
-    throw Error(QStringLiteral("Falha ao criar uma pasta temporária em %1").arg(root));
+[[noreturn]] void failFile(const QString& what, const QFileDevice& file) {
+    throw Error(QStringLiteral("%1: %2.").arg(what, fileErrorText(file)), file.errorString());
 }
 
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
+        failFile(QStringLiteral("Não foi possível gravar %1").arg(path), file);
 }
 
 void copyFile(const QString& from, const QString& to) {
     std::error_code ec;
-    std::filesystem::copy_file(fsPath(from), fsPath(to),
+    std::filesystem::copy_file(toFsPath(from), toFsPath(to),
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec)
-        throw Error(QStringLiteral("Falha ao copiar %1 para %2: %3").arg(from, to, reasonOf(ec)));
+        failFs(QStringLiteral("Não foi possível copiar %1 para %2").arg(from, to), ec);
 }
 
 void renameFile(const QString& from, const QString& to) {
     std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
     if (ec)
-        throw Error(QStringLiteral("Falha ao renomear %1 para %2: %3").arg(from, to, reasonOf(ec)));
+        failFs(QStringLiteral("Não foi possível renomear %1 para %2").arg(from, to), ec);
 }
 
 void removeFile(const QString& path) {
     std::error_code ec;
-    std::filesystem::remove(fsPath(path), ec);
+    std::filesystem::remove(toFsPath(path), ec);
     if (ec)
-        throw Error(QStringLiteral("Falha ao remover %1: %2").arg(path, reasonOf(ec)));
+        failFs(QStringLiteral("Não foi possível remover %1").arg(path), ec);
 }
 
 // Forces a written file onto the disk before it replaces anything.
 void flushToDisk(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(path, file.errorString()));
+        failFile(QStringLiteral("Não foi possível gravar %1").arg(path), file);
 #ifdef Q_OS_WIN
     const int rc = ::_commit(file.handle());
 #else
     const int rc = ::fsync(file.handle());
 #endif
-    if (rc != 0)
-        throw Error(QStringLiteral("Falha ao gravar %1 no disco: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (rc != 0) {
+        const int code = errno;
+        throw Error(QStringLiteral("Não foi possível gravar %1 no disco: %2.")
+                        .arg(path, systemErrorText(code)),
+                    QString::fromLocal8Bit(std::strerror(code)));
+    }
 }
 
 // Copies `from` over `to` through a temporary file and a rename, flushed to disk, so a crash
@@ -161,26 +127,20 @@ void flushToDisk(const QString& path) {
 void copyAtomically(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Falha ao ler %1: %2").arg(from, in.errorString()));
+        failFile(QStringLiteral("Não foi possível ler %1").arg(from), in);
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+        failFile(QStringLiteral("Não foi possível gravar %1").arg(to), out);
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(kCopyChunk);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Falha ao ler %1: %2").arg(from, in.errorString()));
+            failFile(QStringLiteral("Não foi possível ler %1").arg(from), in);
         if (out.write(buffer) != buffer.size())
-            throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+            failFile(QStringLiteral("Não foi possível gravar %1").arg(to), out);
     }
     if (!out.commit())
-        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
-}
-
-void writeAtomically(const QString& to, const QByteArray& bytes) {
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Error(QStringLiteral("Falha ao gravar %1: %2").arg(to, out.errorString()));
+        failFile(QStringLiteral("Não foi possível gravar %1").arg(to), out);
 }
 
 QString decodeStrictUtf8(const QByteArray& bytes, const QString& what) {
@@ -192,9 +152,11 @@ QString decodeStrictUtf8(const QByteArray& bytes, const QString& what) {
     return text;
 }
 
+const QString kProjetoSubject = QStringLiteral("O arquivo projeto.json do pacote");
+
 json::Json parseProjetoJson(const QByteArray& bytes) {
     decodeStrictUtf8(bytes, kProjetoJson);
-    return json::parseObject(bytes);
+    return json::parseObject(bytes, kProjetoSubject);
 }
 
 // Pictures are stored as they come (already compressed); the booklet's JSON and the rest deflate.
@@ -281,7 +243,11 @@ void clearUnsafePicturePaths(json::Json& root) {
 CordelModel readBooklet(const QByteArray& bytes) {
     json::Json root = parseProjetoJson(bytes);
     clearUnsafePicturePaths(root);
-    return CordelModel::fromJson(root);
+    try {
+        return CordelModel::fromJson(root);
+    } catch (const JsonError& e) {
+        throw json::inDocument(e, kProjetoSubject);
+    }
 }
 
 // A leftover worth restoring: a ZIP file that holds "projeto.json". A temporary package that
@@ -300,9 +266,9 @@ bool isRecoverableLeftover(const QString& path) {
         return false;
     try {
         return holdsProjetoJson(path);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         log::warning(QStringLiteral("Arquivo temporário inválido ignorado: %1").arg(path),
-                     reasonOf(e));
+                     logText());
         return false;
     }
 }
@@ -336,6 +302,42 @@ QString findLeftover(const QString& requested) {
 } // namespace
 
 // ---- saving ------------------------------------------------------------------------------------
+
+namespace {
+
+// After a successful save: the temporary packages of this target's earlier saves that were
+// interrupted ("<target>.new_<ms>.tmp" named before `startedMs`), and the ZIP library's own
+// temporary files of those ("….tmp.XXXXXX"). Another package's files, and any named at or after
+// the start (a save still running elsewhere), stay. A failure is only logged.
+void removeOwnLeftovers(const QString& targetPath, qint64 startedMs) {
+    const QFileInfo target(targetPath);
+#ifdef Q_OS_WIN
+    const auto options = QRegularExpression::CaseInsensitiveOption;
+#else
+    const auto options = QRegularExpression::NoPatternOption;
+#endif
+    const QRegularExpression own(
+        QStringLiteral("^%1\\.new_([0-9]{1,19})\\.tmp(\\.[A-Za-z0-9]{6})?$")
+            .arg(QRegularExpression::escape(target.fileName())),
+        options);
+    const QFileInfoList files =
+        target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        const QRegularExpressionMatch match = own.match(file.fileName());
+        bool ok = false;
+        const qint64 named = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+        if (!ok || named >= startedMs)
+            continue;
+        try {
+            removeFile(file.filePath());
+            log::info(QStringLiteral("Sobra de salvamento interrompido removida"), file.filePath());
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Falha ao remover sobra de salvamento"), logText());
+        }
+    }
+}
+
+} // namespace
 
 struct CordelRepository::SaveContext {
     QString workFolder;
@@ -402,24 +404,20 @@ void CordelRepository::replacePicturePaths(json::Json& root, SaveContext& contex
 
 void CordelRepository::salvarPacote(const CordelModel& cordel, const QString& targetPath,
                                     const std::optional<QByteArray>& thumbnailPng) {
+    // Leftovers named from before this moment belong to saves that can no longer be running.
+    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     SaveContext context;
     checkpoint(SaveStep::CreateWorkFolder, m_tempRoot);
-    context.workFolder = makeUniqueFolder(m_tempRoot, QStringLiteral("Trovaleza_"));
-    try {
-        context.assetsFolder = context.workFolder + QStringLiteral("/assets");
-        if (!QDir().mkdir(context.assetsFolder))
-            throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(context.assetsFolder));
-        doSave(cordel, targetPath, thumbnailPng, context);
-    } catch (...) {
-        // The save's own error is what the caller needs; a failed clean-up is only logged.
-        if (!QDir(context.workFolder).removeRecursively())
-            log::warning(QStringLiteral("Falha ao remover a pasta de trabalho do salvamento"),
-                         context.workFolder);
-        throw;
-    }
-    if (!QDir(context.workFolder).removeRecursively())
-        log::warning(QStringLiteral("Falha ao remover a pasta de trabalho do salvamento"),
-                     context.workFolder);
+    // The folder goes when this handle does, whatever happens; a failed removal is logged. It is
+    // locked meanwhile, so another instance's start-up sweep leaves it alone.
+    const files::WorkingFolderPtr work =
+        files::WorkingFolder::create(m_tempRoot, QStringLiteral("Trovaleza_"));
+    context.workFolder = work->path();
+    context.assetsFolder = context.workFolder + QStringLiteral("/assets");
+    if (!QDir().mkdir(context.assetsFolder))
+        throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(context.assetsFolder));
+    doSave(cordel, targetPath, thumbnailPng, context);
+    removeOwnLeftovers(targetPath, startedMs);
 }
 
 void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPath,
@@ -444,7 +442,7 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
         if (audio.exists()) {
             const QString audioOut = work + QLatin1Char('/') + kAudioCache;
             if (!QDir().mkdir(audioOut))
-                throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(audioOut));
+                throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(audioOut));
             for (const QFileInfo& file :
                  audio.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
                 copyFile(file.filePath(), audioOut + QLatin1Char('/') + file.fileName());
@@ -454,14 +452,17 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
     const QFileInfo target(targetPath);
     const QString targetDir = target.absolutePath();
     if (!QDir().mkpath(targetDir))
-        throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(targetDir));
+        throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(targetDir));
 
     QString tempPackage;
     do {
-        tempPackage = QStringLiteral("%1.new_%2.tmp").arg(targetPath).arg(nextNumber());
+        tempPackage =
+            QStringLiteral("%1.new_%2.tmp").arg(targetPath).arg(files::uniqueMilliseconds());
     } while (existsOrLink(tempPackage));
     checkpoint(SaveStep::WriteZip, tempPackage);
-    zip::writeFolderArchive(work, tempPackage, chooseCompression);
+    zip::writeFolderArchive(work, tempPackage, chooseCompression, [](const QString& name) {
+        return !files::WorkingFolder::isLockEntry(name);
+    });
 
     // Verification; a temporary package that fails it stays where it is.
     checkpoint(SaveStep::Verify, tempPackage);
@@ -490,8 +491,8 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
             return;
         try {
             removeFile(tempPackage);
-        } catch (const std::exception& e) {
-            log::warning(QStringLiteral("Falha ao remover o pacote temporário"), reasonOf(e));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Falha ao remover o pacote temporário"), logText());
         }
     };
     try {
@@ -509,8 +510,8 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
             try {
                 checkpoint(SaveStep::RestoreBackup, backup);
                 renameFile(backup, targetPath);
-            } catch (const std::exception& e) {
-                log::warning(QStringLiteral("Falha ao restaurar o pacote anterior"), reasonOf(e));
+            } catch (const std::exception&) {
+                log::warning(QStringLiteral("Falha ao restaurar o pacote anterior"), logText());
             }
         }
         removeTemp();
@@ -520,8 +521,8 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
     if (movedAway && existsOrLink(backup)) {
         try {
             removeFile(backup);
-        } catch (const std::exception& e) {
-            log::warning(QStringLiteral("Falha ao remover o pacote anterior"), reasonOf(e));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Falha ao remover o pacote anterior"), logText());
         }
     }
     removeTemp();
@@ -534,15 +535,26 @@ namespace {
 
 struct Extracted {
     std::optional<CordelModel> cordel;
-    QString workFolder;
+    // Removed with everything extracted into it when the open fails before a booklet holds it.
+    files::WorkingFolderPtr workFolder;
 };
+
+// A file entry whose folder cannot be made because a file of that name is in the way (or the
+// reverse, which extractToFile reports): the package names one path as both.
+[[noreturn]] void failBothFileAndFolder(const QString& entryName) {
+    throw zip::ZipError(zip::Problem::Damaged,
+                        QStringLiteral("O pacote está danificado: \"%1\" é ao mesmo tempo um "
+                                       "arquivo e uma pasta.")
+                            .arg(entryName));
+}
 
 Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) {
     if (reader.totalSize() > CordelRepository::kMaxUnpackedBytes)
         throw Error(QStringLiteral(
             "O pacote .crd é grande demais para ser aberto: mais de 2 GiB descompactados."));
     Extracted result;
-    result.workFolder = makeUniqueFolder(tempRoot, QString());
+    result.workFolder = files::WorkingFolder::create(tempRoot);
+    const QString& workFolder = result.workFolder->path();
     for (const zip::EntryInfo& entry : reader.entries()) {
         if (entry.isDirectory)
             continue;
@@ -550,14 +562,20 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
             result.cordel = readBooklet(reader.read(entry.index, kMaxJsonBytes));
             continue;
         }
-        const QString destination = zip::safeJoin(result.workFolder, entry.name);
-        if (destination.isEmpty()) {
+        const QString destination = zip::safeJoin(workFolder, entry.name);
+        if (destination.isEmpty() ||
+            files::WorkingFolder::isLockEntry(destination.mid(workFolder.size() + 1))) {
             log::warning(QStringLiteral("Entrada insegura ignorada no pacote"), entry.name);
             continue;
         }
         const QString folder = QFileInfo(destination).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(folder));
+        if (!QDir().mkpath(folder)) {
+            for (QString up = folder; up.size() > workFolder.size(); up = QFileInfo(up).path()) {
+                if (QFileInfo(up).isFile())
+                    failBothFileAndFolder(entry.name);
+            }
+            throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
+        }
         reader.extractToFile(entry.index, destination);
     }
     return result;
@@ -574,8 +592,8 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
                           .arg(leftover, arquivo));
             try {
                 copyAtomically(leftover, arquivo);
-            } catch (const std::exception& e) {
-                log::warning(QStringLiteral("Falha ao restaurar o pacote"), reasonOf(e));
+            } catch (const std::exception&) {
+                log::warning(QStringLiteral("Falha ao restaurar o pacote"), logText());
                 source = leftover;
             }
         }
@@ -589,7 +607,8 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
     if (!extracted.cordel)
         throw Error(QStringLiteral("Arquivo projeto.json não encontrado no pacote .crd."));
     return extracted.cordel->copyWith(CordelModel::Changes{
-        .baseDir = extracted.workFolder,
+        .baseDir = extracted.workFolder->path(),
+        .baseDirOwner = extracted.workFolder,
         .path = arquivo,
     });
 }
@@ -601,7 +620,8 @@ CordelModel CordelRepository::abrirCrdDosAssets() {
     if (!extracted.cordel)
         throw Error(QStringLiteral("Arquivo projeto.json não encontrado no template."));
     return extracted.cordel->copyWith(CordelModel::Changes{
-        .baseDir = extracted.workFolder,
+        .baseDir = extracted.workFolder->path(),
+        .baseDirOwner = extracted.workFolder,
         .clearPath = true,
     });
 }
@@ -631,8 +651,8 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
             }
         }
         return CordelMetadata(arquivo, titulo, autor, isTemplate, isDownloaded, thumbnail);
-    } catch (const std::exception& e) {
-        log::warning(QStringLiteral("Pacote .crd ilegível ignorado: %1").arg(arquivo), reasonOf(e));
+    } catch (const std::exception&) {
+        log::warning(QStringLiteral("Pacote .crd ilegível ignorado: %1").arg(arquivo), logText());
         return std::nullopt;
     }
 }
@@ -653,9 +673,9 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
         try {
             if (auto card = peekCrdMetadata(file.filePath()))
                 cards.push_back(std::move(*card));
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             log::warning(QStringLiteral("Erro ao ler metadados de %1").arg(file.filePath()),
-                         reasonOf(e));
+                         logText());
         }
     }
 
@@ -681,10 +701,10 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
             known.insert(baseName);
             if (auto card = peekCrdMetadata(targetPath))
                 cards.push_back(std::move(*card));
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             log::warning(
                 QStringLiteral("Arquivo temporário inválido ignorado: %1").arg(file.filePath()),
-                reasonOf(e));
+                logText());
         }
     }
 
@@ -698,10 +718,10 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
             try {
                 if (auto card = peekCrdMetadata(file.filePath(), true))
                     cards.push_back(std::move(*card));
-            } catch (const std::exception& e) {
+            } catch (const std::exception&) {
                 log::warning(QStringLiteral("Erro ao ler metadados de cordel baixado %1")
                                  .arg(file.filePath()),
-                             reasonOf(e));
+                             logText());
             }
         }
     }
@@ -711,7 +731,7 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
 void CordelRepository::provisionarExemplosEmBaixados(const QString& baixadosFolder) const {
     try {
         if (!QDir().mkpath(baixadosFolder))
-            throw Error(QStringLiteral("Falha ao criar a pasta %1").arg(baixadosFolder));
+            throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(baixadosFolder));
         const QString name = QString::fromLatin1(kExampleName);
         const QString file = QDir(baixadosFolder).filePath(name);
         if (isNonEmptyFile(file))
@@ -719,14 +739,14 @@ void CordelRepository::provisionarExemplosEmBaixados(const QString& baixadosFold
         try {
             const QByteArray bytes =
                 AssetBundle::current()->readBytes(QStringLiteral("assets/example/") + name);
-            writeAtomically(file, bytes);
+            files::writeFileAtomically(file, bytes);
             log::info(QStringLiteral("Cordel de exemplo provisionado em baixados"), file);
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             log::warning(QStringLiteral("Aviso ao carregar asset de exemplo %1").arg(name),
-                         reasonOf(e));
+                         logText());
         }
-    } catch (const std::exception& e) {
-        log::warning(QStringLiteral("Erro ao provisionar exemplos em baixados"), reasonOf(e));
+    } catch (const std::exception&) {
+        log::warning(QStringLiteral("Erro ao provisionar exemplos em baixados"), logText());
     }
 }
 

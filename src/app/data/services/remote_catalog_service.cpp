@@ -1,5 +1,6 @@
 #include "data/services/remote_catalog_service.h"
 
+#include "core/errors/error_text.h"
 #include "core/json/json.h"
 #include "core/log/log.h"
 #include "data/models/model_json_helpers.h"
@@ -29,12 +30,6 @@ using std::chrono::milliseconds;
 
 const QString kNoValidAddress = QStringLiteral("Nenhuma URL de fonte válida informada.");
 const QString kDefaultFeedName = QStringLiteral("Minha Coleção de Cordéis");
-
-QString messageOf(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const Error*>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 bool isHttpScheme(const QString& scheme) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -180,7 +175,7 @@ QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManage
     Q_UNUSED(decoded)
     if (decoder.hasError())
         throw RemoteCatalogError(QStringLiteral("O feed não está em UTF-8 válido."));
-    const json::Json value = json::parse(*body);
+    const json::Json value = json::parse(*body, QStringLiteral("O feed"));
     co_return RemoteCordelFeed::fromJson(value);
 }
 
@@ -237,8 +232,8 @@ RemoteCordelItem readPackage(const QFileInfo& file, const QString& base) {
     for (const zip::EntryInfo& entry : reader.entries()) {
         if (entry.isDirectory || entry.name != QLatin1String("projeto.json"))
             continue;
-        const json::Json doc = json::parse(reader.read(entry.index));
-        json::requireObject(doc, "projeto.json");
+        const json::Json doc =
+            json::parseObject(reader.read(entry.index), QStringLiteral("O arquivo projeto.json"));
         const json::Json* capa = json::optObject(doc, "Capa");
         item.titulo = docText(doc, capa, "DocTitulo", "Titulo").value_or(item.titulo);
         const auto docAutores = doc.find("DocAutores");
@@ -288,8 +283,9 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
     };
 
     SyncResult result;
-    const auto warn = [&result](const QString& text) {
-        log::warning(text);
+    // The warning a poet reads; the log line adds the library's own text when there is one.
+    const auto warn = [&result](const QString& text, const QString& detail = {}) {
+        log::warning(detail.isEmpty() ? text : text + QStringLiteral(" [") + detail + u']');
         result.warnings.append(text);
     };
 
@@ -316,8 +312,10 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
         try {
             const RemoteCordelFeed feed = co_await fetchFeedWith(client, limits, valid[i]);
             merged.append(feed.cordeis);
-        } catch (const std::exception& e) {
-            warn(QStringLiteral("Erro na fonte %1: %2").arg(valid[i], messageOf(e)));
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            warn(QStringLiteral("Erro na fonte %1: %2").arg(valid[i], errorText(error)),
+                 errorDetail(error));
         }
     }
 
@@ -375,9 +373,9 @@ QList<RemoteCordelItem> CordelRemoteSourceService::scanFolder(const QString& fol
             continue;
         try {
             items.append(readPackage(file, base));
-        } catch (const std::exception& e) {
+        } catch (...) {
             log::warning(QStringLiteral("Erro ao ler .crd para feed (%1)").arg(file.filePath()),
-                         messageOf(e));
+                         errorLogText(std::current_exception()));
         }
     }
     return items;

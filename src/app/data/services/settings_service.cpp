@@ -1,7 +1,9 @@
 #include "data/services/settings_service.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
+#include "core/files/atomic_file.h"
 #include "core/log/log.h"
 #include "platform/key_protector.h"
 #include "platform/login_startup.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,18 +26,6 @@ namespace {
 
 const QString kDefaultAsset = QStringLiteral("assets/config.json");
 constexpr const char* kApiKey = "GeminiApiKey";
-
-QString messageOf(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
-// A syntax error quotes the text it stopped at, which may be the speech key: keep only where.
-QString withoutQuotedText(QString message) {
-    const qsizetype quoted = message.indexOf(QStringLiteral("; last read:"));
-    if (quoted >= 0)
-        message.truncate(quoted);
-    return message;
-}
 
 // One worker for every settings file operation of the process, so they run one after another.
 // A save still running when the application object goes away is finished first.
@@ -106,21 +95,25 @@ struct SettingsService::Impl {
             if (text.isEmpty()) {
                 try {
                     text = assets()->readBytes(kDefaultAsset);
-                } catch (const std::exception& e) {
-                    log::warning(QStringLiteral("Erro ao carregar asset default"), messageOf(e));
+                } catch (const std::exception&) {
+                    log::warning(QStringLiteral("Erro ao carregar asset default"),
+                                 errorLogText(std::current_exception()));
                     text.clear();
                 }
             }
             if (!text.isEmpty()) {
-                json::Json object = json::parseObject(text);
+                json::Json object =
+                    json::parseObject(text, QStringLiteral("O arquivo config.json"));
                 const auto it = object.find(kApiKey);
                 if (it != object.end() && it->is_string())
                     *it = json::toStd(revealKey(json::fromStd(it->get<std::string>())));
                 settings = SettingsModel::fromJson(object);
             }
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
+            // Only the Portuguese sentence: the reader's own text quotes what it stopped at,
+            // which may be the speech key.
             log::warning(QStringLiteral("Erro ao carregar configurações"),
-                         withoutQuotedText(messageOf(e)));
+                         errorText(std::current_exception()));
             settings = SettingsModel();
         }
         if (settings.storagePath.isEmpty()) {
@@ -154,15 +147,11 @@ struct SettingsService::Impl {
             const QString folder = QFileInfo(path).absolutePath();
             if (!QDir().mkpath(folder))
                 throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) ||
-                !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-                file.write(bytes) != bytes.size() || !file.commit())
-                throw Error(
-                    QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+            files::writeFileAtomically(path, bytes, files::FileAccess::OwnerOnly);
             log::info(QStringLiteral("Configurações salvas em"), QDir::toNativeSeparators(path));
-        } catch (const std::exception& e) {
-            log::warning(QStringLiteral("Erro ao salvar configurações"), messageOf(e));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Erro ao salvar configurações"),
+                         errorLogText(std::current_exception()));
             return;
         }
         updateLoginStartup(settings.iniciarComWindows);
@@ -176,8 +165,9 @@ struct SettingsService::Impl {
             return;
         try {
             platform.loginStartup->apply(enabled, executable);
-        } catch (const std::exception& e) {
-            log::warning(QStringLiteral("Erro ao atualizar registro do Windows"), messageOf(e));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Erro ao atualizar registro do Windows"),
+                         errorLogText(std::current_exception()));
         }
     }
 
@@ -203,19 +193,16 @@ struct SettingsService::Impl {
                     continue;
                 const QByteArray bytes = bundle->readBytes(name);
                 // Written whole or not at all: a cut-off copy would count as present next time.
-                QSaveFile file(target);
-                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-                    !file.commit())
-                    throw Error(QStringLiteral("Não foi possível gravar %1: %2")
-                                    .arg(target, file.errorString()));
+                files::writeFileAtomically(target, bytes);
                 log::info(QStringLiteral("Modelo padrão extraído com sucesso"),
                           QDir::toNativeSeparators(target));
             }
             const SettingsModel done = settings.copyWith({.modelosPadraoExtraidos = true});
             save(done);
             return done;
-        } catch (const std::exception& e) {
-            log::warning(QStringLiteral("Erro ao extrair modelos padrão"), messageOf(e));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Erro ao extrair modelos padrão"),
+                         errorLogText(std::current_exception()));
             return settings;
         }
     }

@@ -1,6 +1,7 @@
 #include "data/services/template_registry.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 
@@ -28,7 +29,8 @@ Json config(std::initializer_list<std::pair<const char*, Json>> entries) {
 // Fills `list` from one catalogue; throws on the first failure, keeping what was read before it.
 void loadCatalogue(const AssetBundle& bundle, const QString& asset,
                    QList<TemplateDefinition>& list) {
-    const Json doc = json::parse(bundle.readBytes(asset));
+    const Json doc =
+        json::parse(bundle.readBytes(asset), QStringLiteral("O catálogo %1").arg(asset));
     if (!doc.is_array())
         throw JsonError(QStringLiteral("o catálogo não é uma lista JSON"));
     list.clear();
@@ -40,10 +42,13 @@ void loadKind(const AssetBundle& bundle, const char* file, QList<TemplateDefinit
     const QString name = QString::fromUtf8(file);
     try {
         loadCatalogue(bundle, QStringLiteral("assets/templates/%1.json").arg(name), list);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        QString error = errorLogText(std::current_exception());
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
         log::warning(QStringLiteral("Erro ao carregar %1.json dos assets: %2. Usando fallbacks em "
                                     "memória.")
-                         .arg(name, QString::fromUtf8(e.what())));
+                         .arg(name, error));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "logic/bloc/bloc.h"
 
+#include "core/errors/error_text.h"
+
 #include <QMetaObject>
 
 namespace trovaleza::bloc {
@@ -23,13 +25,7 @@ void BlocBase::finished() {
 }
 
 void BlocBase::logUnhandled(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        log::warning(QStringLiteral("Erro não tratado em um evento"), QString::fromUtf8(e.what()));
-    } catch (...) {
-        log::warning(QStringLiteral("Erro não tratado em um evento: exceção desconhecida"));
-    }
+    log::warning(QStringLiteral("Erro não tratado em um evento"), errorLogText(error));
 }
 
 } // namespace trovaleza::bloc

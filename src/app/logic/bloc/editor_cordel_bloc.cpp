@@ -1,9 +1,9 @@
 #include "logic/bloc/editor_cordel_bloc.h"
 
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository_interface.h"
-#include "logic/bloc/error_text.h"
 
 namespace trovaleza {
 
@@ -160,7 +160,7 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
         if (geracao != m_geracao)
             co_return;
         log::warning(QStringLiteral("Erro ao abrir o cordel em branco"),
-                     errorText(std::current_exception()));
+                     errorLogText(std::current_exception()));
     }
     if (!novo) {
         // The blank package could not be read: start from the built-in empty booklet.
@@ -214,7 +214,8 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
     } catch (...) {
         if (geracao != m_geracao)
             co_return;
-        log::warning(QStringLiteral("Erro ao abrir o cordel"), errorText(std::current_exception()));
+        log::warning(QStringLiteral("Erro ao abrir o cordel"),
+                     errorLogText(std::current_exception()));
         substituirCordel(std::make_shared<EditorErro>());
     }
 }
@@ -243,7 +244,7 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
         m_salvando = false;
         // The package file stays as it was and the booklet on screen is kept.
         log::warning(QStringLiteral("Erro ao salvar o cordel"),
-                     errorText(std::current_exception()));
+                     errorLogText(std::current_exception()));
         co_return;
     }
     m_salvando = false;

@@ -22,6 +22,11 @@ using PaginaPtr = std::shared_ptr<const PaginaModel>;
 // The store of the booklet open in the editor: opening, creating and saving through the package
 // repository (on the worker pool), every editing operation, and the undo and redo histories.
 //
+// The booklet's working folder is owned by the booklets that refer to it (the published state,
+// the undo and redo steps, a save's copy on a worker): opening another booklet clears the
+// histories and replaces the state, so the previous folder goes as soon as no save or export of
+// it still runs; destroying the store at the end of the program lets go of the last one.
+//
 // Handlers that wait never lose what was published meanwhile:
 //  * every open or new booklet takes a new generation number when it starts and when it
 //    publishes its result; an open that finishes after a newer one started publishes nothing;
@@ -114,9 +119,9 @@ private:
     using AplicarImagem = std::function<std::optional<CordelModel>(const CordelModel& atual,
                                                                    const QString& relativo)>;
     QCoro::Task<> gravarImagem(Imagem imagem, AplicarImagem aplicar);
-    // The booklet's working folder; a booklet without one gets a folder of its own under the
-    // temporary folder, the same for every picture until another booklet is opened.
-    QString pastaDeTrabalho(const CordelModel& cordel);
+    // The booklet's working folder and its owner; a booklet without one gets a folder of its own
+    // under the temporary folder, the same for every picture until another booklet is opened.
+    std::pair<QString, files::WorkingFolderPtr> pastaDeTrabalho(const CordelModel& cordel);
 
     std::shared_ptr<CordelRepositoryInterface> m_repository;
     std::deque<CordelPtr> m_historicoDesfazer; // oldest first
@@ -126,7 +131,9 @@ private:
     std::shared_ptr<const MonotonicClock> m_clock;
     quint64 m_geracao = 0; // a new one whenever an open or new booklet starts or ends
     quint64 m_versao = 0;  // a new one for every booklet published by an edit, undo or redo
-    std::optional<std::pair<quint64, QString>> m_pastaSemBase; // generation, folder
+    // The folder made for a booklet without one, by generation; held only by the booklets (and
+    // pictures being written) that use it, so it goes with them.
+    std::optional<std::pair<quint64, std::weak_ptr<const files::WorkingFolder>>> m_pastaSemBase;
 };
 
 } // namespace trovaleza

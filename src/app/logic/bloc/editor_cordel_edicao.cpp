@@ -2,16 +2,17 @@
 // publishes it as one undo step (continuous typing is coalesced by the history).
 #include "logic/bloc/editor_cordel_bloc.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "core/utils/password_hash_helper.h"
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_imagens.h"
-#include "logic/bloc/error_text.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QUuid>
+
+#include <tuple>
 
 namespace trovaleza {
 
@@ -321,16 +322,19 @@ void EditorCordelBloc::onRemoverSenhaProtecao(const RemoverSenhaProtecao&) {
 
 // ---- pictures ----
 
-QString EditorCordelBloc::pastaDeTrabalho(const CordelModel& cordel) {
+std::pair<QString, files::WorkingFolderPtr>
+EditorCordelBloc::pastaDeTrabalho(const CordelModel& cordel) {
     if (cordel.baseDir && !cordel.baseDir->isEmpty())
-        return *cordel.baseDir;
+        return {*cordel.baseDir, cordel.baseDirOwner};
     // Never the shared temporary folder itself: other programs' files live there.
-    if (!m_pastaSemBase || m_pastaSemBase->first != m_geracao)
-        m_pastaSemBase.emplace(m_geracao,
-                               QDir(QDir::tempPath())
-                                   .filePath(QStringLiteral("trovaleza_") +
-                                             QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    return m_pastaSemBase->second;
+    files::WorkingFolderPtr pasta;
+    if (m_pastaSemBase && m_pastaSemBase->first == m_geracao)
+        pasta = m_pastaSemBase->second.lock();
+    if (!pasta) {
+        pasta = files::WorkingFolder::create();
+        m_pastaSemBase.emplace(m_geracao, pasta);
+    }
+    return {pasta->path(), pasta};
 }
 
 QCoro::Task<> EditorCordelBloc::gravarImagem(Imagem imagem, AplicarImagem aplicar) {
@@ -338,14 +342,16 @@ QCoro::Task<> EditorCordelBloc::gravarImagem(Imagem imagem, AplicarImagem aplica
     if (!inicio)
         co_return;
     const quint64 geracao = m_geracao;
-    const QString pasta = pastaDeTrabalho(*inicio);
+    QString pasta;
+    files::WorkingFolderPtr dono; // keeps the folder while the picture is written
     try {
+        std::tie(pasta, dono) = pastaDeTrabalho(*inicio);
         auto trabalho = runInWorker([pasta, imagem] {
             colocarImagem(pasta, imagem.nomeArquivo, imagem.origem, imagem.bytes);
         });
         co_await trabalho;
     } catch (...) {
-        log::warning(imagem.linhaErro, errorText(std::current_exception()));
+        log::warning(imagem.linhaErro, errorLogText(std::current_exception()));
         co_return;
     }
     // Apply only this picture to the booklet current now, so that changes published while the
@@ -357,7 +363,9 @@ QCoro::Task<> EditorCordelBloc::gravarImagem(Imagem imagem, AplicarImagem aplica
     std::optional<CordelModel> novo = aplicar(*atual, relativo);
     if (!novo)
         co_return;
-    emitCarregado(std::make_shared<const CordelModel>(novo->copyWith({.baseDir = pasta})), atual);
+    emitCarregado(std::make_shared<const CordelModel>(
+                      novo->copyWith({.baseDir = pasta, .baseDirOwner = dono})),
+                  atual);
 }
 
 QCoro::Task<> EditorCordelBloc::onAtualizarImagemCapa(const AtualizarImagemCapa& e) {

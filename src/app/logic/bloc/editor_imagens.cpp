@@ -1,10 +1,12 @@
 #include "logic/bloc/editor_imagens.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -24,21 +26,17 @@ void colocarImagem(const QString& pasta, const QString& nome, const QString& ori
         throw Error(QStringLiteral("não foi possível criar a pasta %1").arg(destinoPasta));
     const QString destino = QDir(destinoPasta).filePath(nome);
     if (origem.isEmpty()) {
-        QSaveFile arquivo(destino);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
-            !arquivo.commit())
-            throw Error(QStringLiteral("não foi possível gravar %1: %2")
-                            .arg(destino, arquivo.errorString()));
+        files::writeFileAtomically(destino, bytes);
         return;
     }
     std::error_code erro;
-    std::filesystem::copy_file(std::filesystem::path(origem.toStdU16String()),
-                               std::filesystem::path(destino.toStdU16String()),
+    std::filesystem::copy_file(files::toFsPath(origem), files::toFsPath(destino),
                                // QFile::copy would refuse an existing target
                                std::filesystem::copy_options::overwrite_existing, erro);
     if (erro)
-        throw Error(QStringLiteral("não foi possível copiar %1 para %2: %3")
-                        .arg(origem, destino, QString::fromLocal8Bit(erro.message())));
+        throw Error(QStringLiteral("Não foi possível copiar %1 para %2: %3.")
+                        .arg(origem, destino, systemErrorText(erro.value())),
+                    QString::fromLocal8Bit(erro.message()));
 }
 
 bool alvoValido(const QString& alvo) {

@@ -194,7 +194,9 @@ TEST(ZipReader, RefusesWhatIsNotAnArchive) {
         ZipReader::fromBytes("PK\x03\x04 quebrado");
         FAIL();
     } catch (const ZipError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Arquivo ZIP inválido: "))) << e.what();
+        EXPECT_EQ(e.problem(), Problem::NotZip);
+        EXPECT_EQ(e.message(), "O arquivo não é um pacote do Trovaleza (não está no formato ZIP).");
+        EXPECT_FALSE(e.detail().isEmpty()) << "libzip's own text is kept for the log";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/services/zip/zip_archive.h"
 
+#include "core/errors/error_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,53 +18,140 @@ namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
 
-// libzip's reason in Portuguese for the errors a user can meet; its own text otherwise.
-QString libzipReason(zip_error_t* error) {
-    switch (zip_error_code_zip(error)) {
+// What a libzip error code means for a user, as the ending of a Portuguese sentence.
+struct Reason {
+    Problem problem;
+    QString phrase;
+};
+
+Reason reasonOf(int code, int systemCode) {
+    switch (code) {
     case ZIP_ER_NOZIP:
-        return QStringLiteral("não é um arquivo ZIP");
-    case ZIP_ER_INCONS:
-        return QStringLiteral("arquivo ZIP inconsistente ou danificado");
-    case ZIP_ER_CRC:
-        return QStringLiteral("conteúdo danificado (CRC não confere)");
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_COMPRESSED_DATA:
-        return QStringLiteral("dados compactados danificados");
+        return {Problem::NotZip, {}};
+    case ZIP_ER_MULTIDISK:
+        return {Problem::Unsupported, QStringLiteral("vários volumes")};
     case ZIP_ER_COMPNOTSUPP:
-        return QStringLiteral("método de compressão não suportado");
+        return {Problem::Unsupported, QStringLiteral("método de compressão desconhecido")};
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
-        return QStringLiteral("entrada criptografada não suportada");
+    case ZIP_ER_WRONGPASSWD:
+        return {Problem::Unsupported, QStringLiteral("conteúdo protegido por senha")};
+    case ZIP_ER_CRC:
+        return {Problem::Damaged, QStringLiteral("o conteúdo não confere com o original")};
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return {Problem::Damaged, QStringLiteral("os dados compactados estão danificados")};
+    case ZIP_ER_INCONS:
+    case ZIP_ER_INVAL:
+        return {Problem::Damaged, QStringLiteral("a estrutura do arquivo é inconsistente")};
     case ZIP_ER_EOF:
-        return QStringLiteral("fim inesperado do arquivo");
+        return {Problem::Damaged, QStringLiteral("o arquivo termina antes do esperado")};
     case ZIP_ER_MEMORY:
-        return QStringLiteral("memória insuficiente");
+        return {Problem::Resources, QStringLiteral("memória insuficiente")};
     case ZIP_ER_OPEN:
     case ZIP_ER_NOENT:
-        return QStringLiteral("não foi possível abrir o arquivo");
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
-        return QStringLiteral("erro de leitura");
     case ZIP_ER_WRITE:
     case ZIP_ER_CLOSE:
     case ZIP_ER_RENAME:
     case ZIP_ER_TMPOPEN:
-        return QStringLiteral("erro de gravação");
+    case ZIP_ER_REMOVE:
+    case ZIP_ER_TELL:
+    case ZIP_ER_RDONLY:
+        return {Problem::Io, systemCode != 0 ? systemErrorText(systemCode)
+                                             : QStringLiteral("erro de leitura ou gravação")};
     default:
-        return QString::fromUtf8(zip_error_strerror(error));
+        return {Problem::Damaged, QStringLiteral("o arquivo não pôde ser interpretado")};
     }
 }
 
-QString libzipReason(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString reason = libzipReason(&error);
-    zip_error_fini(&error);
-    return reason;
+struct Failure {
+    Reason reason;
+    QString detail; // libzip's own text
+};
+
+Failure failureOf(zip_error_t* error) {
+    const int system =
+        zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    return {reasonOf(zip_error_code_zip(error), system),
+            QString::fromUtf8(zip_error_strerror(error))};
 }
 
-[[noreturn]] void failOpen(const QString& reason) {
-    throw ZipError(QStringLiteral("Arquivo ZIP inválido: %1").arg(reason));
+Failure failureOf(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    Failure failure = failureOf(&error);
+    zip_error_fini(&error);
+    return failure;
+}
+
+Failure plainFailure(const QString& phrase) {
+    return {{Problem::Io, phrase}, {}};
+}
+
+// The sentence for an archive that cannot be opened as a package.
+[[noreturn]] void failOpen(const Failure& failure) {
+    const Reason& r = failure.reason;
+    switch (r.problem) {
+    case Problem::NotZip:
+        throw ZipError(r.problem,
+                       QStringLiteral("O arquivo não é um pacote do Trovaleza (não está "
+                                      "no formato ZIP)."),
+                       failure.detail);
+    case Problem::Unsupported:
+        throw ZipError(r.problem,
+                       QStringLiteral("O pacote usa um formato de ZIP que o Trovaleza não lê (%1).")
+                           .arg(r.phrase),
+                       failure.detail);
+    case Problem::Damaged:
+        throw ZipError(
+            r.problem,
+            QStringLiteral("O pacote está danificado e não pode ser aberto (%1).").arg(r.phrase),
+            failure.detail);
+    case Problem::Io:
+    case Problem::Resources:
+        throw ZipError(r.problem,
+                       QStringLiteral("Não foi possível ler o pacote: %1.").arg(r.phrase),
+                       failure.detail);
+    }
+    throw ZipError(r.problem, QStringLiteral("O pacote não pôde ser lido."), failure.detail);
+}
+
+// The sentence for one entry that cannot be read.
+[[noreturn]] void failEntry(const QString& name, const Failure& failure) {
+    const Reason& r = failure.reason;
+    switch (r.problem) {
+    case Problem::Unsupported:
+        throw ZipError(r.problem,
+                       QStringLiteral("O pacote usa um formato de ZIP que o Trovaleza não lê (%1, "
+                                      "em \"%2\").")
+                           .arg(r.phrase, name),
+                       failure.detail);
+    case Problem::Io:
+    case Problem::Resources:
+        throw ZipError(
+            r.problem,
+            QStringLiteral("Não foi possível ler \"%1\" do pacote: %2.").arg(name, r.phrase),
+            failure.detail);
+    case Problem::NotZip:
+    case Problem::Damaged:
+        break;
+    }
+    throw ZipError(Problem::Damaged,
+                   QStringLiteral("O pacote está danificado: em \"%1\", %2.").arg(name, r.phrase),
+                   failure.detail);
+}
+
+// The sentence for an archive that cannot be written.
+[[noreturn]] void failWrite(const QString& zipPath, const Failure& failure) {
+    throw ZipError(failure.reason.problem == Problem::Resources ? Problem::Resources : Problem::Io,
+                   QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+                       .arg(zipPath, failure.reason.problem == Problem::Io ||
+                                             failure.reason.problem == Problem::Resources
+                                         ? failure.reason.phrase
+                                         : QStringLiteral("erro ao montar o arquivo ZIP")),
+                   failure.detail);
 }
 
 QDateTime fromTimeT(time_t t) {
@@ -127,10 +216,31 @@ ZipReader::ZipReader(ZipReader&&) noexcept = default;
 ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
+namespace {
+
+ZipError emptyPackage() {
+    return ZipError(Problem::Damaged, QStringLiteral("O pacote está vazio."));
+}
+
+// Opens `source` (owned by the archive from then on); throws the sentence of the failure.
+zip_t* openSource(zip_source_t* source, zip_error_t* error) {
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error);
+    if (!archive) {
+        zip_source_free(source);
+        const Failure failure = failureOf(error);
+        zip_error_fini(error);
+        failOpen(failure);
+    }
+    zip_error_fini(error);
+    return archive;
+}
+
+} // namespace
+
 ZipReader ZipReader::fromBytes(const QByteArray& bytes) {
     // libzip opens an empty buffer as an empty archive; an empty file is no package.
     if (bytes.isEmpty())
-        failOpen(QStringLiteral("o conteúdo está vazio"));
+        throw emptyPackage();
     auto impl = std::make_unique<Impl>();
     impl->bytes = bytes;
     zip_error_t error;
@@ -138,32 +248,33 @@ ZipReader ZipReader::fromBytes(const QByteArray& bytes) {
     zip_source_t* source = zip_source_buffer_create(
         impl->bytes.constData(), static_cast<zip_uint64_t>(impl->bytes.size()), 0, &error);
     if (!source) {
-        const QString reason = libzipReason(&error);
+        const Failure failure = failureOf(&error);
         zip_error_fini(&error);
-        failOpen(reason);
+        failOpen(failure);
     }
-    impl->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!impl->archive) {
-        zip_source_free(source);
-        const QString reason = libzipReason(&error);
-        zip_error_fini(&error);
-        failOpen(reason);
-    }
-    zip_error_fini(&error);
+    impl->archive = openSource(source, &error);
     return ZipReader(std::move(impl));
 }
 
 ZipReader ZipReader::fromFile(const QString& path) {
     const QFileInfo info(path);
+    if (info.isDir())
+        throw ZipError(Problem::NotZip, QStringLiteral("%1 é uma pasta, não um pacote.").arg(path));
     if (!info.isFile())
-        failOpen(QStringLiteral("o arquivo não existe: %1").arg(path));
+        throw ZipError(Problem::Io, QStringLiteral("O pacote %1 não existe.").arg(path));
     if (info.size() == 0)
-        failOpen(QStringLiteral("o arquivo está vazio: %1").arg(path));
+        throw emptyPackage();
     auto impl = std::make_unique<Impl>();
-    int code = 0;
-    impl->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!impl->archive)
-        failOpen(libzipReason(code));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+    if (!source) {
+        const Failure failure = failureOf(&error);
+        zip_error_fini(&error);
+        failOpen(failure);
+    }
+    impl->archive = openSource(source, &error);
     return ZipReader(std::move(impl));
 }
 
@@ -177,9 +288,7 @@ EntryInfo ZipReader::entry(int index) const {
     zip_stat_init(&st);
     if (index < 0 || index >= count() ||
         zip_stat_index(m_impl->archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-        throw ZipError(QStringLiteral("Entrada %1 do arquivo ZIP ilegível: %2")
-                           .arg(index)
-                           .arg(libzipReason(zip_get_error(m_impl->archive))));
+        failEntry(QStringLiteral("#%1").arg(index), failureOf(zip_get_error(m_impl->archive)));
     EntryInfo info;
     info.index = index;
     if (st.valid & ZIP_STAT_NAME)
@@ -229,27 +338,32 @@ namespace {
 // archive must not write without bound) and letting libzip check the CRC at the end.
 template <typename Sink>
 void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sink) {
-    auto failRead = [&](const QString& reason) -> void {
+    auto damaged = [&](const QString& phrase) -> void {
         throw ZipError(
-            QStringLiteral("Falha ao ler a entrada %1 do arquivo ZIP: %2").arg(info.name, reason));
+            Problem::Damaged,
+            QStringLiteral("O pacote está danificado: em \"%1\", %2.").arg(info.name, phrase));
     };
     if (info.size > limit)
-        failRead(QStringLiteral("conteúdo grande demais (%1 bytes)").arg(info.size));
+        throw ZipError(Problem::Resources,
+                       QStringLiteral("O conteúdo \"%1\" do pacote é grande demais para ser lido "
+                                      "(%2 bytes).")
+                           .arg(info.name)
+                           .arg(info.size));
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(info.index), 0);
     if (!file)
-        failRead(libzipReason(zip_get_error(archive)));
+        failEntry(info.name, failureOf(zip_get_error(archive)));
     std::vector<char> buffer(static_cast<size_t>(kChunk));
     qint64 total = 0;
     try {
         for (;;) {
             const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
             if (n < 0)
-                failRead(libzipReason(zip_file_get_error(file)));
+                failEntry(info.name, failureOf(zip_file_get_error(file)));
             if (n == 0)
                 break;
             total += n;
             if (total > info.size)
-                failRead(QStringLiteral("conteúdo maior do que o declarado"));
+                damaged(QStringLiteral("há mais dados do que o declarado"));
             sink(buffer.data(), static_cast<qint64>(n));
         }
     } catch (...) {
@@ -258,9 +372,16 @@ void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sin
     }
     const int closeCode = zip_fclose(file);
     if (closeCode != 0)
-        failRead(libzipReason(closeCode));
+        failEntry(info.name, failureOf(closeCode));
     if (total != info.size)
-        failRead(QStringLiteral("conteúdo menor do que o declarado"));
+        damaged(QStringLiteral("há menos dados do que o declarado"));
+}
+
+[[noreturn]] void failFile(const QString& action, const QString& filePath, const QFile& file) {
+    throw ZipError(Problem::Io,
+                   QStringLiteral("Não foi possível %1 o arquivo %2: %3.")
+                       .arg(action, filePath, fileErrorText(file)),
+                   file.errorString());
 }
 
 } // namespace
@@ -276,21 +397,26 @@ QByteArray ZipReader::read(int index, qint64 maxBytes) const {
 
 void ZipReader::extractToFile(int index, const QString& filePath) const {
     const EntryInfo info = entry(index);
+    const QFileInfo target(filePath);
+    // Two entries of one name, a file and a folder ("assets" and "assets/x.png"): the package
+    // is damaged, not the disk.
+    if (target.isDir() && !target.isSymLink())
+        throw ZipError(Problem::Damaged,
+                       QStringLiteral("O pacote está danificado: \"%1\" é ao mesmo tempo um "
+                                      "arquivo e uma pasta.")
+                           .arg(info.name));
     // Never write through a link that happens to sit at the target.
-    if (QFileInfo(filePath).isSymLink() && !QFile::remove(filePath))
-        throw ZipError(QStringLiteral("Falha ao substituir o arquivo %1").arg(filePath));
     QFile out(filePath);
+    if (target.isSymLink() && !out.remove())
+        failFile(QStringLiteral("substituir"), filePath, out);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ZipError(
-            QStringLiteral("Falha ao criar o arquivo %1: %2").arg(filePath, out.errorString()));
+        failFile(QStringLiteral("criar"), filePath, out);
     streamEntry(m_impl->archive, info, INT64_MAX, [&](const char* data, qint64 n) {
         if (out.write(data, n) != n)
-            throw ZipError(QStringLiteral("Falha ao gravar o arquivo %1: %2")
-                               .arg(filePath, out.errorString()));
+            failFile(QStringLiteral("gravar"), filePath, out);
     });
     if (!out.flush())
-        throw ZipError(
-            QStringLiteral("Falha ao gravar o arquivo %1: %2").arg(filePath, out.errorString()));
+        failFile(QStringLiteral("gravar"), filePath, out);
 }
 
 void ZipReader::check(int index) const {
@@ -350,26 +476,26 @@ bool setEntryOptions(zip_t* archive, zip_int64_t index, Compression compression,
 } // namespace
 
 void writeFolderArchive(const QString& folder, const QString& zipPath,
-                        const CompressionChooser& choose) {
-    auto fail = [&](const QString& reason) -> void {
-        throw ZipError(QStringLiteral("Falha ao gravar o arquivo ZIP %1: %2").arg(zipPath, reason));
-    };
+                        const CompressionChooser& choose, const EntryFilter& include) {
+    auto fail = [&](const Failure& failure) -> void { failWrite(zipPath, failure); };
     const QFileInfo root(folder);
     if (!root.isDir())
-        fail(QStringLiteral("a pasta não existe: %1").arg(folder));
+        fail(plainFailure(QStringLiteral("a pasta %1 não existe").arg(folder)));
 
     std::vector<FolderItem> items;
     QSet<QString> visited{root.canonicalFilePath()};
     collectFolder(root.absoluteFilePath(), QString(), visited, items);
+    if (include)
+        std::erase_if(items, [&](const FolderItem& item) { return !include(item.name); });
 
     int code = 0;
     zip_t* archive =
         zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
-        fail(libzipReason(code));
-    auto discardWith = [&](const QString& reason) -> void {
+        fail(failureOf(code));
+    auto discardWith = [&](const Failure& failure) -> void {
         zip_discard(archive);
-        fail(reason);
+        fail(failure);
     };
 
     for (const FolderItem& item : items) {
@@ -382,12 +508,13 @@ void writeFolderArchive(const QString& folder, const QString& zipPath,
             zip_source_t* source = zip_source_file_create(
                 QFile::encodeName(item.filePath).constData(), 0, -1, nullptr);
             if (!source)
-                discardWith(QStringLiteral("não foi possível ler %1").arg(item.filePath));
+                discardWith(
+                    plainFailure(QStringLiteral("não foi possível ler %1").arg(item.filePath)));
             index = addSource(archive, item.name, source);
             compression = choose ? choose(item.name) : Compression::Deflate;
         }
         if (index < 0 || !setEntryOptions(archive, index, compression, item.modified))
-            discardWith(libzipReason(zip_get_error(archive)));
+            discardWith(failureOf(zip_get_error(archive)));
     }
 
     if (items.empty()) {
@@ -398,16 +525,19 @@ void writeFolderArchive(const QString& folder, const QString& zipPath,
         QFile out(zipPath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(emptyArchive, sizeof emptyArchive) != qint64(sizeof emptyArchive))
-            fail(out.errorString());
+            fail(Failure{{Problem::Io, fileErrorText(out)}, out.errorString()});
         return;
     }
     if (zip_close(archive) != 0)
-        discardWith(libzipReason(zip_get_error(archive)));
+        discardWith(failureOf(zip_get_error(archive)));
 }
 
 QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
-    auto fail = [](const QString& reason) -> void {
-        throw ZipError(QStringLiteral("Falha ao montar o arquivo ZIP: %1").arg(reason));
+    auto fail = [](const Failure& failure) -> void {
+        throw ZipError(
+            failure.reason.problem == Problem::Resources ? Problem::Resources : Problem::Io,
+            QStringLiteral("Não foi possível montar o arquivo ZIP: %1.").arg(failure.reason.phrase),
+            failure.detail);
     };
     if (entries.empty())
         return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
@@ -416,9 +546,9 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer) {
-        const QString reason = libzipReason(&error);
+        const Failure failure = failureOf(&error);
         zip_error_fini(&error);
-        fail(reason);
+        fail(failure);
     }
     // The buffer must outlive the archive: it holds the result.
     zip_source_keep(buffer);
@@ -426,15 +556,15 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
     if (!archive) {
         zip_source_free(buffer); // the reference open_from_source did not take
         zip_source_free(buffer);
-        const QString reason = libzipReason(&error);
+        const Failure failure = failureOf(&error);
         zip_error_fini(&error);
-        fail(reason);
+        fail(failure);
     }
     zip_error_fini(&error);
-    auto discardWith = [&](const QString& reason) -> void {
+    auto discardWith = [&](const Failure& failure) -> void {
         zip_discard(archive);
         zip_source_free(buffer);
-        fail(reason);
+        fail(failure);
     };
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -451,38 +581,38 @@ QByteArray buildArchive(const std::vector<MemoryEntry>& entries) {
             zip_source_t* source = zip_source_buffer(archive, e.data.constData(),
                                                      static_cast<zip_uint64_t>(e.data.size()), 0);
             if (!source)
-                discardWith(libzipReason(zip_get_error(archive)));
+                discardWith(failureOf(zip_get_error(archive)));
             index = addSource(archive, name, source);
         }
         const Compression compression = e.isDirectory ? Compression::Store : e.compression;
         if (index < 0 || !setEntryOptions(archive, index, compression, e.modified.value_or(now)))
-            discardWith(libzipReason(zip_get_error(archive)));
+            discardWith(failureOf(zip_get_error(archive)));
         if (e.unixMode) {
             const zip_uint32_t type = e.isDirectory ? 0040000u : 0100000u;
             const zip_uint32_t attributes = (type | static_cast<zip_uint32_t>(*e.unixMode)) << 16;
             if (zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
                                                  ZIP_OPSYS_UNIX, attributes) != 0)
-                discardWith(libzipReason(zip_get_error(archive)));
+                discardWith(failureOf(zip_get_error(archive)));
         }
     }
     if (zip_close(archive) != 0)
-        discardWith(libzipReason(zip_get_error(archive)));
+        discardWith(failureOf(zip_get_error(archive)));
 
     QByteArray out;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_stat(buffer, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
         zip_source_open(buffer) != 0) {
-        const QString reason = libzipReason(zip_source_error(buffer));
+        const Failure failure = failureOf(zip_source_error(buffer));
         zip_source_free(buffer);
-        fail(reason);
+        fail(failure);
     }
     out.resize(static_cast<qsizetype>(st.size));
     const zip_int64_t n = zip_source_read(buffer, out.data(), st.size);
     zip_source_close(buffer);
     zip_source_free(buffer);
     if (n != static_cast<zip_int64_t>(st.size))
-        fail(QStringLiteral("leitura incompleta do arquivo montado"));
+        fail(plainFailure(QStringLiteral("leitura incompleta do arquivo montado")));
     return out;
 }
 

@@ -8,8 +8,10 @@
 //  - entry-name helpers: normalise "\" to "/", refuse names that could leave a target folder,
 //    and join a name to a folder only when the result stays inside it.
 //
-// Every failure throws ZipError, whose message is Portuguese and ends with libzip's own reason.
-// None of these objects is shared between threads; each call works on its own archive.
+// Every failure throws ZipError: its message is a Portuguese sentence for a poet (reading speaks
+// of "o pacote", since packages are all this program reads as ZIP files), its detail libzip's
+// own text for the log. None of these objects is shared between threads; each call works on its
+// own archive.
 
 #include "core/errors/errors.h"
 
@@ -24,9 +26,23 @@
 
 namespace trovaleza::zip {
 
+// What kind of failure a ZipError reports.
+enum class Problem {
+    NotZip,      // the bytes are not a ZIP archive at all
+    Unsupported, // a ZIP form this program does not read (several volumes, a password, ...)
+    Damaged,     // a ZIP archive whose structure or content is broken
+    Io,          // the disk or the system failed
+    Resources,   // too large, or out of memory
+};
+
 class ZipError : public Error {
 public:
-    using Error::Error;
+    ZipError(Problem problem, const QString& message, QString detail = {})
+        : Error(message, std::move(detail)), m_problem(problem) {}
+    Problem problem() const noexcept { return m_problem; }
+
+private:
+    Problem m_problem;
 };
 
 // ---- entry names -------------------------------------------------------------------------------
@@ -97,14 +113,17 @@ enum class Compression { Deflate, Store };
 
 // Tells, from an entry's name, how to write it.
 using CompressionChooser = std::function<Compression(const QString& entryName)>;
+// Tells, from an entry's name, whether to write it at all.
+using EntryFilter = std::function<bool(const QString& entryName)>;
 
 // Writes every file and sub-folder below `folder` (recursively, following links, each folder
 // visited once) into a new ZIP file at `zipPath`, replacing it. Entry names are relative to
 // `folder` with "/" separators; sub-folders become directory entries; each file entry carries
 // its file's modification time. Entries are sorted by path, so equal folders give equal archives.
-// Without a chooser every file is deflated.
+// Without a chooser every file is deflated; with a filter, only the files and folders it accepts
+// are written.
 void writeFolderArchive(const QString& folder, const QString& zipPath,
-                        const CompressionChooser& choose = {});
+                        const CompressionChooser& choose = {}, const EntryFilter& include = {});
 
 struct MemoryEntry {
     QString name; // written exactly as given ("a/b.txt"); a directory entry gets a trailing "/"

@@ -156,7 +156,8 @@ SobrePage::SobrePage(const ShellContext& context, QWidget* parent)
     auto* c = new QVBoxLayout(m_card);
     c->setContentsMargins(20, 16, 8, 16);
     m_browser = new MarkdownBrowser(m_context.assets, m_card);
-    m_browser->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_browser->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    m_browser->viewport()->setAutoFillBackground(false);
     c->addWidget(m_browser);
     h->addWidget(m_card);
     m_states->addWidget(cardHolder);
@@ -200,30 +201,29 @@ void SobrePage::styleDocument() {
     // third level at 18 pt.
     const QString family = FontCatalog::qtFamily(QStringLiteral("Trovaleza"));
     QTextDocument* doc = m_browser->document();
+    QFont body = doc->defaultFont();
+    body.setPointSizeF(16);
+    doc->setDefaultFont(body);
     QTextCursor cursor(doc);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
+        if (level < 1 || level > 3)
+            continue;
+        // The Markdown reader sizes headings its own way (relative sizes that a point size does
+        // not override): a heading gets a format of its own.
+        cursor.setPosition(block.position());
+        cursor.movePosition(QTextCursor::NextCharacter);
         QTextCharFormat format;
-        switch (level) {
-        case 1:
+        format.setFontWeight(level <= 2 ? QFont::Normal : QFont::Bold);
+        format.setFontPointSize(level == 1 ? 24 : level == 2 ? 20 : 18);
+        if (level <= 2)
             format.setFontFamilies({family});
-            format.setFontPointSize(24);
-            break;
-        case 2:
-            format.setFontFamilies({family});
-            format.setFontPointSize(20);
-            break;
-        case 3:
-            format.setFontPointSize(18);
-            break;
-        default:
-            format.setFontPointSize(16);
-            break;
-        }
+        format.setForeground(cursor.charFormat().foreground());
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(format);
+        cursor.setCharFormat(format);
     }
+    m_browser->moveCursor(QTextCursor::Start);
 }
 
 QCoro::Task<> SobrePage::launchUrl(QUrl url) {

@@ -1,0 +1,160 @@
+// Packages come from catalogue feeds and other people's disks: every damaged or hostile one is
+// refused with a Portuguese sentence, leaves no working folder behind and never takes the
+// program down.
+
+#include "core/log/log.h"
+#include "data/repositories/cordel_repository.h"
+#include "data/repositories/repository_support.h"
+#include "data/services/remote_catalog_service.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace trovaleza;
+using test::folderNames;
+
+namespace {
+
+// A projeto.json nested `levels` deep in all: the root, "Capa", its "TemplateConfig" and then
+// lists inside lists, as a hostile package would carry them.
+QByteArray deepProjetoJson(int levels) {
+    const int lists = levels - 3;
+    return QByteArray(R"({"Capa":{"Titulo":"Fundo","TemplateConfig":{"x":)") +
+           QByteArray(lists, '[') + QByteArray(lists, ']') + "}}}";
+}
+
+QByteArray deepPackage(int levels) {
+    return zip::buildArchive({{"projeto.json", deepProjetoJson(levels)}});
+}
+
+// Texts of the libraries and the system that must never reach a poet.
+const char* const kJargon[] = {
+    "json.exception",   "parse_error", "Multi-disk", "archive",      "Is a directory",
+    "Invalid argument", "CRC",         "libzip",     "No such file", "zip_"};
+
+void expectNoJargon(const QString& message) {
+    for (const char* word : kJargon)
+        EXPECT_FALSE(message.contains(QLatin1String(word), Qt::CaseInsensitive))
+            << message.toStdString();
+}
+
+class HostilePackages : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // The message of the failed open, or "<sem erro>".
+    QString openError(const QString& path, QString* detail = nullptr) {
+        try {
+            m_repo.abrirArquivoCrd(path);
+        } catch (const Error& e) {
+            if (detail)
+                *detail = e.detail();
+            return e.message();
+        }
+        return QStringLiteral("<sem erro>");
+    }
+
+    QTemporaryDir m_dir;  // storage folder
+    QTemporaryDir m_temp; // working folders
+    CordelRepository m_repo{m_temp.path()};
+};
+
+} // namespace
+
+TEST_F(HostilePackages, NestingDeeperThanSixtyFourLevelsIsRefusedByOpenListingAndFeedScan) {
+    const QByteArray hostile = deepPackage(100000);
+    EXPECT_LT(hostile.size(), 1024) << "a tiny download";
+    ASSERT_TRUE(test::writeFile(file("fundo.crd"), hostile));
+    ASSERT_TRUE(test::writeFile(file("raso.crd"), deepPackage(64)));
+
+    QString detail;
+    const QString error = openError(file("fundo.crd"), &detail);
+    EXPECT_EQ(error, "O arquivo projeto.json do pacote está corrompido: tem listas ou objetos "
+                     "aninhados em mais de 64 níveis.");
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty()) << "the refused open's folder is gone";
+
+    // 64 levels are still a booklet.
+    const CordelModel raso = m_repo.abrirArquivoCrd(file("raso.crd"));
+    EXPECT_EQ(raso.capa->titulo, "Fundo");
+    ASSERT_TRUE(raso.capa->templateConfig);
+
+    log::Capture log;
+    QStringList titles;
+    for (const CordelMetadata& card : m_repo.listLocalProjects(m_dir.path()))
+        titles << card.titulo();
+    EXPECT_TRUE(titles.contains("Fundo"));
+    EXPECT_EQ(titles.count("Fundo"), 1) << "only the 64-level package has a card";
+    EXPECT_FALSE(m_repo.peekCrdMetadata(file("fundo.crd")));
+    EXPECT_TRUE(log.contains("64 níveis"));
+
+    log.clear();
+    const QList<RemoteCordelItem> items =
+        CordelRemoteSourceService::scanFolder(m_dir.path(), "https://exemplo.org/feed");
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].titulo, "Fundo");
+    EXPECT_TRUE(log.contains("Erro ao ler .crd para feed (" + file("fundo.crd") + ")"));
+    EXPECT_TRUE(log.contains("64 níveis"));
+}
+
+TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeaveNoFolder) {
+    const QByteArray json = R"({"Capa":{"Titulo":"Bom","ImagemUrl":"assets/capa.png"}})";
+    const QByteArray picture = QByteArray("pixels-da-capa-").repeated(40);
+    const QByteArray good = zip::buildArchive(
+        {{"projeto.json", json}, {"assets/capa.png", picture, zip::Compression::Store}});
+
+    QByteArray multiVolume = good;
+    multiVolume[multiVolume.size() - 22 + 4] = 1; // the end record's "number of this disk"
+    QByteArray badCrc = good;
+    badCrc[badCrc.indexOf("pixels-da-capa-") + 100] = 'X';
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message; // the whole sentence, or its start followed by "*"
+        bool detailKept; // the library's own text is there for the log
+    };
+    const Case cases[] = {
+        {"bad JSON", zip::buildArchive({{"projeto.json", R"({"Capa":{"Titulo":"Bom"},)"}}),
+         "O arquivo projeto.json do pacote está corrompido (linha 1, coluna 26).", true},
+        {"wrong type", zip::buildArchive({{"projeto.json", R"({"Capa":{"Titulo":7}})"}}),
+         "O arquivo projeto.json do pacote está corrompido: valor de tipo inválido na chave "
+         "\"Titulo\": esperado texto.",
+         false},
+        {"multi-volume ZIP", multiVolume,
+         "O pacote usa um formato de ZIP que o Trovaleza não lê (vários volumes).", true},
+        {"content that fails its check", badCrc,
+         "O pacote está danificado: em \"assets/capa.png\", o conteúdo não confere com o "
+         "original.",
+         true},
+        {"a file where a folder is",
+         zip::buildArchive({{"projeto.json", json}, {"assets/capa.png", picture}, {"assets", "x"}}),
+         "O pacote está danificado: \"assets\" é ao mesmo tempo um arquivo e uma pasta.", false},
+        {"a folder where a file is",
+         zip::buildArchive({{"assets/capa.png", picture},
+                            {"assets/capa.png/x.png", "x"},
+                            {"projeto.json", json}}),
+         "O pacote está danificado: \"assets/capa.png/x.png\" é ao mesmo tempo um arquivo e uma "
+         "pasta.",
+         false},
+        {"a name that is the folder itself",
+         zip::buildArchive({{"assets/capa.png", picture}, {"assets/.", "x"}}),
+         "O pacote está danificado: \"assets/.\" é ao mesmo tempo um arquivo e uma pasta.", false},
+        {"cut in half", good.left(good.size() / 2),
+         "O arquivo não é um pacote do Trovaleza (não está no formato ZIP).", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeFile(file("c.crd"), c.bytes));
+        QString detail;
+        const QString message = openError(file("c.crd"), &detail);
+        if (c.message.endsWith('*'))
+            EXPECT_TRUE(message.startsWith(c.message.chopped(1))) << message.toStdString();
+        else
+            EXPECT_EQ(message, c.message);
+        expectNoJargon(message);
+        EXPECT_EQ(!detail.isEmpty(), c.detailKept) << detail.toStdString();
+        EXPECT_TRUE(folderNames(m_temp.path()).isEmpty()) << "no working folder left behind";
+    }
+    ASSERT_TRUE(test::writeFile(file("c.crd"), good));
+    EXPECT_EQ(m_repo.abrirArquivoCrd(file("c.crd")).capa->titulo, "Bom") << "the fixture is sound";
+}
