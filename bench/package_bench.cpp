@@ -1,9 +1,12 @@
-// Saves and reopens a booklet holding 40 pictures of about 1.5 MB each and prints the times next
-// to what `zip -r` and `unzip` take for the same folder in the same run, plus the growth of the
-// peak resident memory during each step.
-// Targets: a save in at most half the time of `zip -r`, an open within 1.1x `unzip`, and memory
-// that does not grow with the pictures' total size.
-// Usage: package_bench [pictures (40)] [rounds (3)]
+// Saves and reopens booklets of 10, 40 and 160 pictures (about 1.5 MB each, random bytes like
+// an already compressed JPEG) and prints the median times next to outside tools on the same
+// files, every side run as a whole process of its own:
+//  - save   against `zip -r0` plus `sync` of the archive (stored entries, flushed to the disk:
+//           what a save does), and `zip -r` plus `sync` as a second line (it deflates too);
+//  - open   against `unzip` of the stored archive into a new folder.
+// It also prints how much the peak resident memory of the saving and opening processes grew
+// during the operation itself, next to the pictures' total size.
+// Usage: package_bench [rounds (5)] [picture counts (10,40,160)]
 
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
@@ -20,12 +23,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <vector>
 
 using namespace trovaleza;
 
 namespace {
+
+constexpr int kPictureBytes = 1536 * 1024;
 
 // Peak resident set in KiB; resetPeak() makes the next reading start from the current size.
 qint64 peakKiB() {
@@ -45,116 +50,171 @@ void resetPeak() {
         clear.write("5");
 }
 
-double seconds(const std::function<void()>& step) {
+[[noreturn]] void fail(const QString& what) {
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// Runs one whole process and returns its wall time in seconds; its standard output in `out`.
+double timed(const QString& program, const QStringList& args, const QString& cwd = {},
+             QByteArray* out = nullptr) {
+    QProcess p;
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
     QElapsedTimer timer;
     timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-void runTool(const QString& program, const QStringList& args, const QString& cwd) {
-    QProcess p;
-    p.setWorkingDirectory(cwd);
     p.start(program, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s falhou: %s\n", qPrintable(program),
-                     p.readAllStandardError().constData());
-        std::exit(1);
-    }
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fail(QStringLiteral("%1 falhou: %2")
+                 .arg(program, QString::fromLocal8Bit(p.readAllStandardError())));
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return elapsed;
 }
 
-double best(std::vector<double> v) {
-    return *std::min_element(v.begin(), v.end());
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-} // namespace
+// ---- the two child modes: one save or one open, as a whole process ----
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int pictures = argc > 1 ? std::atoi(argv[1]) : 40;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    constexpr int kPictureBytes = 1536 * 1024;
+// package_bench --salvar <folder> <package> <temp root>: saves the booklet whose projeto.json
+// and pictures lie in <folder>; prints the peak memory growth in KiB.
+int childSave(const QStringList& args) {
+    const QString folder = args.value(2), crd = args.value(3), tempRoot = args.value(4);
+    QFile json(folder + QStringLiteral("/projeto.json"));
+    if (!json.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("sem projeto.json em %1").arg(folder));
+    const CordelModel cordel =
+        CordelModel::fromJson(json::parseObject(json.readAll())).copyWith({.baseDir = folder});
+    resetPeak();
+    const qint64 before = peakKiB();
+    CordelRepository(tempRoot).salvarPacote(cordel, crd, std::nullopt);
+    std::printf("%lld\n", static_cast<long long>(peakKiB() - before));
+    return 0;
+}
 
-    QTemporaryDir root;
-    const QString folder = root.filePath(QStringLiteral("pasta"));
+// package_bench --abrir <package> <temp root> <picture bytes>: opens the package, checks that
+// every picture was extracted, prints the peak memory growth in KiB and leaves the working
+// folder for the caller to remove (as unzip leaves its output).
+int childOpen(const QStringList& args) {
+    const QString crd = args.value(2), tempRoot = args.value(3);
+    const qint64 expected = args.value(4).toLongLong();
+    resetPeak();
+    const qint64 before = peakKiB();
+    const CordelModel opened = CordelRepository(tempRoot).abrirArquivoCrd(crd);
+    const qint64 growth = peakKiB() - before;
+    qint64 extracted = 0;
+    for (const QFileInfo& fi :
+         QDir(*opened.baseDir + QStringLiteral("/assets")).entryInfoList(QDir::Files))
+        extracted += fi.size();
+    if (extracted != expected)
+        fail(QStringLiteral("abertura incompleta: %1 de %2 bytes").arg(extracted).arg(expected));
+    std::printf("%lld\n", static_cast<long long>(growth));
+    std::fflush(stdout);
+    std::_Exit(0); // skip removing the working folder, as unzip never removes its output
+}
+
+// ---- the comparison ----
+
+struct Figures {
+    int pictures = 0;
+    double save = 0, zip0 = 0, zip = 0, open = 0, unzip = 0;
+    double saveGrowthMiB = 0, openGrowthMiB = 0;
+};
+
+void makeBooklet(const QString& folder, int pictures) {
     QDir().mkpath(folder + QStringLiteral("/assets"));
-
-    // Random bytes stand for already compressed pictures: deflate cannot shrink them.
     QRandomGenerator gen(42);
     PaginaList paginas;
     for (int i = 0; i < pictures; ++i) {
         QByteArray bytes(kPictureBytes, '\0');
         gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), kPictureBytes / 4);
-        const QString name = QStringLiteral("assets/foto_%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("assets/foto_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
         QFile f(folder + QLatin1Char('/') + name);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return 1;
+            fail(QStringLiteral("não foi possível gravar %1").arg(f.fileName()));
         paginas.append(std::make_shared<const PaginaModel>(PaginaFields{
             .numeroPagina = i + 1,
             .texto = QStringLiteral("Verso de exemplo\n").repeated(12),
             .imagemUrl = name,
         }));
     }
-    const CordelModel cordel =
-        CordelModel::vazio().copyWith({.paginas = paginas, .baseDir = folder});
-    {
-        QFile json(folder + QStringLiteral("/projeto.json"));
-        json.open(QIODevice::WriteOnly);
-        json.write(json::dumpCompact(cordel.toJson()));
-    }
+    const CordelModel cordel = CordelModel::vazio().copyWith({.paginas = paginas});
+    QFile json(folder + QStringLiteral("/projeto.json"));
+    if (!json.open(QIODevice::WriteOnly) || json.write(json::dumpCompact(cordel.toJson())) < 0)
+        fail(QStringLiteral("não foi possível gravar projeto.json"));
+}
 
+Figures measure(const QString& self, int pictures, int rounds) {
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("pasta"));
+    makeBooklet(folder, pictures);
     const QString tempRoot = root.filePath(QStringLiteral("tmp"));
-    CordelRepository repo(tempRoot);
     const QString crd = root.filePath(QStringLiteral("bench.crd"));
-    const QString zipFile = root.filePath(QStringLiteral("pasta.zip"));
+    const QString stored = root.filePath(QStringLiteral("r0.zip"));
+    const QString deflated = root.filePath(QStringLiteral("r.zip"));
     const QString unzipped = root.filePath(QStringLiteral("descompactado"));
-    std::vector<double> save, open, zip, unzip;
-    qint64 saveGrowth = 0, openGrowth = 0;
+    const QString sync = QStringLiteral("sync");
+    const QString bytes = QString::number(qint64(pictures) * kPictureBytes);
 
+    std::vector<double> save, zip0, zip, open, unzip;
+    double saveGrowth = 0, openGrowth = 0;
     for (int round = 0; round < rounds; ++round) {
-        zip.push_back(seconds([&] {
-            QFile::remove(zipFile);
-            runTool(QStringLiteral("zip"), {QStringLiteral("-rq"), zipFile, QStringLiteral(".")},
-                    folder);
-        }));
-        resetPeak();
-        const qint64 beforeSave = peakKiB();
-        save.push_back(seconds([&] { repo.salvarPacote(cordel, crd, std::nullopt); }));
-        saveGrowth = std::max(saveGrowth, peakKiB() - beforeSave);
+        QFile::remove(stored);
+        QFile::remove(deflated);
+        zip0.push_back(timed(QStringLiteral("zip"), {"-r0q", stored, "."}, folder) +
+                       timed(sync, {stored}));
+        QByteArray out;
+        save.push_back(timed(self, {"--salvar", folder, crd, tempRoot}, {}, &out));
+        saveGrowth = std::max(saveGrowth, out.trimmed().toLongLong() / 1024.0);
+        zip.push_back(timed(QStringLiteral("zip"), {"-rq", deflated, "."}, folder) +
+                      timed(sync, {deflated}));
 
-        unzip.push_back(seconds([&] {
-            runTool(QStringLiteral("unzip"),
-                    {QStringLiteral("-qo"), zipFile, QStringLiteral("-d"), unzipped}, root.path());
-        }));
-        resetPeak();
-        const qint64 beforeOpen = peakKiB();
-        CordelModel opened;
-        open.push_back(seconds([&] { opened = repo.abrirArquivoCrd(crd); }));
-        openGrowth = std::max(openGrowth, peakKiB() - beforeOpen);
-        // The open must really have extracted every picture.
-        qint64 extracted = 0;
-        for (const QFileInfo& fi :
-             QDir(*opened.baseDir + QStringLiteral("/assets")).entryInfoList(QDir::Files))
-            extracted += fi.size();
-        if (extracted != qint64(pictures) * kPictureBytes) {
-            std::fprintf(stderr, "abertura incompleta: %lld bytes\n",
-                         static_cast<long long>(extracted));
-            return 1;
-        }
+        unzip.push_back(timed(QStringLiteral("unzip"), {"-qo", stored, "-d", unzipped}));
+        open.push_back(timed(self, {"--abrir", crd, tempRoot, bytes}, {}, &out));
+        openGrowth = std::max(openGrowth, out.trimmed().toLongLong() / 1024.0);
         QDir(tempRoot).removeRecursively();
         QDir(unzipped).removeRecursively();
     }
+    return {pictures,     median(save),  median(zip0), median(zip),
+            median(open), median(unzip), saveGrowth,   openGrowth};
+}
 
-    const double total = double(pictures) * kPictureBytes / (1024.0 * 1024.0);
-    std::printf("pacote: %d imagens, %.1f MiB; melhor de %d rodadas\n", pictures, total, rounds);
-    std::printf("salvar  %.3f s   zip -r %.3f s   razão %.2f (meta <= 0.50) %s\n", best(save),
-                best(zip), best(save) / best(zip),
-                best(save) <= 0.5 * best(zip) ? "ok" : "ACIMA DA META");
-    std::printf("abrir   %.3f s   unzip  %.3f s   razão %.2f (meta <= 1.10) %s\n", best(open),
-                best(unzip), best(open) / best(unzip),
-                best(open) <= 1.1 * best(unzip) ? "ok" : "ACIMA DA META");
-    std::printf(
-        "memória: pico cresceu %.1f MiB ao salvar e %.1f MiB ao abrir (imagens: %.1f MiB)\n",
-        saveGrowth / 1024.0, openGrowth / 1024.0, total);
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QStringLiteral("--salvar"))
+        return childSave(args);
+    if (args.value(1) == QStringLiteral("--abrir"))
+        return childOpen(args);
+
+    const int rounds = std::max(1, args.size() > 1 ? args[1].toInt() : 5);
+    std::vector<int> counts = {10, 40, 160};
+    if (args.size() > 2) {
+        counts.clear();
+        for (const QString& n : args[2].split(QLatin1Char(',')))
+            counts.push_back(std::max(1, n.toInt()));
+    }
+
+    std::printf("cada lado é um processo inteiro; medianas de %d rodadas; imagens de %.1f MiB\n",
+                rounds, kPictureBytes / (1024.0 * 1024.0));
+    std::printf("%8s %9s | %8s %13s %6s | %12s %6s | %8s %8s %6s | %9s %9s\n", "imagens", "MiB",
+                "salvar", "zip -r0+sync", "razão", "zip -r+sync", "razão", "abrir", "unzip",
+                "razão", "pico salv", "pico abr");
+    for (int pictures : counts) {
+        const Figures f = measure(app.applicationFilePath(), pictures, rounds);
+        std::printf("%8d %9.1f | %7.3fs %12.3fs %6.2f | %11.3fs %6.2f | %7.3fs %7.3fs %6.2f | "
+                    "%6.1f MiB %6.1f MiB\n",
+                    f.pictures, double(pictures) * kPictureBytes / (1024.0 * 1024.0), f.save,
+                    f.zip0, f.save / f.zip0, f.zip, f.save / f.zip, f.open, f.unzip,
+                    f.open / f.unzip, f.saveGrowthMiB, f.openGrowthMiB);
+        std::fflush(stdout);
+    }
     return 0;
 }

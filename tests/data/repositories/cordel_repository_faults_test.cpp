@@ -187,8 +187,14 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
         try {
             repo.abrirArquivoCrd(path);
             ++opened;
-        } catch (const Error&) {
+        } catch (const Error& e) {
             ++refused;
+            // A sentence for a poet: the libraries' and the system's own texts stay in the log.
+            static const QRegularExpression jargon(
+                "json\\.exception|parse_error|[Aa]rchive|zip_|CRC|Invalid argument|"
+                "Is a directory|No such file|Not a directory|[Cc]ompressed data");
+            EXPECT_FALSE(jargon.match(e.message()).hasMatch()) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith('.')) << e.message().toStdString();
         }
         repo.peekCrdMetadata(path);
 

@@ -60,10 +60,53 @@ struct DeleteLater {
     }
 };
 
+// What went wrong in a transfer, in Portuguese.
+QString networkErrorText(QNetworkReply::NetworkError code) {
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("o servidor recusou a conexão");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("o servidor encerrou a conexão antes do fim");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("o servidor não foi encontrado");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("o servidor demorou demais para responder");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("a transferência foi interrompida");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("a conexão segura com o servidor falhou");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("a rede está indisponível");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("o endereço redireciona vezes demais");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("o endereço redireciona para uma conexão insegura");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("falha no proxy de rede");
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::AuthenticationRequiredError:
+        return QStringLiteral("o servidor negou o acesso");
+    case QNetworkReply::ContentNotFoundError:
+        return QStringLiteral("o arquivo não existe no servidor");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("endereço não suportado");
+    default:
+        return QStringLiteral("falha de rede (código %1)").arg(int(code));
+    }
+}
+
 // Outcome of one GET: an HTTP status outside 200..299, a failure text, or success.
 struct Transfer {
     int status = 0;  // HTTP status; 0 when no answer arrived
-    QString failure; // empty when the transfer itself succeeded
+    QString failure; // empty when the transfer itself succeeded; Portuguese
+    QString detail;  // Qt's own text behind `failure`, for the log
     bool statusRefused() const { return failure.isEmpty() && status != 0 && !is2xx(); }
     bool ok() const { return failure.isEmpty() && !statusRefused(); }
     bool is2xx() const { return status >= 200 && status <= 299; }
@@ -137,14 +180,15 @@ QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUr
     }
     drain(reply, *state, maxBytes, sink);
     result.status = statusOf(*reply);
-    if (!state->failure.isEmpty())
+    if (!state->failure.isEmpty()) {
         result.failure = state->failure;
-    else if (result.is2xx() && reply->error() != QNetworkReply::NoError)
-        result.failure = reply->errorString(); // e.g. the connection closed before the end
-    else if (result.status == 0)
-        result.failure = reply->error() != QNetworkReply::NoError
-                             ? reply->errorString()
-                             : QStringLiteral("resposta sem código HTTP");
+    } else if ((result.is2xx() || result.status == 0) && reply->error() != QNetworkReply::NoError) {
+        // No answer at all, or the connection closed before the end.
+        result.failure = networkErrorText(reply->error());
+        result.detail = reply->errorString();
+    } else if (result.status == 0) {
+        result.failure = QStringLiteral("resposta sem código HTTP");
+    }
     co_return result;
 }
 
@@ -168,7 +212,8 @@ QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManage
                                      .arg(transfer.status));
     if (!transfer.failure.isEmpty())
         throw RemoteCatalogError(
-            QStringLiteral("Falha ao obter feed (%1): %2").arg(address, transfer.failure));
+            QStringLiteral("Falha ao obter feed (%1): %2").arg(address, transfer.failure),
+            transfer.detail);
 
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(*body); // only checked: the bytes are parsed
@@ -192,18 +237,23 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
         co_return result;
     }
     auto file = std::make_shared<QSaveFile>(target);
+    auto fileFailure = [](Transfer& r, const QSaveFile& f) {
+        r.failure = QStringLiteral("não foi possível gravar o arquivo: %1").arg(fileErrorText(f));
+        r.detail = f.errorString();
+    };
     if (!file->open(QIODevice::WriteOnly)) {
-        result.failure = file->errorString();
+        fileFailure(result, *file);
         co_return result;
     }
     Sink sink = [file](const QByteArray& chunk) {
         if (file->write(chunk) != chunk.size())
-            return file->errorString();
+            return QStringLiteral("não foi possível gravar o arquivo: %1")
+                .arg(fileErrorText(*file));
         return QString();
     };
     result = co_await httpGet(client, url, limits.downloadTimeout, limits.maxBodyBytes, sink);
     if (result.ok() && !file->commit())
-        result.failure = file->errorString();
+        fileFailure(result, *file);
     if (!result.ok())
         file->cancelWriting(); // the temporary file is removed; the target stays as it was
     co_return result;
@@ -342,7 +392,8 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
                      .arg(item.titulo)
                      .arg(transfer.status));
         else
-            warn(QStringLiteral("Erro ao baixar \"%1\": %2").arg(item.titulo, transfer.failure));
+            warn(QStringLiteral("Erro ao baixar \"%1\": %2").arg(item.titulo, transfer.failure),
+                 transfer.detail);
     }
 
     report(QStringLiteral("Sincronização concluída!"), 1.0);

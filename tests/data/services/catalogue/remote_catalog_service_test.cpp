@@ -160,7 +160,8 @@ TEST_F(CatalogueTest, MergesFeedsInOrderAndTurnsEachFailureIntoAWarning) {
              &progress);
     EXPECT_EQ(run.downloadedCount, 1);
     ASSERT_EQ(run.warnings.size(), 6) << run.warnings.join('\n').toStdString();
-    EXPECT_TRUE(run.warnings[0].startsWith("Erro na fonte " + server.url("/broken.json") + ": "));
+    EXPECT_TRUE(run.warnings[0].startsWith("Erro na fonte " + server.url("/broken.json") +
+                                           ": O feed está corrompido (linha 1, coluna "));
     EXPECT_EQ(run.warnings[1],
               "Erro na fonte " + missing + ": Falha ao obter feed (" + missing + "): Código 404");
     EXPECT_TRUE(run.warnings[2].contains("cordeis"));
@@ -225,8 +226,9 @@ TEST_F(CatalogueTest, FailedDownloadsLeaveNothingThatCountsAsPresent) {
     const SyncResult run = sync(s, storage.path(), {server.url("/feed.json")});
     EXPECT_EQ(run.downloadedCount, 0);
     ASSERT_EQ(run.warnings.size(), 2);
-    EXPECT_TRUE(run.warnings[0].startsWith("Erro ao baixar \"Cortado\": "));
-    EXPECT_FALSE(run.warnings[0].contains("limite")) << run.warnings[0].toStdString();
+    // Qt's own text stays in the log; the poet reads Portuguese.
+    EXPECT_EQ(run.warnings[0],
+              "Erro ao baixar \"Cortado\": o servidor encerrou a conexão antes do fim");
     EXPECT_EQ(run.warnings[1],
               "Erro ao baixar \"Grande\": o arquivo excede o limite de 2000 bytes");
     EXPECT_TRUE(allEntries(baixados()).isEmpty());

@@ -1,0 +1,108 @@
+#include "presentation/pages/library/library_dialogs.h"
+
+#include "presentation/icons.h"
+#include "presentation/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace trovaleza {
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(15);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+ProjectDetailsDialog::ProjectDetailsDialog(const CordelMetadata& cordel, QWidget* parent)
+    : TrovalezaDialog(parent, OutsideClick::closes) {
+    setWindowTitle(QStringLiteral("Detalhes do Cordel"));
+    setObjectName(QStringLiteral("ProjectDetailsDialog"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(icons::get(QStringLiteral("info"), theme::scheme().primary).pixmap(24, 24));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(heading(QStringLiteral("Detalhes do Cordel"), this), 1);
+    layout->addLayout(titleRow);
+
+    const QString tipo =
+        cordel.isTemplate() ? QStringLiteral("Template (Modelo)") : QStringLiteral("Projeto");
+    const std::pair<QString, QString> lines[] = {
+        {QStringLiteral("Título"), cordel.titulo()},
+        {QStringLiteral("Autor"), cordel.autor()},
+        {QStringLiteral("Tipo"), tipo},
+        {QStringLiteral("Caminho"), cordel.path()},
+    };
+    for (const auto& [name, value] : lines) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        auto* label = new QLabel(name + QStringLiteral(": "), this);
+        label->setTextFormat(Qt::PlainText);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        row->addWidget(label, 0, Qt::AlignTop);
+        auto* text = new QLabel(value, this);
+        text->setObjectName(QStringLiteral("Valor") + name);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setMinimumWidth(280);
+        row->addWidget(text, 1);
+        layout->addLayout(row);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    fechar->setProperty("textButton", true);
+    auto* abrir = new QPushButton(QStringLiteral("Abrir no Editor"), this);
+    abrir->setProperty("filled", true);
+    abrir->setDefault(true);
+    buttons->addWidget(fechar);
+    buttons->addWidget(abrir);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(abrir, &QPushButton::clicked, this, &QDialog::accept);
+    setMaximumWidth(520);
+}
+
+SyncErrorDialog::SyncErrorDialog(const QString& message, QWidget* parent)
+    : TrovalezaDialog(parent, OutsideClick::closes) {
+    setWindowTitle(QStringLiteral("Erro ao Baixar Fontes"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    layout->addWidget(heading(QStringLiteral("Erro ao Baixar Fontes"), this));
+    auto* text = new QLabel(message, this);
+    text->setObjectName(QStringLiteral("MensagemErro"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setProperty("filled", true);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace trovaleza

@@ -1,0 +1,205 @@
+#include "presentation/pages/library/project_card.h"
+
+#include "presentation/icons.h"
+#include "presentation/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace trovaleza {
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {0, fontMetrics().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+int ProjectGridGeometry::columns(int width) {
+    return std::max(1, int(std::ceil(double(width + kSpacing) / (kMaxCellWidth + kSpacing))));
+}
+
+QSize ProjectGridGeometry::cellSize(int width) {
+    const int n = columns(width);
+    const double cellWidth = std::max(0.0, double(width - kSpacing * (n - 1)) / n);
+    return {int(cellWidth), int(std::lround(cellWidth / kAspect))};
+}
+
+std::vector<QRect> ProjectGridGeometry::cells(int width, int count) {
+    std::vector<QRect> rects;
+    const int n = columns(width);
+    const double cellWidth = std::max(0.0, double(width - kSpacing * (n - 1)) / n);
+    const double cellHeight = cellWidth / kAspect;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / n;
+        const int col = i % n;
+        const int x = int(std::lround(col * (cellWidth + kSpacing)));
+        const int y = int(std::lround(row * (cellHeight + kSpacing)));
+        const int right = int(std::lround(col * (cellWidth + kSpacing) + cellWidth));
+        const int bottom = int(std::lround(row * (cellHeight + kSpacing) + cellHeight));
+        rects.emplace_back(QPoint(x, y), QSize(right - x, bottom - y));
+    }
+    return rects;
+}
+
+int ProjectGridGeometry::height(int width, int count) {
+    if (count == 0)
+        return 0;
+    const int n = columns(width);
+    const int rows = (count + n - 1) / n;
+    const double cellWidth = std::max(0.0, double(width - kSpacing * (n - 1)) / n);
+    return int(std::lround(rows * (cellWidth / kAspect) + (rows - 1) * kSpacing));
+}
+
+ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
+    : QFrame(parent), m_cordel(std::move(cordel)) {
+    const theme::Scheme& colors = theme::scheme();
+    setObjectName(QStringLiteral("ProjectCard"));
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QFrame#ProjectCard { background: %1; border: 1px solid %2; "
+                                 "border-radius: 10px; }")
+                      .arg(colors.surface.name(), colors.outlineVariant.name()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 8);
+    layout->setSpacing(4);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Thumbnail"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_picture = picture;
+    if (m_cordel.thumbnail())
+        m_thumb.loadFromData(*m_cordel.thumbnail());
+    if (!m_thumb.isNull()) {
+        picture->setProperty("hasThumbnail", true);
+        picture->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 9px; "
+                                              "border-top-right-radius: 9px;")
+                                   .arg(colors.beige.name()));
+    } else {
+        picture->setProperty("hasThumbnail", false);
+        picture->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 9px; "
+                                              "border-top-right-radius: 9px;")
+                                   .arg(colors.lightGrey.name()));
+        picture->setPixmap(icons::get(QStringLiteral("book"), QColor(0x9E9E9E)).pixmap(48, 48));
+    }
+    layout->addWidget(picture, 1);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(8, 0, 4, 0);
+    texts->setSpacing(2);
+    auto* titulo = new ElidedLabel(m_cordel.titulo(), this);
+    titulo->setObjectName(QStringLiteral("CardTitle"));
+    QFont bold = titulo->font();
+    bold.setBold(true);
+    titulo->setFont(bold);
+    texts->addWidget(titulo);
+
+    auto* authorRow = new QHBoxLayout;
+    authorRow->setSpacing(2);
+    auto* autor = new ElidedLabel(m_cordel.autor(), this);
+    autor->setObjectName(QStringLiteral("CardAuthor"));
+    QFont small = autor->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    autor->setFont(small);
+    autor->setStyleSheet(QStringLiteral("color: #757575;"));
+    authorRow->addWidget(autor, 1);
+    m_info = new QToolButton(this);
+    m_info->setObjectName(QStringLiteral("InfoButton"));
+    m_info->setIcon(icons::get(QStringLiteral("info"), QColor(0x1976D2)));
+    m_info->setIconSize(QSize(16, 16));
+    m_info->setAutoRaise(true);
+    m_info->setToolTip(QStringLiteral("Detalhes"));
+    m_info->setCursor(Qt::ArrowCursor);
+    connect(m_info, &QToolButton::clicked, this, &ProjectCard::detalhes);
+    authorRow->addWidget(m_info);
+    texts->addLayout(authorRow);
+
+    if (m_cordel.isTemplate()) {
+        auto* badge = new QLabel(QStringLiteral("MODELO"), this);
+        badge->setObjectName(QStringLiteral("TemplateBadge"));
+        badge->setTextFormat(Qt::PlainText);
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 6px; "
+                           "font-size: 8pt; font-weight: bold;")
+                .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name()));
+        texts->addWidget(badge, 0, Qt::AlignLeft);
+    }
+    layout->addLayout(texts);
+}
+
+void ProjectCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // The thumbnail is shown whole in the upper part, scaled to the card's size.
+    if (m_thumb.isNull())
+        return;
+    const QSize area(std::max(10, width() - 12), std::max(10, int(height() * 0.72) - 12));
+    m_picture->setPixmap(m_thumb.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void ProjectCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit abrir();
+    QFrame::mouseReleaseEvent(event);
+}
+
+ProjectGrid::ProjectGrid(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ProjectGrid::setCards(const std::vector<ProjectCard*>& cards) {
+    for (ProjectCard* card : m_cards)
+        card->deleteLater();
+    m_cards = cards;
+    for (ProjectCard* card : m_cards) {
+        card->setParent(this);
+        card->show();
+    }
+    updateGeometry();
+    place();
+}
+
+int ProjectGrid::heightForWidth(int width) const {
+    return ProjectGridGeometry::height(width, int(m_cards.size()));
+}
+
+QSize ProjectGrid::sizeHint() const {
+    const int w = std::max(width(), ProjectGridGeometry::kMaxCellWidth);
+    return {w, heightForWidth(w)};
+}
+
+void ProjectGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ProjectGrid::place() {
+    const std::vector<QRect> rects = ProjectGridGeometry::cells(width(), int(m_cards.size()));
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        m_cards[i]->setGeometry(rects[i]);
+    }
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h)
+        setMinimumHeight(h);
+}
+
+} // namespace trovaleza
