@@ -31,6 +31,8 @@ PACKAGES=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     # printing through CUPS, opening files and links, sharing by mail
     libcups2-dev cups-client xdg-utils
+    # the emoji some of the program's messages carry
+    fonts-noto-color-emoji
 )
 
 TEST_PACKAGES=(

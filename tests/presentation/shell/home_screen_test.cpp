@@ -234,6 +234,8 @@ TEST_F(HomeScreenTest, FirstRunDialogShowsOnceAfterLoadAndConfirmKeepsChangesMad
     EXPECT_EQ(fx.settings().state()->settings.storagePath, expected);
     EXPECT_EQ(fx.settings().state()->settings.recentes, QStringList{recent});
     EXPECT_TRUE(QFileInfo(expected).isDir());
+    // Saving the defined folder copies the shipped templates into it.
+    EXPECT_TRUE(QFileInfo::exists(expected + QStringLiteral("/Novo_Cordel.crd")));
 
     // Never again for this home screen, whatever the store publishes.
     SettingsModel undefined = fx.settings().state()->settings;
@@ -265,6 +267,7 @@ TEST_F(HomeScreenTest, DeveloperSequenceUnlocksAndLocksWithItsMessages) {
     EXPECT_EQ(bar->text(),
               QStringLiteral("🎮 Código Quiribel ativado! Modo Desenvolvedor desbloqueado."));
     EXPECT_EQ(bar->durationMs(), 3000);
+    test::saveScreenshot(&fx.screens, QStringLiteral("developer_mode_message"));
     const QColor green = bar->background();
     EXPECT_TRUE(home->keyBuffer().isEmpty());
 
