@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/files/working_folder.h"
 #include "core/log/log.h"
 #include "data/models/settings_model.h"
 #include "data/repositories/cordel_repository.h"
@@ -235,6 +236,8 @@ QCoro::Task<> AppRoot::start() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         theme::apply(*app);
     m_translator = installLocale();
+    // Working folders that crashed or killed instances left behind, on a worker.
+    files::startStaleWorkingFolderSweep();
 
     // 2. Templates.
     auto templates = TemplateRegistry::inicializar();
