@@ -77,6 +77,19 @@ TEST(LayoutCapa, AuthorAndFooterShrinkToTheirLines) {
     EXPECT_NEAR(capa(vazio).autor->fontUnits, 0.035 * H, kEps);
 }
 
+TEST(LayoutCapa, AMarginNarrowsTheWidthTextsAreSizedAt) {
+    // An author that just fits 0.9 W on one line would wrap in a column narrowed by a margin:
+    // it is sized at the column instead, and its field shows it whole on one line.
+    CapaFields f = textos();
+    f.autor = QStringLiteral("Francisco das Chagas Batista de Oliveira e Souza");
+    f.fontSizeAutorMultiplier = 0.1;
+    const CapaLayout largo = capa(f);
+    f.imagemMargemPercent = 8;
+    const CapaLayout estreito = capa(f);
+    EXPECT_LT(estreito.autor->fontUnits, largo.autor->fontUnits);
+    EXPECT_EQ(measureText(f.autor, estreito.autor->style, estreito.autor->rect.width()).lines, 1);
+}
+
 TEST(LayoutCapa, FramedColumnStacksAuthorTitlePictureFooter) {
     CapaFields f = textos();
     f.imagemMargemPercent = 10;

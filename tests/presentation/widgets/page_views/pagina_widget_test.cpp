@@ -2,8 +2,11 @@
 
 #include "presentation/widgets/page_views/pagina_widget.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,7 @@ TEST(PaginaWidget, NewInputsResyncTheFieldsButNeverUndoTheUsersOwnTyping) {
     f.texto = QStringLiteral("Era uma vezab");
     p.set(f);
     EXPECT_EQ(body->text(), QStringLiteral("Era uma vezab"));
+    EXPECT_TRUE(body->document()->isUndoAvailable()); // the field's own history survives
 
     // An undo brings another text: the field takes it, keeps its caret and its focus and sends
     // nothing back.
@@ -251,6 +255,18 @@ TEST(PaginaWidget, VersesLongerThanTheirAreaScrollInsideItAboveThePageNumber) {
     const QRect left(int(numero.left() * 2), int(numero.top() * 2), int(numero.width() * 2 * 0.4),
                      int(numero.height() * 2));
     EXPECT_EQ(test::darkPixels(image, left, 200), 0);
+}
+
+TEST(PaginaWidget, OneContextMenuHookServesEveryField) {
+    Pagina p(comTudo());
+    QStringList asked;
+    p.view.setContextMenuHook([&](PageTextField& field, const QPoint&) { asked << field.text(); });
+    for (const QString key : {"pagina_header", "pagina_body"}) {
+        const QPoint at = p.view.mapFromScene(p.view.element(key).rect.center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(p.view.viewport(), &event);
+    }
+    EXPECT_EQ(asked, QStringList({"Título", "Era uma vez"}));
 }
 
 TEST(PaginaWidget, TemplateChangeAddsAndDropsElements) {

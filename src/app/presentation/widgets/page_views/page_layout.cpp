@@ -140,7 +140,6 @@ CapaLayout layoutCapa(const CapaLayoutInput& in) {
     const TemplateDefinition& t = in.modelo;
     const double m = capa.imagemMargemPercent / 100;
     const double h = 0.035 * H;
-    const double w = 0.9 * W; // the width every text is sized at
     const bool hasAutor = t.hasAutorOrDefault();
     const bool hasTitulo = t.hasTituloOrDefault();
     const bool hasRodape = t.hasRodapeOrDefault();
@@ -153,6 +152,9 @@ CapaLayout layoutCapa(const CapaLayoutInput& in) {
     out.content = out.fullScreen ? page : inset(page, W * m, H * m);
     const double colLeft = out.content.left() + 0.05 * W;
     const double colWidth = std::max(0.0, out.content.width() - 0.1 * W);
+    // Texts are sized at 0.9 W, but never wider than the column that shows them (a cover margin
+    // narrows it): sized wider, a one-line author would wrap, and be cut, in its field.
+    const double w = std::min(0.9 * W, colWidth);
 
     auto style = [&](bool bold, double units) {
         return makeStyle(in.fonteCapa, units, bold, Qt::AlignHCenter, out.color);

@@ -88,6 +88,7 @@ struct CapaLayout {
     bool shadow = false;
 };
 
+// Texts are sized at the narrower of 0.9 × W and the column (the print does the same).
 CapaLayout layoutCapa(const CapaLayoutInput& in);
 
 // The largest of start, start − 0.5, … above 8 at which `text` wraps into at most `maxLines`
