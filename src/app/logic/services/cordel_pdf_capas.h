@@ -84,8 +84,7 @@ public:
     static QString textoCredito();
 
     // The fonts and pictures of both covers, and the editor's pictures when given.
-    Recursos carregarRecursos(const CordelPdfRecursos& recursos, pdf::PdfDocument& document,
-                              const PedidoPdf& pedido) const;
+    Recursos carregarRecursos(const CordelPdfRecursos& recursos, const PedidoPdf& pedido) const;
 
 private:
     const CordelModel& m_cordel;

@@ -19,7 +19,6 @@ bool pedida(const CordelPdfService::PageRange& pageRange, int numero) {
 } // namespace
 
 CordelPdfCapas::Recursos CordelPdfCapas::carregarRecursos(const CordelPdfRecursos& recursos,
-                                                          PdfDocument& document,
                                                           const PedidoPdf& pedido) const {
     Recursos r;
     r.fontesCapa = recursos.fontes(m_cordel.fonteCapa);
@@ -35,12 +34,8 @@ CordelPdfCapas::Recursos CordelPdfCapas::carregarRecursos(const CordelPdfRecurso
     r.apoio = recursos.imagem(m_cordel.contraCapa->imagensApoioUrl);
     r.blocosCapa = recursos.imagensBlocos(m_cordel.capa->linhasFlexiveis);
     r.blocosContraCapa = recursos.imagensBlocos(m_cordel.contraCapa->linhasFlexiveis);
-    if (pedido.capaPng) {
-        r.capaPng = document.image(*pedido.capaPng);
-    }
-    if (pedido.contraCapaPng) {
-        r.contraCapaPng = document.image(*pedido.contraCapaPng);
-    }
+    r.capaPng = recursos.imagemDeBytes(pedido.capaPng);
+    r.contraCapaPng = recursos.imagemDeBytes(pedido.contraCapaPng);
     return r;
 }
 
@@ -51,7 +46,7 @@ CordelPdfService::DocumentPtr CordelPdfCapas::gerarCapas(const PedidoPdf& pedido
     PdfDocument& doc = *document;
     if (pedida(pedido.pageRange, 1)) {
         const CordelPdfRecursos recursos(m_cordel, doc);
-        const Recursos r = carregarRecursos(recursos, doc, pedido);
+        const Recursos r = carregarRecursos(recursos, pedido);
 
         const PageFormat a4 = PageFormat::a4();
         const double W = a4.width / 2;
@@ -86,7 +81,7 @@ CordelPdfService::DocumentPtr CordelPdfCapas::gerarEbook(const PedidoPdf& pedido
         CordelPdfRecursos::criarDocumento(m_cordel, protect, QStringLiteral("Ebook"), pedido.saida);
     PdfDocument& doc = *document;
     const CordelPdfRecursos recursos(m_cordel, doc);
-    const Recursos r = carregarRecursos(recursos, doc, pedido);
+    const Recursos r = carregarRecursos(recursos, pedido);
     const Fontes fontesMiolo = recursos.fontes(m_cordel.fonteMiolo);
     const auto& paginas = *m_cordel.paginas;
 

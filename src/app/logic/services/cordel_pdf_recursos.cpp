@@ -2,6 +2,7 @@
 
 #include "core/assets/asset_bundle.h"
 #include "core/constants/app_info.h"
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "data/services/font_catalog.h"
@@ -102,7 +103,8 @@ QByteArray readExisting(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         log::warning(QStringLiteral("Imagem não lida: ") + file, f.errorString());
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file + QLatin1Char('.'));
+        throw Error(QStringLiteral("Não foi possível ler a imagem ") + file + QStringLiteral(": ") +
+                    fileErrorText(f) + QLatin1Char('.'));
     }
     return f.readAll();
 }
@@ -162,6 +164,11 @@ CordelPdfRecursos::Imagem CordelPdfRecursos::imagem(const std::optional<QString>
     }
     return origem->arquivo.isEmpty() ? m_document.image(origem->bytes)
                                      : m_document.imageFile(origem->arquivo);
+}
+
+CordelPdfRecursos::Imagem
+CordelPdfRecursos::imagemDeBytes(const std::optional<QByteArray>& bytes) const {
+    return bytes ? m_document.image(*bytes) : nullptr;
 }
 
 namespace {

@@ -57,6 +57,8 @@ public:
     std::optional<QByteArray> bytesImagem(const std::optional<QString>& caminho) const;
     // The same picture registered with the document; null when there is none.
     Imagem imagem(const std::optional<QString>& caminho) const;
+    // A picture given as its bytes (the editor's renderings of the covers); null for none.
+    Imagem imagemDeBytes(const std::optional<QByteArray>& bytes) const;
     // The pictures of the "imagem" blocks of flexible rows, by block id.
     std::map<QString, QByteArray>
     bytesImagensBlocos(const std::optional<LinhasFlexiveis>& linhas) const;

@@ -109,29 +109,37 @@ QByteArray pageWith(const std::vector<std::pair<std::shared_ptr<PdfImage>, Size>
 } // namespace
 
 TEST(PdfImages, SmallJpegKeepsItsOwnBytesProtectedOrNot) {
-    const QByteArray jpeg = encode(photo(120, 80), "jpeg", 85);
+    const QByteArray colour = encode(photo(120, 80), "jpeg", 85);
+    const QByteArray grey =
+        encode(photo(120, 80).convertToFormat(QImage::Format_Grayscale8), "jpeg", 85);
+    // (picture, protected, colour space shown by pdfimages)
+    const std::vector<std::tuple<QByteArray, bool, QString>> cases = {
+        {colour, false, QStringLiteral("rgb")},
+        {colour, true, QStringLiteral("rgb")},
+        {grey, false, QStringLiteral("gray")}};
     QTemporaryDir folder;
-    for (const bool protect : {false, true}) {
+    int n = 0;
+    for (const auto& [jpeg, protect, space] : cases) {
+        const QString name = QStringLiteral("jpeg_%1").arg(n++);
         PdfDocument document;
         if (protect) {
             PdfStandardEncryption::install(document);
         }
         const QByteArray bytes = pageWith({{document.image(jpeg), {200, 133}}}, document);
         EXPECT_EQ(bytes.contains(jpeg), !protect);
-        const QString path = test::writePdf(bytes, protect ? QStringLiteral("jpeg_protegido.pdf")
-                                                           : QStringLiteral("jpeg.pdf"));
+        const QString path = test::writePdf(bytes, name + QStringLiteral(".pdf"));
         expectValid(path);
         const auto rows = listImages(path);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].encoding, QStringLiteral("jpeg"));
-        EXPECT_EQ(rows[0].color, QStringLiteral("rgb"));
+        EXPECT_EQ(rows[0].color, space);
         EXPECT_EQ(rows[0].width, 120);
         // The stream is the file itself, byte for byte (decrypted when protected).
-        const QString prefix = folder.filePath(protect ? QStringLiteral("p") : QStringLiteral("c"));
+        const QString prefix = folder.filePath(name);
         EXPECT_EQ(test::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), path, prefix})
                       .exitCode,
                   0);
-        EXPECT_EQ(test::readFile(prefix + QStringLiteral("-000.jpg")), jpeg);
+        EXPECT_EQ(test::readFile(prefix + QStringLiteral("-000.jpg")), jpeg) << name.toStdString();
     }
 }
 
@@ -279,7 +287,14 @@ TEST(PdfImages, DocumentWritesToItsDeviceAsItGoesAndReportsAFailingOne) {
     // A device that takes no bytes fails the document with an error, never silently.
     QFile readOnly(path);
     ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
-    EXPECT_THROW(PdfDocument{&readOnly}, Error);
+    try {
+        PdfDocument refused(&readOnly);
+        ADD_FAILURE() << "a read-only device took the file";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Não foi possível gravar o PDF: ")))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("ReadOnly")));
+    }
 
     // A picture file that disappears before the document is finished fails it.
     const QString picture = folder.filePath(QStringLiteral("some.png"));

@@ -1,5 +1,6 @@
 #include "logic/services/pdf/pdf_document.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "logic/services/pdf/pdf_canvas.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -48,8 +50,10 @@ void PdfDocument::emitBytes(const QByteArray& bytes) {
         m_bytes.append(bytes);
     } else if (m_output->write(bytes) != bytes.size()) {
         log::warning(QStringLiteral("Falha ao gravar o PDF"), m_output->errorString());
-        throw Error(QStringLiteral("Não foi possível gravar o PDF: verifique se há espaço no disco "
-                                   "e se a pasta aceita gravação."));
+        const auto* file = qobject_cast<const QFileDevice*>(m_output);
+        throw Error(QStringLiteral("Não foi possível gravar o PDF: ") +
+                    (file ? fileErrorText(*file) : QStringLiteral("o destino recusou os dados")) +
+                    QLatin1Char('.'));
     }
     m_offset += bytes.size();
 }
@@ -181,7 +185,8 @@ std::shared_ptr<PdfImage> PdfDocument::imageFile(const QString& path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
         log::warning(QStringLiteral("Imagem não lida: ") + path, file.errorString());
-        throw Error(QStringLiteral("Não foi possível ler a imagem ") + path + QLatin1Char('.'));
+        throw Error(QStringLiteral("Não foi possível ler a imagem ") + path + QStringLiteral(": ") +
+                    fileErrorText(file) + QLatin1Char('.'));
     }
     const QByteArray key = hash.result();
     auto found = m_images.find(key);

@@ -1,5 +1,6 @@
 #include "logic/services/pdf/pdf_image.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "logic/services/pdf/pdf_document.h"
@@ -109,9 +110,10 @@ Error undecodable(const QString& detail) {
                                 "corrompido ou não é uma imagem."));
 }
 
-Error unreadable(const QString& file, const QString& detail) {
-    log::warning(QStringLiteral("Imagem não lida: ") + file, detail);
-    return Error(QStringLiteral("Não foi possível ler a imagem ") + file + QLatin1Char('.'));
+Error unreadable(const QFile& file) {
+    log::warning(QStringLiteral("Imagem não lida: ") + file.fileName(), file.errorString());
+    return Error(QStringLiteral("Não foi possível ler a imagem ") + file.fileName() +
+                 QStringLiteral(": ") + fileErrorText(file) + QLatin1Char('.'));
 }
 
 } // namespace
@@ -181,7 +183,7 @@ QByteArray PdfImage::readSource() const {
     }
     QFile file(m_source.file);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw unreadable(m_source.file, file.errorString());
+        throw unreadable(file);
     }
     return file.readAll();
 }
