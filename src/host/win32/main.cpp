@@ -18,6 +18,10 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     // Everything beside the executable, never from the current folder: a file association
     // starts the program anywhere.
     const std::wstring folder = ExecutableFolder();
+    if (folder.empty()) {
+        ReportError(L"Failed to find the program's folder.");
+        return 1;
+    }
     std::wstring error;
     const std::unique_ptr<EngineLibrary> engine = EngineLibrary::Load(folder, error);
     if (!engine) {

@@ -1,8 +1,9 @@
 // Drives a running trovaleza.exe from outside, the way the system and a user would, and writes
 // what it saw as JSON lines into the same log as the test doubles, so their order is one.
-//   probe session  : wait for the shown window, report its rectangles, send WM_FONTCHANGE and
-//                    the colorisation change, resize it, activate a window of its own and
-//                    then the host's again, then post WM_CLOSE.
+//   probe session [refocus] : wait for the shown window, report its rectangles, send
+//                    WM_FONTCHANGE and the colorisation change, resize it, with "refocus"
+//                    activate a window of its own and then the host's again (wine then spends
+//                    about two seconds on the host's destruction), then post WM_CLOSE.
 //   probe watch N  : for N seconds, report whether a window titled "trovaleza" ever became
 //                    visible.
 #include "standin_log.h"
@@ -53,7 +54,7 @@ RECT ChildRectangle(HWND parent, HWND child) {
     return r;
 }
 
-int Session() {
+int Session(bool refocus) {
     const HWND window = WaitForVisibleWindow(20000);
     if (window == nullptr) {
         Line("probe_no_window").Write();
@@ -79,19 +80,32 @@ int Session() {
         .Rect("child", child != nullptr ? ChildRectangle(window, child) : RECT{})
         .Write();
 
-    // Away and back: on reactivation the host hands the keyboard focus to its content again.
-    const HWND other = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
-                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(other);
-    PumpFor(300);
-    Line("probe_activated_other").Flag("host_foreground", GetForegroundWindow() == window).Write();
-    SetForegroundWindow(window);
-    PumpFor(300);
-    Line("probe_reactivated").Flag("host_foreground", GetForegroundWindow() == window).Write();
-    DestroyWindow(other);
+    HWND other = nullptr;
+    if (refocus) {
+        // Away and back: on reactivation the host gives the keyboard focus to its content.
+        other = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(other);
+        PumpFor(300);
+        Line("probe_activated_other")
+            .Flag("host_foreground", GetForegroundWindow() == window)
+            .Write();
+        SetForegroundWindow(window);
+        PumpFor(300);
+        Line("probe_reactivated").Flag("host_foreground", GetForegroundWindow() == window).Write();
+    }
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     Line("probe_closed").Write();
+    // The probe's own window goes only after the host's: destroyed first, it would make the two
+    // wait on each other's activation messages.
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (IsWindow(window) && GetTickCount64() < end) {
+        PumpFor(10);
+    }
+    if (other != nullptr) {
+        DestroyWindow(other);
+    }
     return 0;
 }
 
@@ -117,11 +131,11 @@ int wmain(int argc, wchar_t** argv) {
     // Physical pixels, like the host, whatever the system DPI.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (argc >= 2 && std::wcscmp(argv[1], L"session") == 0) {
-        return Session();
+        return Session(argc >= 3 && std::wcscmp(argv[2], L"refocus") == 0);
     }
     if (argc >= 3 && std::wcscmp(argv[1], L"watch") == 0) {
         return Watch(static_cast<DWORD>(_wtoi(argv[2])));
     }
-    std::fputs("usage: probe session | probe watch <seconds>\n", stderr);
+    std::fputs("usage: probe session [refocus] | probe watch <seconds>\n", stderr);
     return 64;
 }

@@ -45,7 +45,10 @@ inline std::wstring WideOf(const char* utf8) {
 
 class Line {
 public:
-    explicit Line(const char* event) { Text("event", event); }
+    explicit Line(const char* event) {
+        Text("event", event);
+        Number("ms", static_cast<long long>(GetTickCount64()));
+    }
 
     Line& Text(const char* key, const std::string& value) {
         Key(key);

@@ -161,10 +161,11 @@ def check_session(case, code, events):
     case.check(resized["has_child"] and resized["child"] == resized["client"],
                f"child {resized['child']} is not the client area {resized['client']}")
     away = index_of(events, "probe_activated_other")
-    back = index_of(events, "probe_reactivated")
-    case.check(events[back]["host_foreground"], "the host was not reactivated")
-    case.check(index_of(events, "view_focus", away) in range(away, back),
-               "reactivation did not give the focus to the engine's view")
+    if away >= 0:
+        back = index_of(events, "probe_reactivated")
+        case.check(events[back]["host_foreground"], "the host was not reactivated")
+        case.check(index_of(events, "view_focus", away) in range(away, back),
+                   "reactivation did not give the focus to the engine's view")
     closed = index_of(events, "probe_closed")
     destroyed = [i for i, e in enumerate(events) if e["event"] == "controller_destroyed"]
     case.check(len(destroyed) == 1 and destroyed[0] > closed,
@@ -203,7 +204,9 @@ def normal_runs(work, stage, tools):
         if name.endswith("dpi_changed"):
             extra["TROVALEZA_STANDIN_DPI_CHANGE"] = ",".join(map(str, requested))
         started = time.monotonic()
-        code, stderr, events = run_host(work, stage, tools, name, ["session"], extra)
+        # Refocusing costs wine two seconds at shut-down: once is enough.
+        probe = ["session", "refocus"] if name == table[0][0] else ["session"]
+        code, stderr, events = run_host(work, stage, tools, name, probe, extra)
         print(f"{name}: exit {code} in {time.monotonic() - started:.1f} s")
         dpis = [e["dpi"] for e in events if e["event"] == "monitor_dpi"]
         case.check(dpis[:1] == [dpi], f"engine reported DPI {dpis}, expected {dpi}")
