@@ -102,6 +102,9 @@ EditorCordelPage::EditorCordelPage(const ShellContext& context, Seams seams, QWi
             applyPanelMemory(currentSettings());
         }
         render();
+        // The canvas takes the focus when it is shown, for the Delete key.
+        if (m_active && !m_isPapiroMode)
+            m_canvas->setFocus(Qt::OtherFocusReason);
         if (currentSettings().featurePapiroByDefault)
             if (CordelPtr c = cordelOf(editor().state()))
                 entrarModoPapiro(c);
