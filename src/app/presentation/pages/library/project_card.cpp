@@ -17,7 +17,8 @@ namespace trovaleza {
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setToolTip(text);
+    // A tooltip that looks like markup would be rendered as such: give it escaped, as rich text.
+    setToolTip(QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
