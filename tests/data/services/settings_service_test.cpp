@@ -90,21 +90,28 @@ TEST_F(SettingsServiceTest, WithoutAFileOrAShippedDefaultLoadsTheConstructorDefa
 
 TEST_F(SettingsServiceTest, AnUnreadableFileFallsBackToTheConstructorDefaultsWhole) {
     addAsset("assets/config.json", R"({"TtsSpeed": 0.9})");
-    const char* const cases[] = {
+    const QByteArray deep = R"({"TtsSpeed": 0.7, "Recentes": )" + QByteArray(100000, '[') +
+                            QByteArray(100000, ']') + "}";
+    const QByteArray cases[] = {
         R"({"TtsSpeed": 0.7, "AutosaveIntervalSeconds": 30.0})",
         R"({"TtsSpeed": 0.7, "Recentes": "a.crd"})",
         R"({"TtsSpeed": 0.7,)",
         R"({"GeminiApiKey": "AIzaSyPlainKey0123 )",
         "[1, 2]",
         "\xff\xfe{}",
+        deep,
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.left(60).toStdString());
         writeConfig(text);
         log::Capture log;
         EXPECT_EQ(load(service()), fallback());
         EXPECT_TRUE(log.contains("Erro ao carregar configurações: "));
         EXPECT_FALSE(log.contains("AIzaSyPlainKey0123")) << "the key is never logged";
+        if (text == deep) {
+            EXPECT_TRUE(log.contains("O arquivo config.json está corrompido: tem listas ou "
+                                     "objetos aninhados em mais de 64 níveis."));
+        }
     }
 }
 

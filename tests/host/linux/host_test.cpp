@@ -108,3 +108,35 @@ TEST(HostProgram, ExitsWithZeroWhenItsWindowClosesAndOneWithoutAView) {
     EXPECT_EQ(failing.exitCode(), 1);
     EXPECT_TRUE(failing.readAllStandardError().contains("Failed to create view controller."));
 }
+
+TEST(HostInstall, PutsTheProgramItsDataTheDesktopEntryAndTheIconUnderThePrefix) {
+    QTemporaryDir prefix;
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(TROVALEZA_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(TROVALEZA_BINARY_DIR),
+                   QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QDir root(prefix.path());
+    // The command in bin leads to the program, which finds data/ beside its own file.
+    const QFileInfo command(root.filePath(QStringLiteral("bin/trovaleza")));
+    EXPECT_TRUE(command.isSymLink());
+    const QFileInfo program(command.canonicalFilePath());
+    EXPECT_TRUE(program.isExecutable());
+    const QDir data(program.absolutePath() + QStringLiteral("/data"));
+    EXPECT_TRUE(data.exists(QStringLiteral("app.so")));
+    EXPECT_TRUE(data.exists(QStringLiteral("app_assets/assets/config.json")));
+    EXPECT_TRUE(data.exists(QStringLiteral("app_assets/assets/images/logo_splash.png")));
+
+    const QString entry = QString::fromUtf8(
+        test::readFile(root.filePath(QStringLiteral("share/applications/trovaleza.desktop"))));
+    const QStringList lines = entry.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
+    for (const char* line : {"Type=Application", "Name=Trovaleza", "Exec=trovaleza %f",
+                             "Icon=trovaleza", "Categories=Office;Publishing;"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nComment=")));
+    EXPECT_TRUE(root.exists(QStringLiteral("share/icons/hicolor/scalable/apps/trovaleza.svg")));
+}

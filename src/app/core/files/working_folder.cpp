@@ -16,8 +16,7 @@
 #include <atomic>
 #include <cerrno>
 
-#ifdef Q_OS_WIN
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
