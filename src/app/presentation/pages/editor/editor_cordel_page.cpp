@@ -245,6 +245,15 @@ void EditorCordelPage::build() {
     cb.onLockAll = [this] { bloquearTodas(); };
     cb.onUnlockAll = [this] { desbloquearTodas(); };
     cb.onTransformChanged = [this](const QTransform& t) { setZoomTransform(t); };
+    cb.sendTitulo = [this](AtualizarTituloPagina e) { editor().add(std::move(e)); };
+    cb.sendTexto = [this](AtualizarTextoPagina e) { editor().add(std::move(e)); };
+    cb.makeFlexibleView = [this](bool capa, QWidget* parent) {
+        return buildFlexibleView(capa, parent);
+    };
+    cb.updateFlexibleView = [this](QGraphicsView* view, bool capa, const CordelModel& c,
+                                   bool modoEdicao) {
+        updateFlexibleView(view, capa, c, modoEdicao);
+    };
     m_carousel->setCallbacks(cb);
     m_canvas->setContent(m_carousel);
 
