@@ -171,9 +171,14 @@ TEST_F(PrintDialogTest, OffersOddAndEvenPagesOnlyForMoreThanOnePage) {
     dialog->setOption(PageRangeOption::pares);
     EXPECT_EQ(dialog->summaryText(), QStringLiteral("Serão impressas: 2, 4 (2 página(s))"));
     // The cover title on one line.
-    EXPECT_EQ(dialog->findChild<QLabel*>("PrintDialogSubtitle")->toolTip(),
+    EXPECT_EQ(dialog->findChild<QLabel*>("PrintDialogSubtitle")->text(),
               QStringLiteral("A Peleja do Cego com o Vaqueiro"));
     EXPECT_LE(dialog->width(), CordelPrintDialog::kMaxWidth);
+    // Titles, printer names and errors are never read as markup.
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     dialog->reject();
 
     open(cordel(12), TipoEnum::capa, printing);

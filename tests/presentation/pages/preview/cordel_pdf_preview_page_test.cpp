@@ -386,6 +386,10 @@ TEST_F(PreviewTest, AFailureShowsTheErrorViewAndTentarNovamenteLoadsAgain) {
     EXPECT_EQ(*page->errorText(),
               QStringLiteral("Erro ao gerar visualização do PDF: o PDF não pôde ser lido"));
     EXPECT_TRUE(visibleTexts(page).contains(*page->errorText()));
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     EXPECT_FALSE(page->findChild<QLabel*>("PageCountBadge")->isVisible());
     saveScreenshot(&window, QStringLiteral("preview_error"));
 

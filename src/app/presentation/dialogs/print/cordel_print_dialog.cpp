@@ -179,7 +179,6 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     QString titulo = m_cordel.capa->titulo;
     titulo.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_subtitle = new ElidedLabel(titulo, this);
-    m_subtitle->setToolTip(titulo);
     m_subtitle->setObjectName(QStringLiteral("PrintDialogSubtitle"));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
     titles->addWidget(m_subtitle);
