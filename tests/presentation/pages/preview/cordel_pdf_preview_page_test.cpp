@@ -222,6 +222,14 @@ TEST_F(PreviewTest, SavesTheCoverSheetReplacingAnOlderFileAndOpensItWithTheLaunc
     EXPECT_EQ(shell.launcher->opened.first().toLocalFile(), older);
     EXPECT_TRUE(sharing->shared.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("x")));
+
+    // No program took the file: the user is told.
+    shell.launcher->succeeds = false;
+    abrir->click();
+    ASSERT_TRUE(waitUntil([&] { return !snackText(window).isEmpty(); }));
+    EXPECT_EQ(snackText(window), QStringLiteral("Não foi possível abrir o leitor padrão: nenhum "
+                                                "programa abriu o arquivo"));
+    EXPECT_TRUE(snackIsError(window));
 }
 
 TEST_F(PreviewTest, ShowsEveryPageWithItsCaptionOnWhiteCards) {
