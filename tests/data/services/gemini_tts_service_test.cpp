@@ -146,6 +146,18 @@ TEST(GeminiTtsService, BlankKeyOrTextAnswersNoneWithoutARequest) {
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/audio_cache"));
 }
 
+TEST(GeminiTtsService, AWorkingFolderThatIsGoneIsNotMadeAgain) {
+    QTemporaryDir dir;
+    LoopbackHttpServer server([&](const auto&) {
+        return LoopbackHttpServer::Response{200, audioAnswer(samples(10))};
+    });
+    GeminiTtsService service(server.url());
+    const QString gone = dir.filePath("1700000000000"); // another booklet replaced it
+    EXPECT_THROW(fetch(service, kKey, gone, "Verso"), Error);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST(GeminiTtsService, EveryFailedAnswerIsLoggedWithoutTheKeyAndCachesNothing) {
     struct Case {
         int status;

@@ -107,10 +107,12 @@ TEST_F(HomeScreenTest, DashboardTemplatesRequestStaysForLaterLibraryVisits) {
 TEST_F(HomeScreenTest, LibraryNavigationValueOneMeansTheEditor) {
     definedStorage();
     HomeScreen* home = makeHome();
-    // The library's own request goes through the callback it was given; reach it as the
-    // library would, by asking the home screen to navigate.
-    home->onTabTapped(3);
-    EXPECT_EQ(home->currentIndex(), 3);
+    const struct { int value, tab; } cases[] = {{1, 2}, {0, 0}, {3, 3}, {4, 4}};
+    for (const auto& c : cases) {
+        home->onProjectsNavigate(c.value);
+        EXPECT_EQ(home->currentIndex(), c.tab) << c.value;
+        EXPECT_EQ(home->editorPage()->isActive(), c.tab == 2);
+    }
 }
 
 TEST_F(HomeScreenTest, MissingRecentFileShowsRedMessageAndStaysOnTheDashboard) {

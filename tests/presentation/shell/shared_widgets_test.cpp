@@ -5,6 +5,7 @@
 #include "presentation/dialogs/dialog_host.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/screen_stack.h"
+#include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/fake_file_chooser.h"
 #include "presentation/support/widget_support.h"
@@ -12,10 +13,12 @@
 #include "support/test_support.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -305,3 +308,39 @@ TEST(ScreenStack, ReplacesPushesAndPopsAndDropsTheFadeEffect) {
 }
 
 } // namespace
+
+// The real file dialogs are opened and awaited, not run in a loop of their own.
+TEST(QtFileChooser, AnswersTheChosenFileAndNothingWhenCancelled) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/a.crd");
+    ASSERT_TRUE(test::writeFile(file, "x"));
+    QWidget window;
+    window.show();
+    QtFileChooser chooser;
+    for (const bool accept : {true, false}) {
+        std::optional<std::optional<QString>> answer;
+        auto run = [&]() -> QCoro::Task<> {
+            auto choosing =
+                chooser.openFile(&window, QStringLiteral("Abrir cordel"), {QStringLiteral("crd")});
+            answer = co_await std::move(choosing);
+        };
+        auto task = run();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<QFileDialog*>()); }));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Abrir cordel"));
+        EXPECT_FALSE(answer.has_value()); // waiting, not blocking
+        if (accept) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+        if (accept) {
+            EXPECT_EQ(answer->value_or(QString()), file);
+        } else {
+            EXPECT_FALSE(answer->has_value());
+        }
+        test::waitWithDeletes([&] { return !window.findChild<QFileDialog*>(); });
+    }
+}

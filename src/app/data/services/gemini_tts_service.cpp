@@ -134,6 +134,10 @@ QCoro::Task<std::optional<QString>> GeminiTtsService::obterAudioEstrofe(QString 
 
     const QString chave = gerarChaveCache(estrofe);
     const QString pasta = pastaCache(cacheDir);
+    // A working folder that is gone belonged to a booklet no longer open: making it again would
+    // leave a folder nobody removes.
+    if (!cacheDir.isEmpty() && !QFileInfo(cacheDir).isDir())
+        throw Error(QStringLiteral("A pasta de trabalho do cordel não existe mais: ") + cacheDir);
     if (!QFileInfo(pasta).isDir() && !QDir().mkpath(pasta))
         throw Error(QStringLiteral("Não foi possível criar a pasta de cache de áudio: ") + pasta);
     const QString arquivo = pasta + QStringLiteral("/tts_cache_") + chave + QStringLiteral(".wav");

@@ -62,7 +62,7 @@ QVariant MarkdownBrowser::loadResource(int type, const QUrl& name) {
         if (image.loadFromData(m_assets->readBytes(asset)))
             return image;
         log::warning(QStringLiteral("Imagem inválida no texto"), asset);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         log::warning(QStringLiteral("Imagem não encontrada no texto"), asset);
     }
     return QVariant();

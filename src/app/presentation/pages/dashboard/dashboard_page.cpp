@@ -29,7 +29,7 @@ QPixmap assetPixmap(const ShellContext& context, const QString& name) {
     QPixmap pm;
     try {
         pm.loadFromData(context.assets->readBytes(name));
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         log::warning(QStringLiteral("Erro ao carregar imagem"), name);
     }
     return pm;
@@ -344,7 +344,6 @@ void DashboardPage::updateLayout() {
         m_panel->setMaximumWidth(480);
         m_middle->setMaximumWidth(480);
     }
-    // The middle takes the width it may have; the grid and the panel share it.
     m_middle->setMinimumWidth(std::min(m_middle->maximumWidth(), std::max(0, middleWidth() - 48)));
     m_middleLayout->invalidate();
 }
@@ -359,6 +358,7 @@ bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (watched == m_scroll) {
         updateLayout();
+        // The middle takes the width it may have; the grid and the panel share it.
         m_middle->setMinimumWidth(
             std::min(m_middle->maximumWidth(), std::max(0, middleWidth() - 48)));
     } else if (auto* label = qobject_cast<QLabel*>(watched);

@@ -91,7 +91,7 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
                           },
                           m_tabs);
     m_projects = new ProjectsPage(
-        m_context, [this](int value) { selectTab(value == 1 ? kEditorTab : value); }, m_tabs);
+        m_context, [this](int value) { onProjectsNavigate(value); }, m_tabs);
     m_editor = new EditorCordelPage(m_context, m_tabs);
     m_settings = new SettingsPage(m_context, m_tabs);
     m_sobre = new SobrePage(m_context, m_tabs);
@@ -132,6 +132,10 @@ void HomeScreen::onTabTapped(int index) {
 
 void HomeScreen::selectTab(int index) {
     onTabTapped(index);
+}
+
+void HomeScreen::onProjectsNavigate(int value) {
+    selectTab(value == 1 ? kEditorTab : value);
 }
 
 QCoro::Task<> HomeScreen::novoCordel() {

@@ -53,6 +53,8 @@ public:
 
     // A tap on the bottom bar.
     void onTabTapped(int index);
+    // The library's request: 1 means the editor tab, any other value the tab of that index.
+    void onProjectsNavigate(int value);
     // The dashboard's and the library's actions.
     QCoro::Task<> novoCordel();
     QCoro::Task<> abrirArquivoCordel();
