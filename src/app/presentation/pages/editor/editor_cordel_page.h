@@ -230,6 +230,7 @@ private:
     QString m_sessionKey;
     std::optional<QString> m_lastProjectPath;
     QString m_builtLayout; // "workstation" or "classic" once arranged
+    CordelPtr m_vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
 
     // Widgets.
     QVBoxLayout* m_root = nullptr;
