@@ -1,26 +1,214 @@
 // The editor's adjustments tools, in the workstation's side panel or the classic layout's
-// bottom sheet.
+// bottom bar: what the tools are shown, and what each of their actions does.
 #include "presentation/pages/editor/editor_cordel_page.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "data/models/cordel_model.h"
+#include "data/services/template_registry.h"
+#include "logic/bloc/editor_cordel_bloc.h"
+#include "logic/bloc/settings_bloc.h"
+#include "logic/bloc/tts_bloc.h"
+#include "presentation/dialogs/editor/editor_guards.h"
+#include "presentation/widgets/tools/editor_compact_toolbar.h"
+#include "presentation/widgets/tools/voice_commands.h"
 
 namespace trovaleza {
 
-QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
-    auto* panel = new QFrame(parent);
-    panel->setStyleSheet(QStringLiteral("QFrame { background: #FBF8F6; }"));
-    auto* layout = new QVBoxLayout(panel);
-    auto* title = new QLabel(QStringLiteral("Ajustes"), panel);
-    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px; color: #3E2723;"));
-    layout->addWidget(title);
-    layout->addStretch(1);
-    if (!isSidePanel)
-        panel->setFixedHeight(160);
-    return panel;
+namespace {
+
+// Every row with the new spacing below it.
+LinhasFlexiveis withSpacing(const LinhasFlexiveis& linhas, double espacamento) {
+    LinhasFlexiveis out;
+    for (const CapaLinhaPtr& linha : linhas)
+        out << linha->copyWith({.espacamentoVertical = espacamento});
+    return out;
 }
 
-void EditorCordelPage::updateToolsWidget(QWidget*) {}
+} // namespace
+
+QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
+    (void)isSidePanel; // the inputs say which form the tools take
+    // Each action reads the page on screen and the booklet when it runs.
+    const auto innerCount = [this] { return int(cordel()->paginas->size()); };
+    const auto onCover = [this] { return m_currentPage == 0; };
+    const auto onBackCover = [this, innerCount] { return m_currentPage == innerCount() + 1; };
+
+    ToolbarActions a;
+    a.onUpdateStyle = [this](std::optional<double> size, std::optional<QString> align,
+                             std::optional<bool> bold) {
+        onUpdateStyleCallback(size, std::move(align), bold);
+    };
+    a.onUpdateLineHeight = [this](double v) { onUpdateLineHeightCallback(v); };
+    a.onColumnProportionChanged = [this](double v) { onUpdateColumnProportionCallback(v); };
+    a.onFontChanged = [this, onCover, onBackCover](const QString& fonte) {
+        if (onCover())
+            editor().add(AtualizarFonteCapa{.fonte = fonte});
+        else if (onBackCover())
+            editor().add(AtualizarFonteContraCapa{.fonte = fonte});
+        else
+            editor().add(AtualizarFonteMiolo{.fonte = fonte});
+    };
+    a.onMarginsChanged = [this](std::optional<double> left, std::optional<double> top) {
+        editor().add(AtualizarMargensMiolo{.left = left, .top = top});
+    };
+    a.onCoverMarginChanged = [this](double v) {
+        editor().add(AtualizarMargemImagemCapa{.percent = v});
+    };
+    a.onToggleFitToHeight = [this] {
+        updateSettings([](SettingsModel& s) { s.fitToHeight = !s.fitToHeight; });
+    };
+    a.onAddPage = [this] { adicionarPagina(); };
+    a.onDeleteCurrentPage = [this, innerCount] {
+        if (m_currentPage < 1 || m_currentPage > innerCount())
+            return;
+        if (m_seams.tentarExcluirPagina)
+            m_seams.tentarExcluirPagina(cordel(), m_currentPage - 1);
+        else
+            tentarExcluirPagina(cordel(), m_currentPage - 1);
+    };
+    a.onChangeTemplate = [this] {
+        editor_dialogs::mostrarSeletorTemplates(this, editor(), m_currentPage, cordel());
+    };
+    a.onChooseBorder = [this] {
+        editor_dialogs::mostrarSeletorBordas(this, editor(), m_currentPage, cordel());
+    };
+    a.onApplyStyleToAll = [this] {
+        editor_dialogs::mostrarDialogoAplicarEstiloMiolo(this, editor(), cordel(), indiceInterno());
+    };
+    a.onAddFlexibleRow = [this] {
+        editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_currentPage,
+                                                          currentSettings().defaultPageFontSize);
+    };
+    a.onMostrarBordaChanged = [this, onCover, onBackCover](bool on) {
+        const CordelPtr c = cordel();
+        if (onCover())
+            editor().add(
+                AtualizarCordelTotal{.cordel = std::make_shared<const CordelModel>(c->copyWith(
+                                         {.capa = c->capa->copyWith({.mostrarBorda = on})}))});
+        else if (onBackCover())
+            editor().add(AtualizarCordelTotal{
+                .cordel = std::make_shared<const CordelModel>(
+                    c->copyWith({.contraCapa = c->contraCapa->copyWith({.mostrarBorda = on})}))});
+    };
+    a.onTemplateFlagChanged = [this](bool on) {
+        editor().add(AtualizarCordelTotal{
+            .cordel = std::make_shared<const CordelModel>(cordel()->copyWith({.isTemplate = on}))});
+    };
+    a.onCapaOffsetChanged = [this](const QString& campo, double offset) {
+        editor().add(AtualizarOffsetVerticalCapa{.campo = campo, .offset = offset});
+    };
+    a.onContraCapaOffsetChanged = [this](const QString& campo, double offset) {
+        editor().add(AtualizarOffsetVerticalContraCapa{.campo = campo, .offset = offset});
+    };
+    a.onTipoDiagramacaoChanged = [this, onCover, onBackCover](const QString& tipo) {
+        if (onCover())
+            editor().add(AlterarTipoDiagramacaoCapa{.tipo = tipo});
+        else if (onBackCover())
+            editor().add(AlterarTipoDiagramacaoContraCapa{.tipo = tipo});
+    };
+    a.onRowSpacingChanged = [this, onCover, onBackCover](double v) {
+        const CordelPtr c = cordel();
+        if (onCover() && c->capa->linhasFlexiveis)
+            editor().add(
+                AtualizarLinhasCapaFlexivel{.linhas = withSpacing(*c->capa->linhasFlexiveis, v)});
+        else if (onBackCover() && c->contraCapa->linhasFlexiveis)
+            editor().add(AtualizarLinhasContraCapaFlexivel{
+                .linhas = withSpacing(*c->contraCapa->linhasFlexiveis, v)});
+    };
+    a.onTogglePageLock = [this] { alternarBloqueioPagina(m_currentPage); };
+    a.onLockAll = [this] { bloquearTodas(); };
+    a.onUnlockAll = [this] { desbloquearTodas(); };
+    a.onSetPassword = [this] { editor_dialogs::mostrarDialogoDefinirSenha(this, editor()); };
+    a.onChangePassword = [this] {
+        editor_dialogs::mostrarDialogoAlterarSenha(this, editor(), cordel());
+    };
+    a.onRemovePassword = [this] {
+        editor_dialogs::mostrarDialogoRemoverSenha(this, editor(), cordel());
+    };
+    a.onPlayPause = [this] {
+        for (const VoiceCommands::Command& command : VoiceCommands::playPause(
+                 tts().state()->status, currentSettings(), editor().state(), m_currentPage))
+            std::visit([this](const auto& event) { tts().add(event); }, command);
+    };
+    a.onStop = [this] { tts().add(StopReading{}); };
+    a.onMenuChanged = [this](const std::optional<QString>& menu) { setActiveMenu(menu); };
+    a.onClose = [this] {
+        m_adjustmentsPanelOpen = false;
+        m_activeMenu.reset();
+        if (currentSettings().rememberAdjustmentsPanelState)
+            updateSettings([](SettingsModel& s) { s.adjustmentsPanelOpen = false; });
+        render();
+    };
+
+    auto* tools = new EditorCompactToolbar(std::move(a), parent);
+    // The voice controls follow every state of the reading-aloud store.
+    tts().listen(tools, [this, tools](const TtsBloc::StatePtr&, const TtsBloc::StatePtr&) {
+        updateToolsWidget(tools);
+    });
+    return tools;
+}
+
+void EditorCordelPage::updateToolsWidget(QWidget* widget) {
+    auto* tools = qobject_cast<EditorCompactToolbar*>(widget);
+    if (!tools)
+        return;
+    if (!m_adjustmentsPanelOpen) {
+        // Closed tools start again from the main row when they open.
+        tools->resetState();
+        return;
+    }
+    const CordelPtr c = cordel();
+    const SettingsModel& s = currentSettings();
+    const int n = int(c->paginas->size());
+    const int page = m_currentPage;
+    const bool cover = page == 0;
+    const bool back = page == n + 1;
+    const StyleRouting routing = styleRouting();
+    const StyleRouting::Values values = routing.values();
+
+    ToolbarInputs in;
+    in.isSidePanel = widget == m_sidePanel;
+    in.paginaAtual = page;
+    in.totalPaginas = n;
+    in.selectedFieldKey = routing.effectiveKey();
+    in.currentFontSize = values.size;
+    in.currentTextAlign = values.align;
+    in.currentBold = values.bold;
+    in.currentLineHeight = values.lineHeight;
+    in.currentFont = cover ? c->fonteCapa : back ? c->fonteContraCapa : c->fonteMiolo;
+    in.marginLeftPercent = c->pageMarginLeftPercent;
+    in.marginTopPercent = c->pageMarginTopPercent;
+    in.coverMarginPercent = c->capa->imagemMargemPercent;
+    in.fitToHeight = s.fitToHeight;
+    in.isFullScreenCover = TemplateRegistry::getCapa(c->capa->templateId).isFullScreenImage();
+    in.isTemplate = c->isTemplate;
+    in.mostrarBorda = cover ? c->capa->mostrarBorda : back ? c->contraCapa->mostrarBorda : true;
+    in.autorOffsetY = c->capa->autorOffsetY;
+    in.tituloOffsetY = c->capa->tituloOffsetY;
+    in.imagemOffsetY = c->capa->imagemOffsetY;
+    in.rodapeOffsetY = c->capa->rodapeOffsetY;
+    in.biografiaOffsetY = c->contraCapa->biografiaOffsetY;
+    in.logoOffsetY = c->contraCapa->logoOffsetY;
+    in.imagensApoioOffsetY = c->contraCapa->imagensApoioOffsetY;
+    in.contatosOffsetY = c->contraCapa->contatosOffsetY;
+    if (cover)
+        in.tipoDiagramacao = c->capa->tipoDiagramacao;
+    else if (back)
+        in.tipoDiagramacao = c->contraCapa->tipoDiagramacao;
+    const std::optional<LinhasFlexiveis>& linhas =
+        cover ? c->capa->linhasFlexiveis : c->contraCapa->linhasFlexiveis;
+    in.rowSpacing = (cover || back) && linhas && !linhas->isEmpty()
+                        ? linhas->first()->espacamentoVertical
+                        : 2.0;
+    if (routing.twoBlockRow())
+        in.columnProportion = routing.columnProportion();
+    in.isPageLocked = paginaAtualBloqueada();
+    in.hasPassword = c->temSenhaProtecao();
+    in.useButtonsInsteadOfSliders = s.useButtonsInsteadOfSliders;
+    in.featureFlexibleCoverDiagram = s.featureFlexibleCoverDiagram;
+    in.featureBloqueioEdicao = s.featureBloqueioEdicao;
+    in.featureFlags = s.featureFlags;
+    in.ttsStatus = tts().state()->status;
+    tools->setInputs(in);
+}
 
 } // namespace trovaleza
