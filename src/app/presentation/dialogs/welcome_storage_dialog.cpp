@@ -1,5 +1,7 @@
 #include "presentation/dialogs/welcome_storage_dialog.h"
 
+#include "core/errors/error_text.h"
+#include "core/log/log.h"
 #include "presentation/icons.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/theme.h"
@@ -178,8 +180,10 @@ QCoro::Task<> WelcomeStorageDialog::procurar() {
         auto choosing = m_files.chooseFolder(
             this, QStringLiteral("Selecione a pasta para salvar seus cordéis"), QString());
         folder = co_await std::move(choosing);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = errorText(std::current_exception());
+        log::warning(QStringLiteral("Erro ao selecionar a pasta"),
+                     errorLogText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -208,9 +212,11 @@ void WelcomeStorageDialog::confirmar() {
         if (m_onConfirm)
             m_onConfirm(*chosen);
         accept();
-    } catch (const std::exception& error) {
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao acessar a pasta selecionada"),
+                     errorLogText(std::current_exception()));
         m_errorMessage = QStringLiteral("Erro ao acessar a pasta selecionada: ") +
-                         QString::fromUtf8(error.what());
+                         errorText(std::current_exception());
         refresh();
     }
 }

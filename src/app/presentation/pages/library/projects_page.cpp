@@ -406,7 +406,7 @@ QCoro::Task<> ProjectsPage::refreshProjects() {
             [repository, folder] { return repository->listLocalProjects(folder); });
         listed = co_await listing;
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = errorLogText(std::current_exception());
     }
     if (!self || ticket != m_lastListing)
         co_return; // gone, or a newer listing decides what is shown
@@ -430,9 +430,9 @@ QCoro::Task<> ProjectsPage::peekRecentes(QStringList paths) {
             try {
                 if (std::optional<CordelMetadata> card = repository->peekCrdMetadata(path))
                     cards.push_back(std::move(*card));
-            } catch (const std::exception& e) {
+            } catch (...) {
                 log::warning(QStringLiteral("Erro ao ler metadados do recente ") + path +
-                             QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                             QStringLiteral(": ") + errorLogText(std::current_exception()));
             }
         }
         return cards;

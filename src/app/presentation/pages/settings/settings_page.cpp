@@ -1,6 +1,7 @@
 #include "presentation/pages/settings/settings_page.h"
 
 #include "core/constants/app_info.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/services/font_catalog.h"
@@ -839,9 +840,9 @@ QCoro::Task<> SettingsPage::escolherPasta() {
     try {
         auto choice = m_context.files.chooseFolder(this, QString(), QString());
         folder = co_await choice;
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao abrir o seletor de pasta"),
-                     QString::fromUtf8(e.what()));
+                     errorLogText(std::current_exception()));
     }
     if (self && folder && !folder->isEmpty())
         send({.storagePath = *folder});
