@@ -3,6 +3,7 @@
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "presentation/icons.h"
+#include "presentation/labels.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/theme.h"
 
@@ -22,26 +23,11 @@
 namespace trovaleza {
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
-}
-
 QLabel* pathLabel(QWidget* parent) {
     auto* label = plainLabel(QString(), parent);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::scheme().onSurfaceVariant.name()));
-    return label;
-}
-
-QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(icons::get(name, color).pixmap(size, size));
-    label->setFixedSize(size, size);
     return label;
 }
 

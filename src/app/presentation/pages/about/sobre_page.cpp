@@ -243,16 +243,7 @@ QCoro::Task<> SobrePage::launchUrl(QUrl url) {
 
 void SobrePage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::scheme().lightGrey);
-    if (m_background.isNull())
-        return;
-    QSizeF size = m_background.size();
-    size.scale(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
-    p.setOpacity(0.08);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(
-        QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-        m_background, QRectF(m_background.rect()));
+    theme::paintBackdrop(p, rect(), m_background, 0.08);
 }
 
 } // namespace trovaleza

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
+#include "presentation/labels.h"
 #include "presentation/pages/feed_generator/feed_preview_dialog.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
@@ -26,13 +27,6 @@
 namespace trovaleza {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QLineEdit* field(const QString& objectName, const QString& placeholder, const QString& text) {
     auto* edit = new QLineEdit(text);

@@ -146,17 +146,7 @@ QCoro::Task<> HomeScreen::novoCordel() {
     const std::optional<MetadataResult> result = co_await std::move(asking);
     if (!self || !result)
         co_return;
-    const SettingsModel settings = m_settingsBloc.state()->settings;
-    m_context.stores.editorBloc().add(InicializarNovoCordel{
-        .fonteMiolo = settings.defaultFonteMiolo,
-        .pageMarginLeftPercent = settings.defaultPageMarginLeftPercent,
-        .pageMarginTopPercent = settings.defaultPageMarginTopPercent,
-        .titulo = result->titulo,
-        .autores = result->autores,
-        .local = result->local,
-        .data = result->data,
-        .genero = result->genero,
-    });
+    m_context.stores.editorBloc().add(novoCordelEvent(*result, m_settingsBloc.state()->settings));
     selectTab(kEditorTab);
 }
 

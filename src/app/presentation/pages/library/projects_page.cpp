@@ -471,17 +471,8 @@ QCoro::Task<> ProjectsPage::novoCordel() {
     const std::optional<MetadataResult> result = co_await asked;
     if (!self || !result)
         co_return;
-    const SettingsModel& settings = m_context.stores.settingsBloc().state()->settings;
-    m_context.stores.editorBloc().add(InicializarNovoCordel{
-        .fonteMiolo = settings.defaultFonteMiolo,
-        .pageMarginLeftPercent = settings.defaultPageMarginLeftPercent,
-        .pageMarginTopPercent = settings.defaultPageMarginTopPercent,
-        .titulo = result->titulo,
-        .autores = result->autores,
-        .local = result->local,
-        .data = result->data,
-        .genero = result->genero,
-    });
+    m_context.stores.editorBloc().add(
+        novoCordelEvent(*result, m_context.stores.settingsBloc().state()->settings));
     if (m_onNavigate)
         m_onNavigate(1);
 }

@@ -9,6 +9,7 @@
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "presentation/icons.h"
+#include "presentation/labels.h"
 #include "presentation/pages/feed_generator/feed_generator_page.h"
 #include "presentation/pages/settings/settings_dialogs.h"
 #include "presentation/screen_stack.h"
@@ -41,13 +42,6 @@
 namespace trovaleza {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QLabel* subtitleLabel(const QString& text = {}) {
     auto* label = plainLabel(text);
