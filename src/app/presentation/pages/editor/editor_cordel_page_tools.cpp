@@ -8,8 +8,14 @@
 #include "logic/bloc/settings_bloc.h"
 #include "logic/bloc/tts_bloc.h"
 #include "presentation/dialogs/editor/editor_guards.h"
+#include "presentation/store_provider.h"
 #include "presentation/widgets/tools/editor_compact_toolbar.h"
 #include "presentation/widgets/tools/voice_commands.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
 
 namespace trovaleza {
 
@@ -23,10 +29,32 @@ LinhasFlexiveis withSpacing(const LinhasFlexiveis& linhas, double espacamento) {
     return out;
 }
 
+// The voice controls follow every state of the reading-aloud store (listened to once, for as
+// long as the tools live).
+void followReadingAloud(TtsBloc& bloc, EditorCompactToolbar& tools,
+                        const std::function<void(EditorCompactToolbar*)>& redraw) {
+    if (tools.property("followsReadingAloud").toBool())
+        return;
+    tools.setProperty("followsReadingAloud", true);
+    QPointer<EditorCompactToolbar> target(&tools);
+    bloc.listen(&tools, [redraw, target](const TtsBloc::StatePtr&, const TtsBloc::StatePtr&) {
+        if (target)
+            redraw(target);
+    });
+}
+
 } // namespace
 
 QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     (void)isSidePanel; // the inputs say which form the tools take
+    // The reading-aloud store is made only once something reads it: the tools follow it from
+    // then on (a redraw that finds it, or the first press of a voice button).
+    auto toolsWidget = std::make_shared<QPointer<EditorCompactToolbar>>();
+    const auto followTts = [this, toolsWidget] {
+        if (*toolsWidget)
+            followReadingAloud(tts(), **toolsWidget,
+                               [this](EditorCompactToolbar* t) { updateToolsWidget(t); });
+    };
     // Each action reads the page on screen and the booklet when it runs.
     const auto innerCount = [this] { return int(cordel()->paginas->size()); };
     const auto onCover = [this] { return m_currentPage == 0; };
@@ -124,12 +152,16 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     a.onRemovePassword = [this] {
         editor_dialogs::mostrarDialogoRemoverSenha(this, editor(), cordel());
     };
-    a.onPlayPause = [this] {
+    a.onPlayPause = [this, followTts] {
+        followTts();
         for (const VoiceCommands::Command& command : VoiceCommands::playPause(
                  tts().state()->status, currentSettings(), editor().state(), m_currentPage))
             std::visit([this](const auto& event) { tts().add(event); }, command);
     };
-    a.onStop = [this] { tts().add(StopReading{}); };
+    a.onStop = [this, followTts] {
+        followTts();
+        tts().add(StopReading{});
+    };
     a.onMenuChanged = [this](const std::optional<QString>& menu) { setActiveMenu(menu); };
     a.onClose = [this] {
         m_adjustmentsPanelOpen = false;
@@ -140,10 +172,7 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     };
 
     auto* tools = new EditorCompactToolbar(std::move(a), parent);
-    // The voice controls follow every state of the reading-aloud store.
-    tts().listen(tools, [this, tools](const TtsBloc::StatePtr&, const TtsBloc::StatePtr&) {
-        updateToolsWidget(tools);
-    });
+    *toolsWidget = tools;
     return tools;
 }
 
@@ -207,7 +236,11 @@ void EditorCordelPage::updateToolsWidget(QWidget* widget) {
     in.featureFlexibleCoverDiagram = s.featureFlexibleCoverDiagram;
     in.featureBloqueioEdicao = s.featureBloqueioEdicao;
     in.featureFlags = s.featureFlags;
-    in.ttsStatus = tts().state()->status;
+    if (m_context.stores.hasTtsBloc()) {
+        followReadingAloud(tts(), *tools,
+                           [this](EditorCompactToolbar* t) { updateToolsWidget(t); });
+        in.ttsStatus = tts().state()->status;
+    }
     tools->setInputs(in);
 }
 

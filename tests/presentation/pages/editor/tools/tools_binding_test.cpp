@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QSlider>
 
@@ -338,6 +339,53 @@ TEST_F(ToolsBindingTest, ScreenshotsInTheEditor) {
         page.reset();
         window.reset();
     }
+}
+
+} // namespace
+} // namespace trovaleza::test
+
+namespace trovaleza::test {
+namespace {
+
+QDialog* shownDialog(const QString& title) {
+    QDialog* found = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w);
+                    d && d->isVisible() && d->windowTitle() == title)
+                    found = d;
+            return found != nullptr;
+        },
+        3000);
+    return found;
+}
+
+TEST_F(ToolsBindingTest, DialogActionsOpenTheDialogsOfThePageOnScreen) {
+    openTools(cordelComPaginas(2), true,
+              [](SettingsModel& s) { s.featureFlexibleCoverDiagram = false; });
+    struct Case {
+        int page;
+        const char* button;
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {1, "trocar_modelo", QStringLiteral("Escolher Template da Página 1")},
+        {1, "aplicar_todas", QStringLiteral("Aplicar estilo ao miolo?")},
+        {1, "definir_senha", QStringLiteral("Definir Senha de Proteção")},
+        {0, "trocar_modelo", QStringLiteral("Escolher Template da Capa")},
+        {0, "escolher_moldura", QStringLiteral("Escolher Moldura do Cordel")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        goTo(c.page);
+        click(QString::fromLatin1(c.button));
+        QDialog* dialog = shownDialog(c.title);
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+        settle();
+    }
+    EXPECT_EQ(editorEvents.size(), 0) << "a dismissed dialog changes nothing";
 }
 
 } // namespace
