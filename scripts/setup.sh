@@ -44,6 +44,9 @@ TEST_PACKAGES=(
     cups-daemon
     # a virtual display for looking at the program under a window system
     xvfb xauth
+    # the Windows host: cross-compiled with mingw-w64 (posix threads; not the metapackage, which
+    # switches to win32 threads) and run under wine (about 660 MiB); pefile reads its resources
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 python3-pefile
 )
 
 if [ "$with_tests" -eq 1 ]; then

@@ -139,6 +139,16 @@ TEST_F(CatalogueTest, DownloadsEveryListedPackageThenReportsThemAsPresent) {
     EXPECT_EQ(progress.messages[2], "Cordel já existe: Segundo");
 }
 
+TEST_F(CatalogueTest, AFeedNestedTooDeepIsRefusedWithAPortugueseWarning) {
+    server.serve("/fundo.json",
+                 "{\"cordeis\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}");
+    const SyncResult run = sync(service(), storage.path(), {server.url("/fundo.json")});
+    ASSERT_EQ(run.warnings.size(), 1);
+    EXPECT_EQ(run.warnings[0], "Erro na fonte " + server.url("/fundo.json") +
+                                   ": O feed está corrompido: tem listas ou objetos aninhados em "
+                                   "mais de 64 níveis.");
+}
+
 TEST_F(CatalogueTest, MergesFeedsInOrderAndTurnsEachFailureIntoAWarning) {
     server.serve("/ok.json", feedText({{.titulo = "Bom", .url = server.url("/bom.crd")},
                                        {.titulo = "Sumido", .url = server.url("/sumido.crd")}}));

@@ -17,7 +17,8 @@ namespace trovaleza {
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setToolTip(text);
+    // A tooltip that looks like markup would be rendered as such: give it escaped, as rich text.
+    setToolTip(QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
@@ -132,16 +133,23 @@ ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
     authorRow->addWidget(m_info);
     texts->addLayout(authorRow);
 
+    // The badge row keeps its height on every card, so thumbnails line up across a grid row.
+    auto* badgeRow = new QWidget(this);
+    badgeRow->setFixedHeight(18);
+    auto* badgeLayout = new QHBoxLayout(badgeRow);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
     if (m_cordel.isTemplate()) {
-        auto* badge = new QLabel(QStringLiteral("MODELO"), this);
+        auto* badge = new QLabel(QStringLiteral("MODELO"), badgeRow);
         badge->setObjectName(QStringLiteral("TemplateBadge"));
         badge->setTextFormat(Qt::PlainText);
         badge->setStyleSheet(
             QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 6px; "
                            "font-size: 8pt; font-weight: bold;")
                 .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name()));
-        texts->addWidget(badge, 0, Qt::AlignLeft);
+        badgeLayout->addWidget(badge);
     }
+    badgeLayout->addStretch(1);
+    texts->addWidget(badgeRow);
     layout->addLayout(texts);
 }
 
@@ -167,8 +175,10 @@ ProjectGrid::ProjectGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void ProjectGrid::setCards(const std::vector<ProjectCard*>& cards) {
-    for (ProjectCard* card : m_cards)
+    for (ProjectCard* card : m_cards) {
+        card->hide();
         card->deleteLater();
+    }
     m_cards = cards;
     for (ProjectCard* card : m_cards) {
         card->setParent(this);
