@@ -39,12 +39,9 @@ TEST(EstrofesPorPagina, AsksWithThreeAndAnswersTheTypedCountOrNothing) {
         const char* botao;
         std::optional<int> resposta;
     };
-    const Caso casos[] = {{nullptr, "Confirmar", 3},
-                          {"7", "Confirmar", 7},
-                          {"abc", "Confirmar", 3},
-                          {"", "Confirmar", 3},
-                          {"0", "Confirmar", 3},
-                          {"5", "Cancelar", std::nullopt}};
+    const Caso casos[] = {{nullptr, "Confirmar", 3}, {"7", "Confirmar", 7},
+                          {"abc", "Confirmar", 3},   {"", "Confirmar", 3},
+                          {"0", "Confirmar", 3},     {"5", "Cancelar", std::nullopt}};
     for (const Caso& c : casos) {
         std::optional<std::optional<int>> resposta;
         auto pergunta = [&]() -> QCoro::Task<> {

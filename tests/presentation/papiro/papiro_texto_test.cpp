@@ -26,8 +26,7 @@ TEST(PapiroTexto, JoinTrimsEveryPageAndKeepsEmptyPagesAsBlankLines) {
 }
 
 TEST(PapiroTexto, StanzasSplitAtBlankLinesOfAnyFormButNeverAtASingleBreak) {
-    const QString texto =
-        QStringLiteral("  a1\na2\n\nb1\n \t \nc1\n\n\n\nd1\r\n\r\ne1  \n");
+    const QString texto = QStringLiteral("  a1\na2\n\nb1\n \t \nc1\n\n\n\nd1\r\n\r\ne1  \n");
     EXPECT_EQ(papiro::dividirEstrofes(texto),
               (QStringList{QStringLiteral("a1\na2"), QStringLiteral("b1"), QStringLiteral("c1"),
                            QStringLiteral("d1"), QStringLiteral("e1")}));
@@ -121,8 +120,8 @@ TEST(PapiroTexto, ShorterTextDropsTheExtraPagesAndBlankTextLeavesOneEmptyPage) {
 }
 
 TEST(PapiroTexto, TypedCountIsAWholeNumberOfAtLeastOneElseThree) {
-    const std::pair<const char*, int> casos[] = {
-        {"5", 5}, {" 12 ", 12}, {"abc", 3}, {"", 3}, {"0", 3}, {"-2", 3}, {"2.5", 3}};
+    const std::pair<const char*, int> casos[] = {{"5", 5}, {" 12 ", 12}, {"abc", 3}, {"", 3},
+                                                 {"0", 3}, {"-2", 3},    {"2.5", 3}};
     for (const auto& [campo, k] : casos)
         EXPECT_EQ(papiro::lerEstrofesPorPagina(QString::fromLatin1(campo)), k) << campo;
 }

@@ -29,7 +29,9 @@ QByteArray figura(int w = 40, int h = 20) {
     return efeito_cordel::codificarPng(imagem);
 }
 
-QImage png(const QByteArray& bytes) { return efeito_cordel::decodificar(bytes).value_or(QImage()); }
+QImage png(const QByteArray& bytes) {
+    return efeito_cordel::decodificar(bytes).value_or(QImage());
+}
 
 QToolButton* botao(ImageEditorPage& page, const char* name) {
     return page.findChild<QToolButton*>(QString::fromLatin1(name));
@@ -98,8 +100,10 @@ TEST_F(Studio, CropWithTheEffectKeepsTheWhitePixelsColourAndSaveReturnsTheResult
     auto* aberto = qobject_cast<ImageEditorPage*>(stack.top());
     ASSERT_NE(aberto, nullptr);
     aberto->cropView()->crop();
-    ASSERT_TRUE(waitUntil([&] { return aberto->isResultMode() && aberto->isWorking() == false &&
-                                       botao(*aberto, "ImageEditorSave")->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return aberto->isResultMode() && aberto->isWorking() == false &&
+               botao(*aberto, "ImageEditorSave")->isEnabled();
+    }));
     botao(*aberto, "ImageEditorSave")->click();
     ASSERT_TRUE(waitUntil([&] { return valor.has_value(); }));
     ASSERT_TRUE(valor->has_value());

@@ -71,9 +71,12 @@ QCoro::Task<> EpubExportadoDialog::abrirLocal() {
 QCoro::Task<> EpubExportadoDialog::mostrar(QString caminho,
                                            std::shared_ptr<LauncherPlugin> launcher,
                                            QWidget* parent) {
-    auto* dialog = new EpubExportadoDialog(std::move(caminho), std::move(launcher), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openDialog(dialog);
+    QPointer<EpubExportadoDialog> dialog =
+        new EpubExportadoDialog(std::move(caminho), std::move(launcher), parent);
+    auto waiting = openDialog(dialog);
+    co_await std::move(waiting);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 } // namespace trovaleza

@@ -15,8 +15,7 @@ class LauncherPlugin;
 class EpubExportadoDialog : public TrovalezaDialog {
     Q_OBJECT
 public:
-    EpubExportadoDialog(QString caminho, std::shared_ptr<LauncherPlugin> launcher,
-                        QWidget* parent);
+    EpubExportadoDialog(QString caminho, std::shared_ptr<LauncherPlugin> launcher, QWidget* parent);
 
     // Shows the dialog over `parent` and waits until it closes.
     static QCoro::Task<> mostrar(QString caminho, std::shared_ptr<LauncherPlugin> launcher,

@@ -59,9 +59,12 @@ int EstrofesPorPaginaDialog::estrofesPorPagina() const {
 
 QCoro::Task<std::optional<int>> EstrofesPorPaginaDialog::perguntar(QWidget* parent) {
     QPointer<EstrofesPorPaginaDialog> dialog = new EstrofesPorPaginaDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int code = co_await openDialog(dialog);
-    if (!dialog || code != QDialog::Accepted)
+    auto waiting = openDialog(dialog);
+    const int code = co_await std::move(waiting);
+    if (!dialog)
+        co_return std::nullopt;
+    dialog->deleteLater();
+    if (code != QDialog::Accepted)
         co_return std::nullopt;
     co_return dialog->estrofesPorPagina();
 }

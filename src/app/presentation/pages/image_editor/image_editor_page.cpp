@@ -7,6 +7,7 @@
 #include "presentation/theme.h"
 
 #include <QCheckBox>
+#include <QCoro/QCoroSignal>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,7 +104,15 @@ ImageEditorPage::ImageEditorPage(QByteArray imageBytes, QString title, QWidget* 
     applyThresholdRealTime();
 }
 
-ImageEditorPage::~ImageEditorPage() { m_previewTimer->stop(); }
+ImageEditorPage::~ImageEditorPage() {
+    m_previewTimer->stop();
+}
+
+void ImageEditorPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_resultMode)
+        refresh();
+}
 
 void ImageEditorPage::buildUi() {
     const theme::Scheme& scheme = theme::scheme();
@@ -116,7 +125,14 @@ void ImageEditorPage::buildUi() {
     bar->setObjectName(QStringLiteral("ImageEditorTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#ImageEditorTitleBar { background: %1; }"
-                                      "#ImageEditorTitleBar QLabel { color: %2; }")
+                                      "#ImageEditorTitleBar QLabel { color: %2; }"
+                                      "#ImageEditorTitleBar QToolButton { background: transparent;"
+                                      " border: none; border-radius: 18px; padding: 6px; }"
+                                      "#ImageEditorTitleBar QToolButton:hover,"
+                                      " #ImageEditorTitleBar QToolButton:focus"
+                                      " { background: rgba(255, 255, 255, 40); }"
+                                      "#ImageEditorTitleBar QToolButton:disabled"
+                                      " { background: transparent; }")
                            .arg(scheme.primary.name(), scheme.onPrimary.name()));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 6, 8, 6);
@@ -136,8 +152,8 @@ void ImageEditorPage::buildUi() {
     QFont tf = titleLabel->font();
     tf.setPointSizeF(14);
     titleLabel->setFont(tf);
-    m_confirm = toolButton(QStringLiteral("ImageEditorConfirm"), Glyph::check,
-                           QStringLiteral("Recortar"));
+    m_confirm =
+        toolButton(QStringLiteral("ImageEditorConfirm"), Glyph::check, QStringLiteral("Recortar"));
     m_save = toolButton(QStringLiteral("ImageEditorSave"), Glyph::save, QStringLiteral("Salvar"));
     barLayout->addWidget(m_back);
     barLayout->addWidget(titleLabel, 1);
@@ -175,8 +191,8 @@ void ImageEditorPage::buildUi() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("ImageEditorControls"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#ImageEditorControls { background: %1; }")
-                             .arg(scheme.surface.name()));
+    panel->setStyleSheet(
+        QStringLiteral("#ImageEditorControls { background: %1; }").arg(scheme.surface.name()));
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(16, 10, 16, 12);
     panelLayout->setSpacing(6);
@@ -253,8 +269,8 @@ void ImageEditorPage::refresh() {
         QPixmap pixmap;
         pixmap.loadFromData(m_result);
         const QSize room = m_area->size() - QSize(32, 32);
-        if (!pixmap.isNull() && room.isValid() &&
-            (pixmap.width() > room.width() || pixmap.height() > room.height()))
+        // Fitted to the area, small cuts enlarged so they can be judged.
+        if (!pixmap.isNull() && room.isValid())
             pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         m_resultView->setPixmap(pixmap);
     }
@@ -262,7 +278,7 @@ void ImageEditorPage::refresh() {
 
 void ImageEditorPage::applyThresholdRealTime() {
     if (!m_decoded)
-        return; // the crop view keeps showing the bytes as received
+        return;              // the crop view keeps showing the bytes as received
     m_previewTimer->start(); // restarting collapses a burst of changes into one preview
 }
 
@@ -358,9 +374,8 @@ void ImageEditorPage::close(std::optional<QByteArray> value) {
     emit closed();
 }
 
-QCoro::Task<std::optional<QByteArray>> ImageEditorPage::abrir(ScreenStack& screens,
-                                                              QByteArray imageBytes,
-                                                              QString title) {
+QCoro::Task<std::optional<QByteArray>>
+ImageEditorPage::abrir(ScreenStack& screens, QByteArray imageBytes, QString title) {
     QPointer<ImageEditorPage> page = new ImageEditorPage(std::move(imageBytes), std::move(title));
     QPointer<ScreenStack> stack(&screens);
     // Ends once, whether the studio closes or goes away first (as the dialog wait does).

@@ -54,6 +54,9 @@ signals:
     void resultUpdated();
     void closed();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildUi();
     void applyThresholdRealTime();

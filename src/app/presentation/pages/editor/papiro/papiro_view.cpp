@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace trovaleza {
@@ -40,7 +40,9 @@ PapiroView::PapiroView(QWidget* parent) : QWidget(parent) {
     setFonte(QStringLiteral("Trovaleza"), 18.0);
 }
 
-QString PapiroView::texto() const { return m_editor->toPlainText(); }
+QString PapiroView::texto() const {
+    return m_editor->toPlainText();
+}
 
 void PapiroView::setTexto(const QString& texto) {
     m_editor->setPlainText(texto);
