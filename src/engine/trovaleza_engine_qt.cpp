@@ -182,9 +182,12 @@ TrovalezaViewControllerRef trovaleza_view_controller_create(int width, int heigh
     library.setLoadHints(QLibrary::PreventUnloadHint);
     auto entry = reinterpret_cast<TrovalezaAppEntryFn>(library.resolve(owned->entryPoint.c_str()));
     if (!entry || width <= 0 || height <= 0) {
-        std::cerr << "Could not load the app library " << owned->libraryPath << ": "
-                  << library.errorString().toStdString() << '\n'
-                  << "Failed to create view controller." << std::endl;
+        if (!entry)
+            std::cerr << "Could not load the app library " << owned->libraryPath << ": "
+                      << library.errorString().toStdString() << '\n';
+        else
+            std::cerr << "Invalid view size " << width << "x" << height << '\n';
+        std::cerr << "Failed to create view controller." << std::endl;
         return nullptr;
     }
 

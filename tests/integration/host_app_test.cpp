@@ -109,6 +109,10 @@ void startsOnSplashThenHome(std::optional<bool> maximized, const QString& shotPr
     QTest::qWait(800);
     saveScreenshot(&window, shotPrefix + QStringLiteral("_home"));
 
+    // Closing the window takes the app down with it.
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+
     // No plug-in was missing on the way.
     for (const QString& line : log.lines()) {
         EXPECT_FALSE(line.contains(QStringLiteral("indisponível")) ||

@@ -14,6 +14,10 @@ namespace trovaleza::test {
 class PrivateCupsd {
 public:
     PrivateCupsd();
+    // The server a CTest fixture keeps running in `sharedFolder` (private_cupsd.sh start), reset
+    // to its first state: no jobs, only the disabled default queue. When none runs there (the
+    // test program started by hand), one is started in that folder and stopped at the end.
+    explicit PrivateCupsd(const QString& sharedFolder);
     ~PrivateCupsd();
     PrivateCupsd(const PrivateCupsd&) = delete;
     PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -21,7 +25,7 @@ public:
     // Empty when the server runs; otherwise why it does not.
     const QString& error() const { return m_error; }
     QString server() const { return m_server; }
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_folder; }
 
     // Runs a CUPS command-line tool against this server and gives its standard output; `ok`
     // tells whether it succeeded.
@@ -30,7 +34,12 @@ public:
     QByteArray spooledDocument(int id) const;
 
 private:
+    bool startIn(const QString& folder);
+
     QTemporaryDir m_dir;
+    QString m_folder;
+    // Whether this object started (or tried to start) the server, and stops it.
+    bool m_owns = false;
     QString m_server;
     QString m_error;
     QByteArray m_previousServer;

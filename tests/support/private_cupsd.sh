@@ -4,6 +4,8 @@
 # default printer, so jobs stay queued and their spool files keep the exact bytes that were sent.
 #
 #   private_cupsd.sh start <folder>   starts it; prints the value for CUPS_SERVER
+#   private_cupsd.sh reset <folder>   on a running one: drops every job and printer and adds the
+#                                     queue again, as after a start
 #   private_cupsd.sh stop <folder>    stops it by its process id
 #
 # cupsd refuses to run its jobs as root, so it runs them as "lp": the folders it writes are
@@ -32,9 +34,30 @@ stop() {
     fi
 }
 
+add_queue() {
+    lpadmin -p trovaleza-test -E -v file:///dev/null
+    lpadmin -d trovaleza-test
+    cupsdisable trovaleza-test
+}
+
 case "$command" in
 stop)
     stop
+    exit 0
+    ;;
+reset)
+    export PATH="$PATH:/usr/sbin"
+    export CUPS_SERVER="$socket"
+    if ! lpstat -r >/dev/null 2>&1; then
+        echo "O cupsd privado não responde em $socket" >&2
+        exit 1
+    fi
+    cancel -a -x >/dev/null 2>&1 || true
+    for printer in $(lpstat -e 2>/dev/null); do
+        lpadmin -x "$printer"
+    done
+    add_queue
+    echo "$socket"
     exit 0
     ;;
 start) ;;
@@ -119,7 +142,5 @@ if ! lpstat -r >/dev/null 2>&1; then
     exit 1
 fi
 
-lpadmin -p trovaleza-test -E -v file:///dev/null
-lpadmin -d trovaleza-test
-cupsdisable trovaleza-test
+add_queue
 echo "$socket"

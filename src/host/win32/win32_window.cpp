@@ -10,7 +10,6 @@ namespace trovaleza::win32 {
 
 namespace {
 
-constexpr wchar_t kWindowClassName[] = L"TROVALEZA_HOST_WINDOW";
 constexpr int kIconResource = 101;
 constexpr UINT kDefaultDpi = 96;
 

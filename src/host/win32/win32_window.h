@@ -44,6 +44,9 @@ public:
     HWND Handle() const { return window_; }
     HWND ChildContent() const { return childContent_; }
 
+    // The window class every Win32Window shares while one exists.
+    static constexpr wchar_t kWindowClassName[] = L"TROVALEZA_HOST_WINDOW";
+
     static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 protected:

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,47 @@ void ProjectAndPluginCases() {
     }
 }
 
+bool ClassRegistered(WNDCLASSEXW* info = nullptr) {
+    WNDCLASSEXW found{};
+    found.cbSize = sizeof(found);
+    const bool registered =
+        GetClassInfoExW(GetModuleHandleW(nullptr), Win32Window::kWindowClassName, &found) != FALSE;
+    if (info != nullptr) {
+        *info = found;
+    }
+    return registered;
+}
+
+void WindowClassLifetimeCases() {
+    const auto dpi = [](HMONITOR) { return 120u; };
+    auto first = std::make_unique<Win32Window>(dpi);
+    auto second = std::make_unique<Win32Window>(dpi);
+    CHECK(!ClassRegistered());
+    CHECK(first->Create(L"trovaleza-unit", Point{10, 10}, Size{1280, 720}));
+    CHECK(second->Create(L"trovaleza-unit", Point{10, 10}, Size{640, 480}));
+
+    WNDCLASSEXW info{};
+    CHECK(ClassRegistered(&info));
+    CHECK(info.style == (CS_HREDRAW | CS_VREDRAW));
+    CHECK(info.hbrBackground == nullptr && info.lpszMenuName == nullptr);
+    CHECK(info.hIcon != nullptr && info.hCursor == LoadCursorW(nullptr, IDC_ARROW));
+
+    // Hidden, the overlapped-window style, scaled from logical pixels by the monitor's DPI.
+    const HWND window = first->Handle();
+    CHECK(window != nullptr && !IsWindowVisible(window));
+    CHECK((GetWindowLongW(window, GWL_STYLE) & ~WS_CLIPSIBLINGS) == WS_OVERLAPPEDWINDOW);
+    RECT r{};
+    GetWindowRect(window, &r);
+    CHECK(r.left == 12 && r.top == 12 && r.right - r.left == 1600 && r.bottom - r.top == 900);
+
+    // The class stays while any window object lives, and goes with the last.
+    first.reset();
+    CHECK(!IsWindow(window));
+    CHECK(ClassRegistered());
+    second.reset();
+    CHECK(!ClassRegistered());
+}
+
 } // namespace
 
 int wmain() {
@@ -164,6 +206,7 @@ int wmain() {
     ConsoleDecisionCases();
     ScaleCases();
     ProjectAndPluginCases();
+    WindowClassLifetimeCases();
     std::printf("%s: %d failure(s)\n", failures == 0 ? "PASS" : "FAIL", failures);
     return failures == 0 ? 0 : 1;
 }

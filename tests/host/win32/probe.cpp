@@ -46,6 +46,50 @@ void PumpFor(DWORD milliseconds) {
     }
 }
 
+// Saves what the screen shows of the window as a 32-bit top-down BMP, for a person to look at.
+void SaveScreenshot(HWND window, const wchar_t* path) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+
+    const DWORD pixels = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + pixels;
+    const HANDLE out =
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(out, &file, sizeof(file), &written, nullptr);
+        WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+        WriteFile(out, bits, pixels, &written, nullptr);
+        CloseHandle(out);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
 // The child's rectangle in the parent's client coordinates.
 RECT ChildRectangle(HWND parent, HWND child) {
     RECT r{};
@@ -63,6 +107,12 @@ int Session(bool refocus) {
     RECT client{};
     GetClientRect(window, &client);
     Line("probe_found").Window(window).Rect("client", client).Write();
+    wchar_t shot[MAX_PATH];
+    const DWORD shotLength = GetEnvironmentVariableW(L"TROVALEZA_PROBE_SCREENSHOT", shot, MAX_PATH);
+    if (shotLength > 0 && shotLength < MAX_PATH) {
+        PumpFor(200); // let the view paint its first picture
+        SaveScreenshot(window, shot);
+    }
 
     // Logged before sending: the host's answers are logged while the message is handled.
     Line("probe_sending").Number("message", WM_FONTCHANGE).Write();

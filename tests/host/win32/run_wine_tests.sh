@@ -2,6 +2,7 @@
 # Cross-builds the Windows host with its test doubles, checks the executable's PE resources and
 # runs it under wine in a fresh prefix on a private X server.
 #   run_wine_tests.sh <source folder> <build folder>
+# Pictures of the window go to <build folder>/../screenshots, for a person to look at.
 # Every tool comes from scripts/setup.sh --tests; a missing one fails the test.
 set -euo pipefail
 
@@ -49,5 +50,5 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
     wineserver -w
     # One server for every run: each run then starts in about a second.
     wineserver -p
-    "$0" "$1" "$2"
-' "$python" "$here/wine_cases.py" "$cross"
+    "$0" "$1" "$2" "$3"
+' "$python" "$here/wine_cases.py" "$cross" "$(dirname "$build_dir")/screenshots"

@@ -2,16 +2,18 @@
 """Runs trovaleza.exe under wine against the test doubles and checks what they logged.
 
 Called by run_wine_tests.sh inside xvfb-run with WINEPREFIX set to a fresh prefix:
-    wine_cases.py <build folder>
+    wine_cases.py <build folder> <screenshot folder>
 The build folder holds stage/ (the program laid out as shipped, with the doubles) and tools/
 (probe.exe, host_unit_checks.exe).
 """
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 DESKTOP = r"HKCU\Control Panel\Desktop"
@@ -104,6 +106,36 @@ def run_host(work, stage, tools, name, probe_args, extra_env=None):
     return host.returncode, text_of(stderr_path), read_log(log)
 
 
+def windows_path(path):
+    """The new prefix maps the Unix root to drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def bmp_to_png(bmp_path, png_path):
+    """The probe's 32-bit top-down BMP as an RGB PNG."""
+    with open(bmp_path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    height = abs(height)
+    rows = []
+    for y in range(height):
+        start = offset + y * width * 4
+        row = data[start:start + width * 4]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+        rows.append(b"\x00" + bytes(rgb))
+
+    def chunk(kind, payload):
+        return (struct.pack(">I", len(payload)) + kind + payload
+                + struct.pack(">I", zlib.crc32(kind + payload) & 0xFFFFFFFF))
+
+    with open(png_path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+
+
 def index_of(events, event, start=0, **fields):
     for i in range(start, len(events)):
         e = events[i]
@@ -188,7 +220,7 @@ def check_theme(case, events, light_theme):
     case.check(len(after_change) == 1, f"{len(after_change)} theme call(s) after 0x0320")
 
 
-def normal_runs(work, stage, tools):
+def normal_runs(work, stage, tools, screenshots):
     table = [
         # name, DPI, AppsUseLightTheme (None: absent), expected outer rectangle
         ("dpi96_dark", 96, 0, rect(10, (1280, 720))),
@@ -200,7 +232,8 @@ def normal_runs(work, stage, tools):
         case = Case(name)
         set_registry(dpi, light_theme)
         requested = [300, 200, 1500, 1000]
-        extra = {}
+        shot = os.path.join(work, f"{name}.bmp")
+        extra = {"TROVALEZA_PROBE_SCREENSHOT": windows_path(shot)}
         if name.endswith("dpi_changed"):
             extra["TROVALEZA_STANDIN_DPI_CHANGE"] = ",".join(map(str, requested))
         started = time.monotonic()
@@ -213,7 +246,9 @@ def normal_runs(work, stage, tools):
         check_start(case, events, window)
         check_session(case, code, events)
         check_theme(case, events, light_theme)
-        if extra:
+        if case.check(os.path.exists(shot), "no screenshot"):
+            bmp_to_png(shot, os.path.join(screenshots, f"win32_host_{name}.png"))
+        if "TROVALEZA_STANDIN_DPI_CHANGE" in extra:
             changed = index_of(events, "dpi_changed")
             case.check(changed >= 0 and events[changed]["window"] == requested,
                        f"after WM_DPICHANGED: {events[changed] if changed >= 0 else None}")
@@ -258,13 +293,14 @@ def unit_checks(work, tools):
         failures.append(f"host_unit_checks: exit {result.returncode}")
 
 
-def main(build):
+def main(build, screenshots):
     stage = os.path.join(build, "stage")
     tools = os.path.join(build, "tools")
     work = os.path.join(build, "runs")
     os.makedirs(work, exist_ok=True)
+    os.makedirs(screenshots, exist_ok=True)
     unit_checks(work, tools)
-    normal_runs(work, stage, tools)
+    normal_runs(work, stage, tools, screenshots)
     failing_starts(work, stage, tools)
     for failure in failures:
         print("FAIL", failure)
@@ -273,4 +309,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

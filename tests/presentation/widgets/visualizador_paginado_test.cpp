@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -187,6 +189,21 @@ TEST_F(VisualizadorPaginadoTest, InnerPageFieldsReportTheirKeysAndOwnMenu) {
     body->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ran, QStringList{u"pagina_body 2"_s});
 
+    // The covers' fields: the cover reports page 0, the back cover the inner-page count.
+    const auto focusField = [&](int index, const QString& key) {
+        auto* view = qobject_cast<pageviews::PageView*>(carousel->pageView(index));
+        ASSERT_TRUE(view) << index;
+        pageviews::PageTextField* f = view->field(key);
+        ASSERT_TRUE(f) << key.toStdString();
+        carousel->jumpToPage(index);
+        view->setFocus();
+        f->setFocus(Qt::MouseFocusReason);
+    };
+    ran.clear();
+    focusField(0, u"capa_titulo"_s);
+    focusField(4, u"contracapa_contatos"_s);
+    EXPECT_EQ(ran, (QStringList{u"capa_titulo 0"_s, u"contracapa_contatos 3"_s}));
+
     // A right click on the field opens the text menu ("Colar"), not the lock menu.
     QApplication::clipboard()->setText(u"verso"_s);
     in.lockToolsEnabled = true;
@@ -208,4 +225,70 @@ TEST_F(VisualizadorPaginadoTest, CaptureDrawsThePageOverTheCardColour) {
     EXPECT_EQ(capa.pixelColor(2, 2), QColor(Qt::white));
     EXPECT_EQ(carousel->captureBoundary(true), carousel->card(0));
     EXPECT_EQ(carousel->captureBoundary(false), carousel->card(4));
+}
+
+TEST_F(VisualizadorPaginadoTest, FlexibleCoversUseTheirOwnViewAndFollowTheLayoutKind) {
+    int made = 0, updated = 0;
+    VisualizadorPaginado::Callbacks cb;
+    cb.makeFlexibleView = [&](bool capa, QWidget* parent) -> QGraphicsView* {
+        ++made;
+        auto* v = new QGraphicsView(parent);
+        v->setObjectName(capa ? u"flexCapa"_s : u"flexContra"_s);
+        v->setScene(new QGraphicsScene(QRectF(0, 0, 297.635, 420.945), v));
+        return v;
+    };
+    cb.updateFlexibleView = [&](QGraphicsView*, bool, const CordelModel&, bool) { ++updated; };
+    carousel->setCallbacks(cb);
+    EXPECT_TRUE(qobject_cast<pageviews::PageView*>(carousel->pageView(0)));
+    CordelModel c = *booklet(2);
+    c.capa = c.capa->copyWith({.tipoDiagramacao = u"flexivel"_s});
+    in.cordel = std::make_shared<const CordelModel>(c);
+    carousel->setInputs(in);
+    EXPECT_EQ(carousel->pageView(0)->objectName(), u"flexCapa"_s);
+    EXPECT_EQ(made, 1);
+    EXPECT_GE(updated, 1);
+    EXPECT_EQ(carousel->capture(0, 1.0).pixelColor(3, 3), VisualizadorPaginado::kPaperColor);
+    // Without its view a flexible cover is an empty page.
+    carousel->setCallbacks({});
+    in.sessionKey = u"s3"_s;
+    carousel->setInputs(in);
+    EXPECT_TRUE(carousel->pageView(0));
+    EXPECT_FALSE(
+        qobject_cast<pageviews::PageView*>(carousel->pageView(0))->field(u"capa_titulo"_s));
+}
+
+TEST_F(VisualizadorPaginadoTest, DragPansAboveScaleOneAndTurnsAPageAtOne) {
+    QTransform pan;
+    VisualizadorPaginado::Callbacks cb;
+    cb.onPageChanged = [this](int i) { reported << i; };
+    cb.onTransformChanged = [&](const QTransform& t) { pan = t; };
+    carousel->setCallbacks(cb);
+    QWidget* viewport = carousel->pageView(1)->viewport();
+    carousel->jumpToPage(1);
+    reported.clear();
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    };
+    // Zoomed in: the drag pans within the page's edges.
+    carousel->setZoom(QTransform(2, 0, 0, 2, -100, -100));
+    drag(QPoint(10, 10), QPoint(60, 30));
+    EXPECT_DOUBLE_EQ(pan.dx(), -50);
+    EXPECT_DOUBLE_EQ(pan.dy(), -80);
+    drag(QPoint(10, 10), QPoint(310, 50)); // never past the left edge
+    EXPECT_DOUBLE_EQ(pan.dx(), 0);
+    EXPECT_DOUBLE_EQ(pan.dy(), -40);
+    EXPECT_TRUE(reported.isEmpty());
+    // At scale 1 a long drag turns one page, only while page turning is on.
+    carousel->setZoom(QTransform());
+    drag(QPoint(520, 10), QPoint(20, 10));
+    EXPECT_FALSE(carousel->isAnimating());
+    in.enablePageScroll = true;
+    carousel->setInputs(in);
+    drag(QPoint(520, 10), QPoint(20, 10));
+    ASSERT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, QList<int>{2});
 }

@@ -2,6 +2,7 @@
 
 #include "core/assets/asset_bundle.h"
 #include "core/log/log.h"
+#include "presentation/widgets/editor_app_bar_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -384,16 +385,20 @@ QMenu* VisualizadorPaginado::buildLockMenu(int globalIndex, QWidget* parent) con
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("MenuBloqueio"));
     const bool locked = isLocked(globalIndex);
-    QAction* toggle = menu->addAction(locked ? QStringLiteral("Desbloquear esta página")
+    const QColor grey(0xB8, 0xAD, 0xA9);
+    const QIcon fechado = editor_icons::icon(QStringLiteral("cadeado"), kDarkBrown, grey);
+    const QIcon aberto = editor_icons::icon(QStringLiteral("cadeado_aberto"), kDarkBrown, grey);
+    QAction* toggle = menu->addAction(locked ? aberto : fechado,
+                                      locked ? QStringLiteral("Desbloquear esta página")
                                              : QStringLiteral("Bloquear esta página"));
     toggle->setData(QStringLiteral("toggle"));
     QFont bold = toggle->font();
     bold.setBold(true);
     toggle->setFont(bold);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Bloquear Todas as Páginas"))
+    menu->addAction(fechado, QStringLiteral("Bloquear Todas as Páginas"))
         ->setData(QStringLiteral("bloquear_todas"));
-    menu->addAction(QStringLiteral("Desbloquear Todas as Páginas"))
+    menu->addAction(aberto, QStringLiteral("Desbloquear Todas as Páginas"))
         ->setData(QStringLiteral("desbloquear_todas"));
     return menu;
 }

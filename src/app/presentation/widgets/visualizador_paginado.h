@@ -64,6 +64,12 @@ public:
         // Edits the page views send to the editor store.
         std::function<void(AtualizarTituloPagina)> sendTitulo;
         std::function<void(AtualizarTextoPagina)> sendTexto;
+        // The flexible cover view, made by its own part: for the cover (true) or the back cover;
+        // none, or a null view, shows an empty page. The update gives it the current booklet.
+        std::function<QGraphicsView*(bool capa, QWidget* parent)> makeFlexibleView;
+        std::function<void(QGraphicsView* view, bool capa, const CordelModel& cordel,
+                           bool modoEdicao)>
+            updateFlexibleView;
         // A pan by drag changed the shared transform.
         std::function<void(const QTransform&)> onTransformChanged;
     };

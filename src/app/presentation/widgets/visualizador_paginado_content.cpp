@@ -2,13 +2,19 @@
 #include "presentation/widgets/visualizador_paginado.h"
 
 #include "presentation/widgets/cordel_context_menu.h"
+#include "presentation/widgets/page_views/capa_widget.h"
+#include "presentation/widgets/page_views/contra_capa_widget.h"
 #include "presentation/widgets/page_views/page_view.h"
 #include "presentation/widgets/page_views/pagina_widget.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 
 namespace trovaleza {
 
+using pageviews::CapaWidget;
+using pageviews::ContraCapaWidget;
 using pageviews::PageView;
 using pageviews::PaginaWidget;
 
@@ -55,9 +61,57 @@ QGraphicsView* VisualizadorPaginado::makePageView(int index, QWidget* parent) {
         };
         pagina->setCallbacks(std::move(cb));
         view = pagina;
+    } else if (kind == QLatin1String("capa")) {
+        auto* capa = new CapaWidget(parent);
+        CapaWidget::Callbacks cb;
+        cb.onImageTap = [this] {
+            if (m_callbacks.onPickCoverImage)
+                m_callbacks.onPickCoverImage();
+        };
+        cb.onEditImage = [this] {
+            if (m_callbacks.onEditCoverImage)
+                m_callbacks.onEditCoverImage();
+        };
+        cb.onFieldFocus = [this](const QString& word) {
+            if (m_callbacks.onFieldSelected)
+                m_callbacks.onFieldSelected(QStringLiteral("capa_") + word, 0);
+        };
+        capa->setCallbacks(std::move(cb));
+        view = capa;
+    } else if (kind == QLatin1String("contracapa")) {
+        auto* contra = new ContraCapaWidget(parent);
+        ContraCapaWidget::Callbacks cb;
+        cb.onLogoTap = [this] {
+            if (m_callbacks.onPickLogo)
+                m_callbacks.onPickLogo();
+        };
+        cb.onApoioTap = [this] {
+            if (m_callbacks.onPickSupportImage)
+                m_callbacks.onPickSupportImage();
+        };
+        cb.onEditLogo = [this] {
+            if (m_callbacks.onEditLogo)
+                m_callbacks.onEditLogo();
+        };
+        cb.onEditApoio = [this] {
+            if (m_callbacks.onEditSupportImage)
+                m_callbacks.onEditSupportImage();
+        };
+        cb.onFieldFocus = [this](const std::optional<QString>& word) {
+            // No word (a picture picker is about to open): nothing to select.
+            if (word && m_callbacks.onFieldSelected)
+                m_callbacks.onFieldSelected(QStringLiteral("contracapa_") + *word, pageCount() - 2);
+        };
+        contra->setCallbacks(std::move(cb));
+        view = contra;
     } else {
-        // Covers keep an empty page until their views exist.
-        view = new PageView(parent);
+        const bool capa = kind == QLatin1String("capa_flexivel");
+        QGraphicsView* flexible =
+            m_callbacks.makeFlexibleView ? m_callbacks.makeFlexibleView(capa, parent) : nullptr;
+        if (flexible && !qobject_cast<PageView*>(flexible))
+            return flexible;
+        // An empty page until the flexible view exists.
+        view = flexible ? static_cast<PageView*>(flexible) : new PageView(parent);
     }
     view->setAutoFit(false);
     view->setContextMenuHook([](pageviews::PageTextField& field, const QPoint& screenPos) {
@@ -67,9 +121,41 @@ QGraphicsView* VisualizadorPaginado::makePageView(int index, QWidget* parent) {
 }
 
 void VisualizadorPaginado::updatePageView(int index, QGraphicsView* view) {
+    const CordelModel& c = *m_in.cordel;
+    const QString kind = contentKind(index);
+    if (kind.endsWith(QLatin1String("_flexivel"))) {
+        if (auto* page = qobject_cast<PageView*>(view))
+            page->setCardColor(cardColor());
+        if (m_callbacks.updateFlexibleView)
+            m_callbacks.updateFlexibleView(view, kind == QLatin1String("capa_flexivel"), c,
+                                           m_in.modoEdicao);
+        return;
+    }
     auto* page = static_cast<PageView*>(view);
     page->setCardColor(cardColor());
-    const CordelModel& c = *m_in.cordel;
+    if (auto* capa = qobject_cast<CapaWidget*>(view)) {
+        CapaWidget::Inputs in;
+        in.capa = c.capa;
+        in.baseDir = c.baseDir;
+        in.modoEdicao = m_in.modoEdicao;
+        in.fonteCapa = c.fonteCapa;
+        in.positionMode = m_in.positionMode;
+        in.featureImageEditing = m_in.featureImageEditing;
+        capa->setInputs(std::move(in));
+        return;
+    }
+    if (auto* contra = qobject_cast<ContraCapaWidget*>(view)) {
+        ContraCapaWidget::Inputs in;
+        in.contraCapa = c.contraCapa;
+        in.baseDir = c.baseDir;
+        in.modoEdicao = m_in.modoEdicao;
+        in.fonteContraCapa = c.fonteContraCapa;
+        in.positionMode = m_in.positionMode;
+        in.margemCapaPercent = c.capa->imagemMargemPercent;
+        in.featureImageEditing = m_in.featureImageEditing;
+        contra->setInputs(std::move(in));
+        return;
+    }
     if (auto* pagina = qobject_cast<PaginaWidget*>(view)) {
         const int inner = index - 1;
         if (inner < 0 || inner >= c.paginas->size())
@@ -88,10 +174,20 @@ void VisualizadorPaginado::updatePageView(int index, QGraphicsView* view) {
 }
 
 QImage VisualizadorPaginado::capturePageView(int index, double scale) const {
-    const auto* view = static_cast<const PageView*>(pageView(index));
+    const QGraphicsView* view = pageView(index);
     if (!view)
         return {};
-    return view->capture(scale, cardColor());
+    if (const auto* page = qobject_cast<const PageView*>(view))
+        return page->capture(scale, cardColor());
+    // Another view (the flexible one): its scene drawn the same way.
+    QImage image(QSize(qRound(kPageWidth * scale), qRound(kPageHeight * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(cardColor());
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    view->scene()->render(&painter, QRectF(QPointF(0, 0), image.size()),
+                          QRectF(0, 0, kPageWidth, kPageHeight));
+    return image;
 }
 
 } // namespace trovaleza

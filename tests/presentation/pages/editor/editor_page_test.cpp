@@ -449,7 +449,31 @@ TEST_F(EditorPageTest, BothLayoutsForReview) {
         EXPECT_EQ(page->canvas()->width() - zoom->geometry().right() - 1, 16);
         EXPECT_EQ(page->canvas()->height() - zoom->geometry().bottom() - 1, 16);
         saveScreenshot(window.get(), u"editor_page_"_s + mode);
+        page->carousel()->jumpToPage(0);
+        page->aplicarZoom(0.2);
+        QApplication::processEvents();
+        saveScreenshot(window.get(), u"editor_page_"_s + mode + u"_capa_zoom"_s);
         page.reset();
         window.reset();
     }
+}
+
+TEST_F(EditorPageTest, ZoomCardRisesAndShowsItsHintUnderThePointer) {
+    open();
+    auto* zoom = page->findChild<editor_page::ZoomControls*>();
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->hintOpacity(), 0.0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), zoom->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(zoom, &enter);
+    EXPECT_TRUE(zoom->isHovered());
+    EXPECT_TRUE(zoom->styleSheet().contains(u"#795548"_s));
+    ASSERT_TRUE(waitUntil([&] { return zoom->hintOpacity() == 1.0; }, 1000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(zoom, &leave);
+    EXPECT_FALSE(zoom->isHovered());
+    ASSERT_TRUE(waitUntil([&] { return zoom->hintOpacity() == 0.0; }, 1000));
+    for (const char* name : {"ReduzirZoom", "AmpliarZoom", "RestaurarZoom"})
+        EXPECT_FALSE(page->findChild<QToolButton*>(QString::fromLatin1(name))->toolTip().isEmpty());
+    EXPECT_EQ(page->findChild<QToolButton*>(u"RestaurarZoom"_s)->toolTip(),
+              u"Restaurar Zoom (100%)"_s);
 }

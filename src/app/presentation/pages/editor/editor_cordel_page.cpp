@@ -91,6 +91,9 @@ EditorCordelPage::EditorCordelPage(const ShellContext& context, Seams seams, QWi
                                  const EditorCordelBloc::StatePtr& now) {
         if (editorListenWhen(before, now))
             onEditorChanged(now);
+        // Every state without a booklet shows a fresh empty one (its texts are typed in place).
+        if (!cordelOf(now))
+            m_vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
         render();
     });
     qApp->installEventFilter(this);
@@ -102,6 +105,9 @@ EditorCordelPage::EditorCordelPage(const ShellContext& context, Seams seams, QWi
             applyPanelMemory(currentSettings());
         }
         render();
+        // The canvas takes the focus when it is shown, for the Delete key.
+        if (m_active && !m_isPapiroMode)
+            m_canvas->setFocus(Qt::OtherFocusReason);
         if (currentSettings().featurePapiroByDefault)
             if (CordelPtr c = cordelOf(editor().state()))
                 entrarModoPapiro(c);
@@ -139,8 +145,7 @@ bool EditorCordelPage::isWorkstationLayout() const {
 CordelPtr EditorCordelPage::cordel() const {
     if (CordelPtr c = cordelOf(editor().state()))
         return c;
-    static const CordelPtr vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
-    return vazio;
+    return m_vazio;
 }
 
 bool EditorCordelPage::canUndo() const {
@@ -245,6 +250,15 @@ void EditorCordelPage::build() {
     cb.onLockAll = [this] { bloquearTodas(); };
     cb.onUnlockAll = [this] { desbloquearTodas(); };
     cb.onTransformChanged = [this](const QTransform& t) { setZoomTransform(t); };
+    cb.sendTitulo = [this](AtualizarTituloPagina e) { editor().add(std::move(e)); };
+    cb.sendTexto = [this](AtualizarTextoPagina e) { editor().add(std::move(e)); };
+    cb.makeFlexibleView = [this](bool capa, QWidget* parent) {
+        return buildFlexibleView(capa, parent);
+    };
+    cb.updateFlexibleView = [this](QGraphicsView* view, bool capa, const CordelModel& c,
+                                   bool modoEdicao) {
+        updateFlexibleView(view, capa, c, modoEdicao);
+    };
     m_carousel->setCallbacks(cb);
     m_canvas->setContent(m_carousel);
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsView;
 class QHBoxLayout;
 class QKeyEvent;
 class QProgressBar;
@@ -137,6 +138,11 @@ public:
     // the guarded page deletion (keeps at least one inner page).
     QCoro::Task<bool> verificarSenhaSeProtegido(QString mensagem);
     QCoro::Task<bool> tentarExcluirPagina(CordelPtr cordel, int indiceInterno);
+    // The flexible cover view the carousel shows for a flexible cover (true) or back cover;
+    // null shows an empty page. Its redraw gets the booklet shown and whether it is editable.
+    QGraphicsView* buildFlexibleView(bool capa, QWidget* parent);
+    void updateFlexibleView(QGraphicsView* view, bool capa, const CordelModel& cordel,
+                            bool modoEdicao);
     // The thumbnail strip along `axis`, and its redraw.
     QWidget* buildThumbnailStrip(Qt::Orientation axis, QWidget* parent);
     void updateThumbnailStrip(QWidget* strip);
@@ -225,6 +231,7 @@ private:
     QString m_sessionKey;
     std::optional<QString> m_lastProjectPath;
     QString m_builtLayout; // "workstation" or "classic" once arranged
+    CordelPtr m_vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
 
     // Widgets.
     QVBoxLayout* m_root = nullptr;

@@ -21,6 +21,12 @@ QCoro::Task<bool> EditorCordelPage::tentarExcluirPagina(CordelPtr cordel, int in
     co_return false;
 }
 
+QGraphicsView* EditorCordelPage::buildFlexibleView(bool, QWidget*) {
+    return nullptr;
+}
+
+void EditorCordelPage::updateFlexibleView(QGraphicsView*, bool, const CordelModel&, bool) {}
+
 QWidget* EditorCordelPage::buildThumbnailStrip(Qt::Orientation axis, QWidget* parent) {
     auto* strip = new QFrame(parent);
     strip->setStyleSheet(QStringLiteral("QFrame { background: #F3EFEC; }"));
