@@ -526,13 +526,11 @@ void SettingsPage::build() {
                        "sessões"),
         [](const SettingsModel& s) { return s.rememberAdjustmentsPanelState; },
         [this](bool on) { send({.rememberAdjustmentsPanelState = on}); });
-#ifdef Q_OS_WIN
-    const QString startTitle = QStringLiteral("Iniciar com o Windows");
-#else
-    const QString startTitle = QStringLiteral("Iniciar com o Sistema");
-#endif
+    // The row keeps its shipped wording on every system; on Linux the switch writes an XDG
+    // autostart entry.
     addSwitch(
-        startTitle, QStringLiteral("Inicia o aplicativo automaticamente ao ligar o computador"),
+        QStringLiteral("Iniciar com o Windows"),
+        QStringLiteral("Inicia o aplicativo automaticamente ao ligar o computador"),
         [](const SettingsModel& s) { return s.iniciarComWindows; },
         [this](bool on) { send({.iniciarComWindows = on}); });
     addSwitch(
