@@ -190,6 +190,7 @@ protected:
 
 private:
     friend class EditorCordelPageTestAccess;
+    friend class EditorFilesPart; // editor_cordel_page_files.cpp: the file commands' state
 
     EditorCordelBloc& editor() const;
     SettingsBloc& settings() const;
