@@ -352,6 +352,18 @@ TEST_F(EditorFilesTest, EbookExportCapturesBothCoversOnWhiteAndReturnsToThePage)
     EXPECT_EQ(previews[0].cordel->path, dir(QStringLiteral("e.crd")));
 }
 
+TEST_F(EditorFilesTest, ExportsInPapiroModeUseThePapiroPagesAtThreeStanzas) {
+    editor().carregado(cordelComPaginas(1, {}, dir(QStringLiteral("pp.crd"))));
+    openWithSeams();
+    run(page->entrarModoPapiro(page->cordel()));
+    page->findChild<PapiroView*>()->setTexto(estrofes(7));
+    run(page->exportarEbookPdf(page->cordel()));
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].cordel->paginas->size(), 3);
+    EXPECT_TRUE(previews[0].capa && previews[0].contraCapa);
+    EXPECT_TRUE(page->isPapiroMode());
+}
+
 TEST_F(EditorFilesTest, CoverSheetCapturesNothingWithTheSettingOffAndInnerPdfNever) {
     editor().carregado(cordelComPaginas(3, {}, dir(QStringLiteral("c.crd"))));
     openWithSeams();
