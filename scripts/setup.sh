@@ -21,6 +21,8 @@ PACKAGES=(
     # Qt 6 and the libraries the program links
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-pdf-dev qt6-speech-dev
     qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools libgl-dev
+    # WebP pictures picked for flexible covers
+    qt6-image-formats-plugins
     qcoro-qt6-dev nlohmann-json3-dev libzip-dev libharfbuzz-dev zlib1g-dev libssl-dev
     # font metrics used by the generators kept in scripts/ (and a CFF font for the PDF tests)
     fonts-urw-base35

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 namespace trovaleza {
@@ -46,6 +47,34 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const Options& options)
         m_label->setFont(f);
     }
     row->addWidget(m_label, 1);
+    const auto dismiss = [this] {
+        hide();
+        deleteLater();
+    };
+    if (!options.actionText.isEmpty()) {
+        auto* action = new QPushButton(options.actionText, this);
+        action->setObjectName(QStringLiteral("SnackBarAction"));
+        action->setCursor(Qt::PointingHandCursor);
+        action->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent;"
+                           " color: #FFD180; font-weight: bold; padding: 4px; }"));
+        connect(action, &QPushButton::clicked, this, [dismiss, run = options.onAction] {
+            dismiss();
+            if (run)
+                run();
+        });
+        row->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    if (options.closeButton) {
+        auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+        close->setObjectName(QStringLiteral("SnackBarClose"));
+        close->setToolTip(QStringLiteral("Fechar"));
+        close->setCursor(Qt::PointingHandCursor);
+        close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent;"
+                                            " color: white; padding: 4px; }"));
+        connect(close, &QPushButton::clicked, this, dismiss);
+        row->addWidget(close, 0, Qt::AlignVCenter);
+    }
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -53,7 +82,8 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const Options& options)
         hide();
         deleteLater();
     });
-    m_timer->start(m_durationMs);
+    if (!options.persistent)
+        m_timer->start(m_durationMs);
     window->installEventFilter(this);
     place();
 }

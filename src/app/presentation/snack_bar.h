@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 
@@ -24,6 +26,13 @@ public:
         int durationMs = kDefaultDurationMs;
         QIcon icon; // shown left of the text when set
         bool bold = false;
+        // An action button (e.g. "Desfazer"); pressing it hides the bar, then calls onAction.
+        QString actionText;
+        std::function<void()> onAction;
+        // A close button at the end.
+        bool closeButton = false;
+        // Stays until closed or replaced (durationMs is ignored).
+        bool persistent = false;
     };
 
     // Shows `text` (plain text, never markup) in the window of `anchor`.

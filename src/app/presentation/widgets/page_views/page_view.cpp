@@ -139,6 +139,15 @@ void PageView::removeElement(const QString& key) {
     delete item;
 }
 
+QGraphicsItem* PageView::takeElement(const QString& key) {
+    if (PageTextField* f = m_fields.take(key)) {
+        f->onEdited = nullptr;
+        f->onFocusIn = nullptr;
+        f->onCaretMoved = nullptr;
+    }
+    return m_elements.take(key);
+}
+
 void PageView::afterFrame(std::function<void()> action) {
     QTimer::singleShot(0, this, std::move(action));
 }

@@ -62,6 +62,9 @@ protected:
     void registerField(const QString& key, PageTextField* field, QGraphicsItem* element = nullptr);
     // Removes and deletes the item of a key (and the field under it).
     void removeElement(const QString& key);
+    // Forgets the item of a key (and the field under it) without deleting it: for views that
+    // rebuild items while one of them may still be handling an event.
+    QGraphicsItem* takeElement(const QString& key);
 
     // Runs `action` once after the current frame, unless the view is gone by then.
     void afterFrame(std::function<void()> action);

@@ -1,0 +1,343 @@
+#include "presentation/dialogs/editor/pickers.h"
+
+#include "data/models/capa_bloco_model.h"
+#include "data/services/border_frames_service.h"
+#include "presentation/dialogs/editor/editor_dialog_parts.h"
+#include "presentation/theme.h"
+#include "presentation/widgets/page_views/picture_resolver.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace trovaleza::editor_dialogs {
+
+namespace {
+
+const QColor kBeige{0xFA, 0xF6, 0xEE};
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #D7CCC8;"));
+    return line;
+}
+
+// One list row of a sheet: an icon and a text, the whole row tappable.
+class SheetRow : public QAbstractButton {
+public:
+    SheetRow(const QIcon& icon, const QString& text, QWidget* parent) : QAbstractButton(parent) {
+        setIcon(icon);
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(48);
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 80, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse())
+            p.fillRect(rect(), QColor(0, 0, 0, 14));
+        icon().paint(&p, QRect(16, (height() - 24) / 2, 24, 24));
+        p.setPen(theme::scheme().onSurface);
+        p.drawText(rect().adjusted(56, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+// One item of the frame grid: the frame picture (or the "none" mark) above its caption.
+class BorderItem : public QAbstractButton {
+public:
+    BorderItem(QImage picture, const QString& caption, bool current, QWidget* parent)
+        : QAbstractButton(parent), m_picture(std::move(picture)), m_current(current) {
+        setText(caption);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumSize(112, 160);
+        setAccessibleName(caption);
+    }
+    bool isCurrent() const { return m_current; }
+    int heightForWidth(int w) const override { return int(std::lround(w / 0.7)); }
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override { return {140, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const double pen = m_current ? 2.5 : 1.0;
+        const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        p.setPen(QPen(m_current ? kBrown : QColor(0xBD, 0xBD, 0xBD), pen));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(box, 8, 8);
+        const QRectF caption(box.left(), box.bottom() - 28, box.width(), 24);
+        const QRectF art = box.adjusted(10, 10, -10, -34);
+        if (m_picture.isNull()) {
+            lineIcon(QStringLiteral("block"), QColor(0x9E, 0x9E, 0x9E), 48)
+                .paint(&p, QRectF(art.center() - QPointF(24, 24), QSizeF(48, 48)).toRect());
+        } else {
+            p.drawImage(pageviews::containRect(m_picture.size(), art), m_picture);
+        }
+        QFont f = font();
+        f.setBold(m_current);
+        p.setFont(f);
+        p.setPen(m_current ? kDarkBrown : QColor(0x75, 0x75, 0x75));
+        p.drawText(caption, Qt::AlignCenter, text());
+    }
+
+private:
+    QImage m_picture;
+    bool m_current;
+};
+
+} // namespace
+
+BottomSheet::BottomSheet(const QString& title, QWidget* parent, std::optional<double> heightShare)
+    : TrovalezaDialog(parent, OutsideClick::closes), m_share(heightShare) {
+    setWindowTitle(title);
+    setWindowFlag(Qt::FramelessWindowHint);
+}
+
+void BottomSheet::showEvent(QShowEvent* event) {
+    TrovalezaDialog::showEvent(event);
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    const int width = std::min(720, window->width());
+    int height = m_share ? int(window->height() * *m_share) : sizeHint().height();
+    height = std::min(height, window->height());
+    const QPoint origin = window->mapToGlobal(QPoint((window->width() - width) / 2, 0));
+    setGeometry(origin.x(), origin.y() + window->height() - height, width, height);
+}
+
+TemplatePickerSheet::TemplatePickerSheet(const QString& title,
+                                         const QList<TemplateDefinition>& templates,
+                                         const QString& currentId, QWidget* parent)
+    : BottomSheet(title, parent) {
+    setObjectName(QStringLiteral("TemplatePickerSheet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 16, 0, 12);
+    outer->setSpacing(6);
+    auto* heading = plainLabel(title, this);
+    QFont f = heading->font();
+    f.setPointSizeF(16);
+    f.setBold(true);
+    heading->setFont(f);
+    heading->setContentsMargins(16, 0, 16, 0);
+    outer->addWidget(heading);
+    outer->addWidget(divider(this));
+    for (const TemplateDefinition& t : templates) {
+        const bool current = t.id() == currentId;
+        auto* row =
+            new SheetRow(current ? lineIcon(QStringLiteral("check_circle"), kBrown)
+                                 : lineIcon(QStringLiteral("circle"), QColor(0x9E, 0x9E, 0x9E)),
+                         t.nome(), this);
+        row->setProperty("templateId", t.id());
+        row->setProperty("current", current);
+        connect(row, &QAbstractButton::clicked, this, [this, id = t.id()] {
+            m_chosen = id;
+            accept();
+        });
+        outer->addWidget(row);
+        m_rows << row;
+    }
+    outer->addStretch(1);
+}
+
+QString BorderPickerSheet::caption(const QStringList& frames, int k) {
+    if (k == 0)
+        return QStringLiteral("Nenhuma");
+    const std::optional<qint64> n = BorderFramesService::extractNumber(frames.at(k - 1));
+    return QStringLiteral("Borda %1").arg(n ? *n : qint64(k));
+}
+
+BorderPickerSheet::BorderPickerSheet(const QStringList& frames,
+                                     const std::optional<QString>& current, QWidget* parent)
+    : BottomSheet(kTitle, parent, 0.6) {
+    setObjectName(QStringLiteral("BorderPickerSheet"));
+    setStyleSheet(QStringLiteral("#BorderPickerSheet { background: %1; }").arg(kBeige.name()));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 16, 0, 12);
+    outer->setSpacing(6);
+    auto* heading = plainLabel(kTitle, this);
+    QFont f = heading->font();
+    f.setPointSizeF(16);
+    f.setBold(true);
+    heading->setFont(f);
+    heading->setAlignment(Qt::AlignHCenter);
+    outer->addWidget(heading);
+    outer->addWidget(divider(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* grid = new QWidget(scroll);
+    grid->setObjectName(QStringLiteral("BorderGrid"));
+    grid->setStyleSheet(QStringLiteral("#BorderGrid { background: %1; }").arg(kBeige.name()));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(12);
+    for (int k = 0; k <= frames.size(); ++k) {
+        const std::optional<QString> path =
+            k == 0 ? std::nullopt : std::optional<QString>(frames.at(k - 1));
+        const bool isCurrent = k == 0 ? !current.has_value() : current == path;
+        QImage picture = k == 0 ? QImage() : pageviews::loadBorder(true, path, std::nullopt);
+        if (!picture.isNull())
+            picture = picture.scaled(200, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        auto* item = new BorderItem(std::move(picture), caption(frames, k), isCurrent, grid);
+        item->setProperty("current", isCurrent);
+        connect(item, &QAbstractButton::clicked, this, [this, path] {
+            m_chosen = path;
+            accept();
+        });
+        layout->addWidget(item, k / 3, k % 3);
+        m_items << item;
+    }
+    for (int c = 0; c < 3; ++c)
+        layout->setColumnStretch(c, 1);
+    layout->setRowStretch(int(frames.size()) / 3 + 1, 1);
+    scroll->setWidget(grid);
+    outer->addWidget(scroll, 1);
+}
+
+QString AplicarEstiloDialog::alignmentLabel(const QString& textAlign) {
+    if (textAlign == QLatin1String("left"))
+        return QStringLiteral("À Esquerda");
+    if (textAlign == QLatin1String("center"))
+        return QStringLiteral("Centralizado");
+    if (textAlign == QLatin1String("right"))
+        return QStringLiteral("À Direita");
+    if (textAlign == QLatin1String("justify"))
+        return QStringLiteral("Justificado");
+    return textAlign;
+}
+
+AplicarEstiloDialog::AplicarEstiloDialog(qint64 numeroPagina, int count, double fontSize,
+                                         const QString& textAlign, bool bold, QWidget* parent)
+    : TrovalezaDialog(parent, OutsideClick::closes) {
+    setWindowTitle(kTitle);
+    setObjectName(QStringLiteral("AplicarEstiloDialog"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 20, 24, 16);
+    outer->setSpacing(12);
+    outer->addWidget(headingRow(lineIcon(QStringLiteral("copy"), kBrown), kTitle, this));
+    m_lines << QStringLiteral("Deseja aplicar a formatação da Página %1 em todas as %2 páginas "
+                              "do miolo?")
+                   .arg(numeroPagina)
+                   .arg(count);
+    auto* question = plainLabel(m_lines.first(), this);
+    question->setMaximumWidth(420);
+    outer->addWidget(question);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("EstiloBox"));
+    box->setStyleSheet(QStringLiteral("#EstiloBox { border: 1px solid #D7CCC8; border-radius: 6px;"
+                                      " background: #FBF8F5; }"));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(12, 10, 12, 10);
+    m_lines << QStringLiteral("• Tamanho da Fonte: %1 pt").arg(qint64(std::trunc(fontSize)))
+            << QStringLiteral("• Alinhamento: ") + alignmentLabel(textAlign)
+            << QStringLiteral("• Negrito: ") +
+                   (bold ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    for (int i = 1; i < m_lines.size(); ++i)
+        boxLayout->addWidget(plainLabel(m_lines.at(i), box));
+    outer->addWidget(box);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = textButton(QStringLiteral("Cancelar"), this);
+    auto* apply = filledButton(QStringLiteral("Aplicar a Todas"), this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    outer->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+const QList<TipoLinha>& AddRowSheet::tipos() {
+    static const QList<TipoLinha> list = {TipoLinha::texto,        TipoLinha::imagem,
+                                          TipoLinha::textoImagem,  TipoLinha::imagemTexto,
+                                          TipoLinha::imagemImagem, TipoLinha::textoTexto};
+    return list;
+}
+
+QString AddRowSheet::label(TipoLinha tipo) {
+    switch (tipo) {
+    case TipoLinha::texto:
+        return QStringLiteral("Linha de Texto (Largura Total)");
+    case TipoLinha::imagem:
+        return QStringLiteral("Linha de Imagem / Xilogravura (Largura Total)");
+    case TipoLinha::textoImagem:
+        return QStringLiteral("Dividida: [ Texto | Imagem ]");
+    case TipoLinha::imagemTexto:
+        return QStringLiteral("Dividida: [ Imagem | Texto ]");
+    case TipoLinha::imagemImagem:
+        return QStringLiteral("Dividida: [ Imagem | Imagem ] (Logos / Apoios)");
+    case TipoLinha::textoTexto:
+        return QStringLiteral("Dividida: [ Texto | Texto ] (2 Colunas de Texto)");
+    }
+    return {};
+}
+
+AddRowSheet::AddRowSheet(QWidget* parent) : BottomSheet(kTitle, parent) {
+    setObjectName(QStringLiteral("AddRowSheet"));
+    setStyleSheet(QStringLiteral("#AddRowSheet { border-top-left-radius: 16px; "
+                                 "border-top-right-radius: 16px; }"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 16, 0, 12);
+    outer->setSpacing(4);
+    auto* heading = plainLabel(kTitle, this);
+    QFont f = heading->font();
+    f.setPointSizeF(14);
+    f.setBold(true);
+    heading->setFont(f);
+    heading->setContentsMargins(16, 0, 16, 0);
+    outer->addWidget(heading);
+    outer->addWidget(divider(this));
+    for (TipoLinha tipo : tipos()) {
+        QString icon = QStringLiteral("split");
+        if (tipo == TipoLinha::texto)
+            icon = QStringLiteral("text");
+        else if (tipo == TipoLinha::imagem)
+            icon = QStringLiteral("image");
+        auto* row = new SheetRow(lineIcon(icon, kBrown), label(tipo), this);
+        connect(row, &QAbstractButton::clicked, this, [this, tipo] {
+            m_chosen = tipo;
+            accept();
+        });
+        outer->addWidget(row);
+        m_entries << row;
+    }
+}
+
+CapaLinhaPtr novaLinhaFlexivel(TipoLinha tipo, double s) {
+    switch (tipo) {
+    case TipoLinha::texto:
+        return CapaLinhaModel::simples(CapaBlocoModel::novoTexto(QStringLiteral("Novo Texto"), s));
+    case TipoLinha::imagem:
+        return CapaLinhaModel::simples(CapaBlocoModel::novaImagem(180));
+    case TipoLinha::textoImagem:
+        return CapaLinhaModel::dupla(CapaBlocoModel::novoTexto(QStringLiteral("Texto ao lado"), s),
+                                     CapaBlocoModel::novaImagem(140));
+    case TipoLinha::imagemTexto:
+        return CapaLinhaModel::dupla(CapaBlocoModel::novaImagem(140),
+                                     CapaBlocoModel::novoTexto(QStringLiteral("Texto ao lado"), s));
+    case TipoLinha::imagemImagem:
+        return CapaLinhaModel::dupla(CapaBlocoModel::novaImagem(100),
+                                     CapaBlocoModel::novaImagem(100));
+    case TipoLinha::textoTexto:
+        return CapaLinhaModel::dupla(CapaBlocoModel::novoTexto(QStringLiteral("Coluna 1"), s),
+                                     CapaBlocoModel::novoTexto(QStringLiteral("Coluna 2"), s));
+    }
+    return nullptr;
+}
+
+} // namespace trovaleza::editor_dialogs

@@ -1,0 +1,285 @@
+#include "presentation/widgets/thumbs/seletor_thumbs.h"
+
+#include "presentation/dialogs/editor/editor_dialog_parts.h"
+#include "presentation/widgets/thumbs/page_thumbnail.h"
+
+#include <QBoxLayout>
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace trovaleza {
+
+namespace {
+
+constexpr double kSwipeThreshold = 0.4; // of the tile's extent along the swipe
+constexpr int kSlop = 8;
+
+} // namespace
+
+DismissibleThumb::DismissibleThumb(PageThumbnail* tile, Qt::Orientation stripAxis, QWidget* parent)
+    : QWidget(parent), m_tile(tile), m_axis(stripAxis), m_back(new QVariantAnimation(this)) {
+    tile->setParent(this);
+    tile->move(0, 0);
+    setFixedSize(tile->size());
+    tile->installEventFilter(this);
+    m_back->setDuration(200);
+    m_back->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_back, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setOffset(v.toDouble()); });
+}
+
+double DismissibleThumb::along(const QPointF& delta) const {
+    // Upwards in a horizontal strip, right to left in a vertical one: positive when moving so.
+    return m_axis == Qt::Horizontal ? -delta.y() : -delta.x();
+}
+
+void DismissibleThumb::setOffset(double offset) {
+    m_offset = std::max(0.0, offset);
+    if (m_axis == Qt::Horizontal)
+        m_tile->move(0, -int(std::lround(m_offset)));
+    else
+        m_tile->move(-int(std::lround(m_offset)), 0);
+    update();
+}
+
+bool DismissibleThumb::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_tile || m_waiting || m_left)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_swiping = false;
+            m_press = e->globalPosition();
+            m_back->stop();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!m_pressed)
+            break;
+        const double d = along(e->globalPosition() - m_press);
+        if (!m_swiping && d > kSlop)
+            m_swiping = true;
+        if (m_swiping) {
+            setOffset(d);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_pressed)
+            break;
+        m_pressed = false;
+        if (m_swiping) {
+            m_swiping = false;
+            finishSwipe();
+            return true; // not a tap
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> DismissibleThumb::finishSwipe() {
+    const double extent = m_axis == Qt::Horizontal ? height() : width();
+    QPointer<DismissibleThumb> self(this);
+    bool yes = false;
+    if (m_offset >= extent * kSwipeThreshold && onSwiped) {
+        m_waiting = true;
+        auto ask = onSwiped();
+        yes = co_await std::move(ask);
+        if (!self)
+            co_return; // the strip was rebuilt meanwhile
+        m_waiting = false;
+    }
+    if (yes) {
+        m_left = true;
+        m_tile->hide();
+        update();
+        co_return;
+    }
+    m_back->stop();
+    m_back->setStartValue(m_offset);
+    m_back->setEndValue(0.0);
+    m_back->start();
+}
+
+void DismissibleThumb::paintEvent(QPaintEvent*) {
+    if (m_offset <= 0 || m_left)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The red box behind the tile, 100 × 90.
+    const QRectF box((width() - 100) / 2.0, 4, 100, 90);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD3, 0x2F, 0x2F));
+    p.drawRoundedRect(box, 10, 10);
+    editor_dialogs::lineIcon(QStringLiteral("delete"), Qt::white, 28)
+        .paint(&p, QRect(int(box.center().x() - 14), int(box.center().y() - 14), 28, 28));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SeletorThumbs::SeletorThumbs(QWidget* parent)
+    : QScrollArea(parent), m_scroll(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("SeletorThumbs"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    m_scroll->setDuration(300);
+    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+        bar->setValue(v.toInt());
+    });
+}
+
+PageThumbnail* SeletorThumbs::tile(int item) const {
+    return item >= 0 && item < m_tiles.size() ? m_tiles[item] : nullptr;
+}
+
+DismissibleThumb* SeletorThumbs::dismissible(int item) const {
+    return item >= 0 && item < m_dismissibles.size() ? m_dismissibles[item].data() : nullptr;
+}
+
+void SeletorThumbs::setInputs(Inputs inputs) {
+    const bool pageChanged = m_built && inputs.paginaAtual != m_in.paginaAtual;
+    const bool axisChanged = !m_built || inputs.axis != m_in.axis;
+    m_in = std::move(inputs);
+    if (!m_in.cordel)
+        m_in.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
+    const CordelModel& c = *m_in.cordel;
+    const int n = static_cast<int>(c.paginas->size());
+
+    if (axisChanged) {
+        if (m_in.axis == Qt::Vertical) {
+            setFixedWidth(kVerticalWidth);
+            setMinimumHeight(0);
+            setMaximumHeight(QWIDGETSIZE_MAX);
+            setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            setStyleSheet(QStringLiteral("#SeletorThumbs { background: white; border: none; "
+                                         "border-right: 1px solid #E0E0E0; }"
+                                         "#SeletorThumbsContent { background: white; }"));
+        } else {
+            setFixedHeight(kHorizontalHeight);
+            setMinimumWidth(0);
+            setMaximumWidth(QWIDGETSIZE_MAX);
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            setStyleSheet(QStringLiteral("#SeletorThumbs { background: white; border: none; "
+                                         "border-top: 1px solid #E0E0E0; }"
+                                         "#SeletorThumbsContent { background: white; }"));
+        }
+    }
+    // Every tile anew: keys are reused after renumbering, so no swipe state may survive.
+    m_tiles.clear();
+    m_dismissibles.clear();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("SeletorThumbsContent"));
+    QBoxLayout* layout = new QBoxLayout(
+        m_in.axis == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    layout->setContentsMargins(8, 10, 8, 10);
+    layout->setSpacing(6);
+    layout->setAlignment(Qt::AlignCenter);
+
+    const QColor iconColor(0x8D, 0x6E, 0x63);
+    for (int i = 0; i < n + 3; ++i) {
+        PageThumbnail::Inputs t;
+        std::function<void()> tap;
+        if (i == 0) {
+            t.label = QStringLiteral("Capa");
+            t.icon = editor_dialogs::lineIcon(QStringLiteral("book"), iconColor, 28);
+            t.isLocked = c.capa->isBloqueada();
+        } else if (i <= n) {
+            t.label = QStringLiteral("Pág %1").arg(i);
+            t.icon = editor_dialogs::lineIcon(QStringLiteral("notes"), iconColor, 28);
+            t.isLocked = c.paginas->at(i - 1)->isBloqueada();
+        } else if (i == n + 1) {
+            t.label = QStringLiteral("Contra-Capa");
+            t.icon = editor_dialogs::lineIcon(QStringLiteral("square"), iconColor, 28);
+            t.isLocked = c.contraCapa->isBloqueada();
+        } else {
+            t.label = QStringLiteral("Nova Pág");
+            t.icon = editor_dialogs::lineIcon(QStringLiteral("plus"), Qt::white, 32);
+            t.backgroundColor = QColor(0x5D, 0x40, 0x37);
+            t.borderColor = QColor(0x3E, 0x27, 0x23);
+            t.borderWidth = 1;
+            QFont f = font();
+            f.setPixelSize(12);
+            f.setBold(true);
+            t.labelStyle = PageThumbnail::LabelStyle{f, PageThumbnail::kDarkBrown};
+        }
+        t.isSelected = i <= n + 1 && m_in.paginaAtual == i;
+        auto* tile = new PageThumbnail(std::move(t));
+        tile->setObjectName(QStringLiteral("thumb_%1").arg(i));
+        if (i == n + 2)
+            tile->onTap = [this] {
+                if (m_callbacks.onAddPage)
+                    m_callbacks.onAddPage();
+            };
+        else
+            tile->onTap = [this, i] {
+                if (m_callbacks.onPageSelected)
+                    m_callbacks.onPageSelected(i);
+            };
+        m_tiles << tile;
+        const bool swipeable =
+            m_in.exclusaoRapida && i >= 1 && i <= n && !c.paginas->at(i - 1)->isBloqueada();
+        if (swipeable) {
+            auto* d = new DismissibleThumb(tile, m_in.axis, content);
+            d->setObjectName(
+                QStringLiteral("dismiss_thumb_%1").arg(c.paginas->at(i - 1)->numeroPagina));
+            d->onSwiped = [this, i]() -> QCoro::Task<bool> {
+                if (!m_callbacks.onDeletePage)
+                    co_return false;
+                auto ask = m_callbacks.onDeletePage(i);
+                co_return co_await std::move(ask);
+            };
+            layout->addWidget(d, 0, Qt::AlignCenter);
+            m_dismissibles << d;
+        } else {
+            tile->setParent(content);
+            layout->addWidget(tile, 0, Qt::AlignCenter);
+            m_dismissibles << nullptr;
+        }
+    }
+    setWidget(content); // deletes the previous content
+    m_content = content;
+    m_layout = layout;
+    if (pageChanged)
+        QTimer::singleShot(0, this, [this] { centreCurrent(); });
+    m_built = true;
+}
+
+void SeletorThumbs::centreCurrent() {
+    QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    if (!widget())
+        return;
+    widget()->adjustSize();
+    const int count = static_cast<int>(m_tiles.size());
+    if (count == 0)
+        return;
+    const double visible = m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
+    const double e = (bar->maximum() + visible) / count;
+    const double target =
+        std::clamp(m_in.paginaAtual * e - visible / 2 + e / 2, 0.0, double(bar->maximum()));
+    m_lastTarget = int(std::lround(target));
+    m_scroll->stop();
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(*m_lastTarget);
+    m_scroll->start();
+}
+
+} // namespace trovaleza

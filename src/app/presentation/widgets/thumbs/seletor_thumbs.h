@@ -1,0 +1,107 @@
+#pragma once
+
+#include "data/models/cordel_model.h"
+#include "logic/bloc/editor_cordel_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+
+class QBoxLayout;
+class QVariantAnimation;
+
+namespace trovaleza {
+
+class PageThumbnail;
+
+// A tile that can be swiped away (upwards in a horizontal strip, right to left in a vertical
+// one), showing a red delete box behind it while it moves. At the end of a swipe it asks
+// `onSwiped` and leaves only on yes; otherwise it slides back.
+class DismissibleThumb : public QWidget {
+    Q_OBJECT
+public:
+    DismissibleThumb(PageThumbnail* tile, Qt::Orientation stripAxis, QWidget* parent = nullptr);
+
+    std::function<QCoro::Task<bool>()> onSwiped;
+
+    PageThumbnail* tile() const { return m_tile; }
+    // How far the tile is moved now (pixels, along the swipe direction).
+    double offset() const { return m_offset; }
+    bool isWaiting() const { return m_waiting; }
+    bool hasLeft() const { return m_left; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double along(const QPointF& delta) const;
+    void setOffset(double offset);
+    QCoro::Task<> finishSwipe();
+
+    PageThumbnail* m_tile;
+    Qt::Orientation m_axis;
+    QPointF m_press;
+    bool m_pressed = false;
+    bool m_swiping = false;
+    bool m_waiting = false;
+    bool m_left = false;
+    double m_offset = 0;
+    QVariantAnimation* m_back;
+};
+
+// The strip of page tiles: "Capa", "Pág <i>" for every inner page, "Contra-Capa" and "Nova Pág".
+// A tap turns to the page (or adds one); the tile of the page on screen is kept in view.
+class SeletorThumbs : public QScrollArea {
+    Q_OBJECT
+public:
+    struct Inputs {
+        CordelPtr cordel;
+        int paginaAtual = 0;
+        Qt::Orientation axis = Qt::Vertical;
+        // The feature switch "exclusao_rapida_thumbs" (off when missing).
+        bool exclusaoRapida = false;
+    };
+    struct Callbacks {
+        std::function<void(int globalIndex)> onPageSelected;
+        std::function<void()> onAddPage;
+        // Deletes the page at a global index after its guards; yes when it was removed.
+        std::function<QCoro::Task<bool>(int globalIndex)> onDeletePage;
+    };
+
+    static constexpr int kVerticalWidth = 116;
+    static constexpr int kHorizontalHeight = 148;
+
+    explicit SeletorThumbs(QWidget* parent = nullptr);
+
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Builds the tiles anew (any swipe in progress is dropped); scrolls the current tile into
+    // the middle when the page on screen changed since the last build.
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return m_in; }
+
+    int count() const { return static_cast<int>(m_tiles.size()); }
+    PageThumbnail* tile(int item) const;
+    // The swipeable wrapper of an item, or null when it cannot be swiped.
+    DismissibleThumb* dismissible(int item) const;
+    // Where the last centring scroll went (none before the first).
+    std::optional<int> lastScrollTarget() const { return m_lastTarget; }
+
+private:
+    void centreCurrent();
+
+    Inputs m_in;
+    Callbacks m_callbacks;
+    bool m_built = false;
+    QWidget* m_content = nullptr;
+    QBoxLayout* m_layout = nullptr;
+    QList<PageThumbnail*> m_tiles;
+    QList<QPointer<DismissibleThumb>> m_dismissibles;
+    QVariantAnimation* m_scroll;
+    std::optional<int> m_lastTarget;
+};
+
+} // namespace trovaleza

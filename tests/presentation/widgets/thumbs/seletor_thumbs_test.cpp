@@ -1,0 +1,228 @@
+// The thumbnail strip: captions and marks, taps, quick deletion by swipe and centring the page on
+// screen.
+
+#include "presentation/widgets/thumbs/page_thumbnail.h"
+#include "presentation/widgets/thumbs/seletor_thumbs.h"
+
+#include "presentation/support/widget_support.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace trovaleza;
+using namespace trovaleza::test;
+
+namespace {
+
+CordelPtr booklet(int n, QList<int> locked = {}, bool capaLocked = false) {
+    CordelModel c = CordelModel::vazio();
+    PaginaList paginas;
+    for (int i = 0; i < n; ++i) {
+        PaginaFields f;
+        f.numeroPagina = i + 1;
+        f.isBloqueada = locked.contains(i);
+        paginas << std::make_shared<const PaginaModel>(f);
+    }
+    return std::make_shared<const CordelModel>(
+        c.copyWith({.capa = c.capa->copyWith({.isBloqueada = capaLocked}), .paginas = paginas}));
+}
+
+struct StripFixture {
+    QWidget window;
+    SeletorThumbs* strip;
+    QList<int> selected;
+    int added = 0;
+    QList<int> asked;
+    bool answer = false;
+
+    explicit StripFixture(SeletorThumbs::Inputs in, QSize size = {116, 600}) {
+        applyTheme();
+        window.resize(size);
+        strip = new SeletorThumbs(&window);
+        strip->setCallbacks({.onPageSelected = [this](int i) { selected << i; },
+                             .onAddPage = [this] { ++added; },
+                             .onDeletePage = [this](int i) -> QCoro::Task<bool> {
+                                 asked << i;
+                                 co_return answer;
+                             }});
+        strip->setInputs(std::move(in));
+        if (strip->inputs().axis == Qt::Vertical)
+            strip->resize(SeletorThumbs::kVerticalWidth, size.height());
+        else
+            strip->resize(size.width(), SeletorThumbs::kHorizontalHeight);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+void send(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons,
+          Qt::MouseButton button = Qt::NoButton) {
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Drags the tile of a wrapper by `delta` and lets go.
+void swipe(DismissibleThumb* d, QPoint delta) {
+    PageThumbnail* t = d->tile();
+    const QPoint c = t->rect().center();
+    send(t, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        send(t, QEvent::MouseMove, c + delta * i / 5, Qt::LeftButton);
+    send(t, QEvent::MouseButtonRelease, c + delta, Qt::NoButton, Qt::LeftButton);
+}
+
+TEST(Thumbnails, CaptionsSelectionAndLockMarks) {
+    StripFixture f({.cordel = booklet(3, {1}, true), .paginaAtual = 2});
+    ASSERT_EQ(f.strip->count(), 6);
+    const QStringList labels = {QStringLiteral("Capa"),        QStringLiteral("Pág 1"),
+                                QStringLiteral("Pág 2"),       QStringLiteral("Pág 3"),
+                                QStringLiteral("Contra-Capa"), QStringLiteral("Nova Pág")};
+    for (int i = 0; i < 6; ++i) {
+        PageThumbnail* t = f.strip->tile(i);
+        EXPECT_EQ(t->inputs().label, labels[i]);
+        EXPECT_EQ(t->showsSelectionDot(), i == 2) << i;
+        EXPECT_EQ(t->borderColorShown(), i == 2 ? PageThumbnail::kBlue : t->borderColorShown());
+        EXPECT_EQ(t->showsLock(), i == 0 || i == 2) << i;
+    }
+    PageThumbnail* nova = f.strip->tile(5);
+    EXPECT_TRUE(nova->captionFont().bold());
+    EXPECT_EQ(nova->captionColor(), PageThumbnail::kDarkBrown);
+    EXPECT_EQ(nova->inputs().backgroundColor, QColor(0x5D, 0x40, 0x37));
+    // "Nova Pág" is never selected nor locked, even at its index.
+    StripFixture g({.cordel = booklet(3), .paginaAtual = 5});
+    EXPECT_FALSE(g.strip->tile(5)->showsSelectionDot());
+    EXPECT_FALSE(g.strip->tile(5)->showsLock());
+    saveScreenshot(&f.window, QStringLiteral("thumbs_strip_vertical"));
+}
+
+TEST(Thumbnails, TilesAreLabelledByPositionAndTapsNavigateOrAdd) {
+    CordelModel c = *booklet(2);
+    PaginaList paginas = *c.paginas;
+    paginas[0] = paginas[0]->copyWith({.numeroPagina = 7});
+    StripFixture f(
+        {.cordel = std::make_shared<const CordelModel>(c.copyWith({.paginas = paginas}))});
+    EXPECT_EQ(f.strip->tile(1)->inputs().label, QStringLiteral("Pág 1"));
+    for (int i : {0, 2, 3})
+        QTest::mouseClick(f.strip->tile(i), Qt::LeftButton);
+    QTest::mouseClick(f.strip->tile(4), Qt::LeftButton);
+    EXPECT_EQ(f.selected, (QList<int>{0, 2, 3}));
+    EXPECT_EQ(f.added, 1);
+}
+
+TEST(Thumbnails, HoverOnASelectedTileKeepsBlueGrowsAndLifts) {
+    StripFixture f({.cordel = booklet(2), .paginaAtual = 1});
+    PageThumbnail* t = f.strip->tile(1);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), t->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(t, &enter);
+    EXPECT_TRUE(t->isHovered());
+    EXPECT_EQ(t->borderColorShown(), PageThumbnail::kBlue);
+    EXPECT_EQ(t->borderWidthShown(), 2);
+    EXPECT_EQ(t->scaleShown(), 1.05);
+    EXPECT_TRUE(t->hasShadow());
+    PageThumbnail* other = f.strip->tile(2);
+    QApplication::sendEvent(other, &enter);
+    EXPECT_EQ(other->borderColorShown(), PageThumbnail::kBrown);
+    EXPECT_EQ(other->captionFont().weight(), QFont::DemiBold);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(other, &leave);
+    EXPECT_EQ(other->borderColorShown(), QColor(0, 0, 0, 31));
+    EXPECT_EQ(other->borderWidthShown(), 1);
+    EXPECT_EQ(other->scaleShown(), 1.0);
+}
+
+TEST(Thumbnails, OnlyUnlockedInnerPagesCanBeSwipedAndOnlyWithTheSwitch) {
+    struct Case {
+        bool flag;
+        QList<bool> swipeable; // per item of a 2-page booklet whose page 2 is locked
+    };
+    for (const Case& c : {Case{false, {false, false, false, false, false}},
+                          Case{true, {false, true, false, false, false}}}) {
+        StripFixture f({.cordel = booklet(2, {1}), .exclusaoRapida = c.flag});
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(f.strip->dismissible(i) != nullptr, c.swipeable[i]) << c.flag << " " << i;
+        if (c.flag) {
+            EXPECT_EQ(f.strip->dismissible(1)->objectName(), QStringLiteral("dismiss_thumb_1"));
+        }
+    }
+}
+
+TEST(Thumbnails, ASwipeAsksAndTheTileLeavesOnlyOnYes) {
+    for (bool yes : {false, true}) {
+        StripFixture f({.cordel = booklet(3), .axis = Qt::Vertical, .exclusaoRapida = true});
+        f.answer = yes;
+        DismissibleThumb* d = f.strip->dismissible(2);
+        ASSERT_NE(d, nullptr);
+        // The wrong direction moves nothing and asks nothing.
+        swipe(d, QPoint(80, 0));
+        EXPECT_TRUE(f.asked.isEmpty());
+        swipe(d, QPoint(-80, 0)); // right to left in the vertical strip
+        EXPECT_EQ(f.asked, QList<int>{2});
+        EXPECT_TRUE(f.selected.isEmpty()) << "a swipe is no tap";
+        if (yes) {
+            EXPECT_TRUE(d->hasLeft());
+            EXPECT_FALSE(d->tile()->isVisible());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return d->offset() == 0; }, 2000)) << "slides back";
+            EXPECT_TRUE(d->tile()->isVisible());
+        }
+    }
+}
+
+TEST(Thumbnails, HorizontalStripSwipesUpwardsAndShowsTheRedBox) {
+    StripFixture f({.cordel = booklet(3), .axis = Qt::Horizontal, .exclusaoRapida = true},
+                   QSize(700, 148));
+    DismissibleThumb* d = f.strip->dismissible(1);
+    ASSERT_NE(d, nullptr);
+    PageThumbnail* t = d->tile();
+    const QPoint c = t->rect().center();
+    send(t, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    send(t, QEvent::MouseMove, c + QPoint(0, -30), Qt::LeftButton);
+    EXPECT_GT(d->offset(), 20);
+    saveScreenshot(&f.window, QStringLiteral("thumbs_strip_swiping"));
+    send(t, QEvent::MouseMove, c + QPoint(0, -60), Qt::LeftButton);
+    send(t, QEvent::MouseButtonRelease, c + QPoint(0, -60), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(f.asked, QList<int>{1});
+}
+
+TEST(Thumbnails, ARebuildDropsASwipeInProgress) {
+    StripFixture f({.cordel = booklet(3), .exclusaoRapida = true});
+    DismissibleThumb* d = f.strip->dismissible(1);
+    PageThumbnail* t = d->tile();
+    const QPoint c = t->rect().center();
+    send(t, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    send(t, QEvent::MouseMove, c + QPoint(-30, 0), Qt::LeftButton);
+    ASSERT_GT(d->offset(), 0);
+    f.strip->setInputs(f.strip->inputs());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(f.strip->dismissible(1), nullptr);
+    EXPECT_EQ(f.strip->dismissible(1)->offset(), 0);
+}
+
+TEST(Thumbnails, TheBackCoverOfATenPageBookletIsCentred) {
+    StripFixture f({.cordel = booklet(10), .paginaAtual = 0}, QSize(116, 500));
+    QTest::qWait(50);
+    EXPECT_FALSE(f.strip->lastScrollTarget().has_value()) << "the first build does not scroll";
+    QScrollBar* bar = f.strip->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto in = f.strip->inputs();
+    in.paginaAtual = 11;
+    f.strip->setInputs(in);
+    ASSERT_TRUE(waitUntil([&] { return f.strip->lastScrollTarget().has_value(); }));
+    const double visible = f.strip->viewport()->height();
+    const double e = (bar->maximum() + visible) / 13.0;
+    const double expected = std::clamp(11 * e - visible / 2 + e / 2, 0.0, double(bar->maximum()));
+    EXPECT_NEAR(*f.strip->lastScrollTarget(), expected, 1.0);
+    EXPECT_TRUE(waitUntil([&] { return bar->value() == *f.strip->lastScrollTarget(); }, 2000));
+    // The twelfth tile is in view.
+    PageThumbnail* back = f.strip->tile(11);
+    const QRect inViewport(back->mapTo(f.strip->viewport(), QPoint(0, 0)), back->size());
+    EXPECT_TRUE(f.strip->viewport()->rect().intersects(inViewport));
+    saveScreenshot(&f.window, QStringLiteral("thumbs_strip_back_cover"));
+}
+
+} // namespace
