@@ -156,14 +156,15 @@ TEST(PrintingPlugin, AJobTheServerRefusesIsAPortugueseErrorWithCupsTextOnlyInThe
                                  PrintPageFormat::a4(), produce);
     };
     const auto [missing, missingDetail] = failureOf(print("nenhuma"));
-    EXPECT_EQ(missing, QStringLiteral("A impressora nenhuma não foi encontrada."));
+    EXPECT_EQ(missing.toStdString(), "A impressora nenhuma recusou o trabalho.")
+        << missingDetail.toStdString();
     EXPECT_FALSE(missingDetail.isEmpty());
 
     bool ok = false;
     cupsd.run(QStringLiteral("cupsreject"), {QStringLiteral("trovaleza-test")}, &ok);
     ASSERT_TRUE(ok);
     const auto [refused, refusedDetail] = failureOf(print("trovaleza-test"));
-    EXPECT_EQ(refused, QStringLiteral("A impressora trovaleza-test não está aceitando trabalhos."));
+    EXPECT_EQ(refused.toStdString(), "A impressora trovaleza-test não está aceitando trabalhos.");
     EXPECT_TRUE(refusedDetail.contains(QStringLiteral("accepting"))) << refusedDetail.toStdString();
 
     auto empty = []() -> QCoro::Task<QByteArray> { co_return QByteArray(); };

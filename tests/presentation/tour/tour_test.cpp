@@ -14,6 +14,7 @@
 #include "presentation/pages/library/project_card.h"
 #include "presentation/pages/library/projects_page.h"
 #include "presentation/pages/preview/cordel_pdf_preview_page.h"
+#include "presentation/pages/settings/settings_page.h"
 #include "presentation/screen_stack.h"
 #include "presentation/store_provider.h"
 #include "presentation/support/fake_file_chooser.h"
@@ -27,6 +28,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
@@ -139,7 +143,7 @@ TEST_F(Tour, FromTheWelcomeToTheCoverPreview) {
     ASSERT_NE(pageView, nullptr);
     pageviews::PageTextField* body = pageView->field(QStringLiteral("pagina_body"));
     ASSERT_NE(body, nullptr);
-    const QString before = loaded()->cordel->paginas->at(0).texto;
+    const QString before = loaded()->cordel->paginas->at(0)->texto;
     pageView->setFocus();
     body->setFocus(Qt::MouseFocusReason);
     QTextCursor cursor = body->textCursor();
@@ -147,14 +151,14 @@ TEST_F(Tour, FromTheWelcomeToTheCoverPreview) {
     body->setTextCursor(cursor);
     QTest::keyClicks(pageView->viewport(), QStringLiteral(" Viva o verso"));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return loaded()->cordel->paginas->at(0).texto.endsWith(QStringLiteral("o verso")); },
+        [&] { return loaded()->cordel->paginas->at(0)->texto.endsWith(QStringLiteral("o verso")); },
         5000))
-        << loaded()->cordel->paginas->at(0).texto.toStdString();
+        << loaded()->cordel->paginas->at(0)->texto.toStdString();
     shot(&view, "06_editor_typed");
     page->canvas()->setFocus();
     page->executarDesfazer();
-    ASSERT_TRUE(test::waitUntil([&] { return loaded()->cordel->paginas->at(0).texto == before; }))
-        << loaded()->cordel->paginas->at(0).texto.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return loaded()->cordel->paginas->at(0)->texto == before; }))
+        << loaded()->cordel->paginas->at(0)->texto.toStdString();
     QTest::qWait(100);
     shot(&view, "07_editor_undone");
 
@@ -167,14 +171,19 @@ TEST_F(Tour, FromTheWelcomeToTheCoverPreview) {
     body->setTextCursor(cursor);
     QTest::keyClicks(pageView->viewport(), QStringLiteral(" Cantoria"));
     ASSERT_TRUE(test::waitUntil([&] {
-        return loaded()->cordel->paginas->at(0).texto.endsWith(QStringLiteral("Cantoria"));
+        return loaded()->cordel->paginas->at(0)->texto.endsWith(QStringLiteral("Cantoria"));
     }));
     home()->onTabTapped(3);
     QTest::qWait(200);
+    // The settings open at their top, whatever had the focus on the editor.
+    for (auto* area : home()->settingsPage()->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
     shot(&view, "08_settings");
     home()->onTabTapped(HomeScreen::kEditorTab);
     QTest::qWait(200);
-    EXPECT_TRUE(loaded()->cordel->paginas->at(0).texto.endsWith(QStringLiteral("Cantoria")));
+    EXPECT_TRUE(loaded()->cordel->paginas->at(0)->texto.endsWith(QStringLiteral("Cantoria")));
     EXPECT_EQ(page->carousel()->currentIndex(), 1);
     shot(&view, "09_editor_back");
 
