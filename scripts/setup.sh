@@ -35,6 +35,8 @@ PACKAGES=(
     libcups2-dev cups-client xdg-utils
     # the emoji some of the program's messages carry
     fonts-noto-color-emoji
+    # WebP pictures for covers and pages
+    qt6-image-formats-plugins
 )
 
 TEST_PACKAGES=(

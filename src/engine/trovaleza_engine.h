@@ -149,7 +149,9 @@ TROVALEZA_ENGINE_API bool trovaleza_messenger_is_available(TrovalezaMessengerRef
 
 /* The app library's entry point, exported under TROVALEZA_APP_ENTRY_SYMBOL. `plugin_registry`
  * is the host's registry (a trovaleza::PluginRegistry* on Linux); `view` is the engine's view
- * the app fills (a QWidget* on Linux). Returns once the app's root is in the view. */
+ * the app fills (a QWidget* on Linux). It starts the app's start-up and returns at once; the
+ * start-up goes on in the event loop, and the engine sees the content when the app adds its root
+ * widget to the view. */
 typedef void (*TrovalezaAppEntryFn)(int argc, const char* const* argv, void* plugin_registry,
                                     void* view);
 #define TROVALEZA_APP_ENTRY_SYMBOL "trovaleza_app_entry"

@@ -1,6 +1,8 @@
 #include "presentation/theme.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -109,6 +111,22 @@ void apply(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
+}
+
+void paintBackdrop(QPainter& painter, const QRect& area, const QPixmap& picture, double opacity) {
+    painter.fillRect(area, scheme().lightGrey);
+    if (picture.isNull())
+        return;
+    QSizeF size = picture.size();
+    size.scale(QSizeF(area.size()), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(QPointF(area.x() + (area.width() - size.width()) / 2,
+                                area.y() + (area.height() - size.height()) / 2),
+                        size);
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    painter.restore();
 }
 
 } // namespace trovaleza::theme

@@ -5,6 +5,9 @@
 #include <QString>
 
 class QApplication;
+class QPainter;
+class QPixmap;
+class QRect;
 
 namespace trovaleza::theme {
 
@@ -46,5 +49,9 @@ QString styleSheet();
 
 // Fusion style, the palette and the stylesheet on the whole application.
 void apply(QApplication& app);
+
+// A screen's backdrop: the scheme's light grey, with `picture` (when there is one) laid faintly
+// over it at `opacity`, centred and scaled to cover all of `area`.
+void paintBackdrop(QPainter& painter, const QRect& area, const QPixmap& picture, double opacity);
 
 } // namespace trovaleza::theme

@@ -179,13 +179,21 @@ TEST_F(OpenSaveTest, SecondSaveWhileOneRunsIsDroppedWithItsLogLine) {
     auto gate = std::make_shared<Gate>();
     repo->salvar = [gate](const CordelModel&, const QString&) { gate->wait(); };
     log::Capture capture;
-    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = atual()});
-    bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/2.crd"), .cordel = atual()});
+    std::vector<ResultadoSalvar> respostas;
+    const auto guardar = [&](const ResultadoSalvar& r) { respostas.push_back(r); };
+    bloc->add(AbrirSalvarCrd{
+        .arquivo = QStringLiteral("/l/1.crd"), .cordel = atual(), .resposta = guardar});
+    bloc->add(AbrirSalvarCrd{
+        .arquivo = QStringLiteral("/l/2.crd"), .cordel = atual(), .resposta = guardar});
     ASSERT_TRUE(waitUntil([&] { return bloc->pendingCount() == 1; }));
+    ASSERT_EQ(respostas.size(), 1u);
+    EXPECT_EQ(respostas[0].tipo, ResultadoSalvar::Tipo::descartado);
     EXPECT_TRUE(capture.contains(
         QStringLiteral("Salvamento em andamento: ignorando requisição concorrente.")));
     gate->release();
     ASSERT_TRUE(waitForIdle(*bloc));
+    ASSERT_EQ(respostas.size(), 2u);
+    EXPECT_EQ(respostas[1].tipo, ResultadoSalvar::Tipo::salvo);
     ASSERT_EQ(repo->salvos().size(), 1u);
     EXPECT_EQ(repo->salvos()[0].path, QStringLiteral("/l/1.crd"));
     EXPECT_EQ(atual()->path, QStringLiteral("/l/1.crd"));
@@ -201,7 +209,13 @@ TEST_F(OpenSaveTest, FailedSavePublishesNothingAndAllowsTheNextSave) {
         throw Error(QStringLiteral("Disco cheio"));
     };
     log::Capture capture;
-    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = antes});
+    std::optional<ResultadoSalvar> resposta;
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"),
+                        .cordel = antes,
+                        .resposta = [&](const ResultadoSalvar& r) { resposta = r; }});
+    ASSERT_TRUE(resposta.has_value());
+    EXPECT_EQ(resposta->tipo, ResultadoSalvar::Tipo::falhou);
+    EXPECT_EQ(resposta->mensagem, QStringLiteral("Disco cheio"));
     EXPECT_TRUE(publicados.empty());
     EXPECT_EQ(atual(), antes);
     EXPECT_TRUE(capture.contains(QStringLiteral("Disco cheio")));

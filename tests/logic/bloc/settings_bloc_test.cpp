@@ -86,6 +86,16 @@ protected:
     }
     void save(const SettingsModel& s) { QCoro::waitFor(service().saveSettings(s)); }
     SettingsModel stored() { return QCoro::waitFor(service().loadSettings()); }
+    // The store and the file hold the loaded settings ("/c/a.crd" recent, speed 0.9) with the
+    // two changes sent around the load: "/c/b.crd" added first, pitch 1.5.
+    void expectLoadedWithBothChanges(const SettingsBloc& bloc) {
+        for (const SettingsModel& s : {bloc.state()->settings, stored()}) {
+            EXPECT_EQ(s.recentes, (QStringList{"/c/b.crd", "/c/a.crd"}));
+            EXPECT_EQ(s.ttsSpeed, 0.9);
+            EXPECT_EQ(s.ttsPitch, 1.5);
+            EXPECT_EQ(s.storagePath, base.storagePath);
+        }
+    }
     static QStringList paths(int from, int to) {
         QStringList out;
         for (int i = from; i <= to; ++i)
@@ -203,12 +213,7 @@ TEST_F(SettingsBlocTest, ChangesSentWhileLoadingApplyToTheLoadedSettings) {
     bloc.add(AdicionarRecente{.path = "/c/b.crd"});
     bloc.add(UpdateSettings{.settings = SettingsModel().copyWith({.ttsPitch = 1.5})});
     ASSERT_TRUE(test::waitForIdle(bloc));
-    for (const SettingsModel& s : {bloc.state()->settings, stored()}) {
-        EXPECT_EQ(s.recentes, (QStringList{"/c/b.crd", "/c/a.crd"}));
-        EXPECT_EQ(s.ttsSpeed, 0.9);
-        EXPECT_EQ(s.ttsPitch, 1.5);
-        EXPECT_EQ(s.storagePath, base.storagePath);
-    }
+    expectLoadedWithBothChanges(bloc);
 }
 
 TEST_F(SettingsBlocTest, ChangesSentBeforeTheLoadPublishedButHandledAfterItKeepTheLoadedSettings) {
@@ -246,12 +251,7 @@ TEST_F(SettingsBlocTest, ChangesSentBeforeTheLoadPublishedButHandledAfterItKeepT
     test::awaitTask(std::move(first));
     test::awaitTask(std::move(second));
     ASSERT_TRUE(test::waitForIdle(bloc));
-    for (const SettingsModel& s : {bloc.state()->settings, stored()}) {
-        EXPECT_EQ(s.recentes, (QStringList{"/c/b.crd", "/c/a.crd"}));
-        EXPECT_EQ(s.ttsSpeed, 0.9);
-        EXPECT_EQ(s.ttsPitch, 1.5);
-        EXPECT_EQ(s.storagePath, base.storagePath);
-    }
+    expectLoadedWithBothChanges(bloc);
 }
 
 TEST_F(SettingsBlocTest, StoreDestroyedWhileSavingIsNotResumed) {

@@ -5,6 +5,7 @@
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "support/pdf_tools.h"
+#include "support/test_pictures.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -107,13 +108,7 @@ QString tamanhoPagina(const QString& path, int page) {
 }
 
 QByteArray png(int largura, int altura, QColor cor = Qt::blue) {
-    QImage image(largura, altura, QImage::Format_ARGB32);
-    image.fill(cor);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngOf(cor, {largura, altura});
 }
 
 PaginaPtr pagina(int numero, const QString& texto, PaginaFields extra = {}) {

@@ -6,6 +6,7 @@
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
 #include "support/pdf_tools.h"
+#include "support/test_pictures.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -78,13 +79,7 @@ CordelModel cordelDe(int n, const QString& fonte = QStringLiteral("Helvetica")) 
 }
 
 QByteArray png(QColor color = Qt::red) {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngOf(color, {4, 4});
 }
 
 QString gerar(const CordelPdfService& service, const QString& name,

@@ -7,6 +7,7 @@
 #include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/support/shell_fixture.h"
 #include "support/bloc_test_support.h"
+#include "support/test_pictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -181,14 +182,7 @@ TEST_F(AboutTest, MissingTextShowsTheLoadingError) {
 }
 
 TEST_F(AboutTest, RendersHeadingsPicturesFromAssetsAndHandsLinksToTheLauncher) {
-    QImage picture(4, 3, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-    }
+    const QByteArray png = test::pngOf(Qt::red, {4, 3});
     write(QStringLiteral("assets/images/p.png"), png);
     write(QStringLiteral("assets/contents/sobre.md"),
           "# Titulo\n\nTexto com [link](https://exemplo.org/x).\n\n"

@@ -1,6 +1,7 @@
 #include "data/services/border_frames_service.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 
 #include <QRegularExpression>
@@ -16,8 +17,9 @@ QStringList BorderFramesCache::get(const AssetBundle& bundle) {
     QStringList frames;
     try {
         frames = BorderFramesService::filterAndSortBorderAssets(bundle.list());
-    } catch (const std::exception& e) {
-        log::warning(QStringLiteral("Erro ao listar as molduras"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao listar as molduras"),
+                     errorLogText(std::current_exception()));
     }
     if (frames.isEmpty())
         frames = BorderFramesService::fallbackBorderAssets();

@@ -1,6 +1,7 @@
 #include "data/services/font_catalog.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 
 #include <QFontDatabase>
@@ -98,9 +99,9 @@ QString FontCatalog::qtFamily(const QString& family) {
             log::warning(QStringLiteral("Fonte inválida"), *asset);
         else
             result = families.first();
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao carregar fonte %1 (%2): %3")
-                         .arg(family, *asset, QString::fromUtf8(e.what())));
+                         .arg(family, *asset, errorLogText(std::current_exception())));
     }
     // Remembered either way: a broken asset is reported once, not on every repaint.
     loaded.insert(*asset, result);

@@ -1,5 +1,6 @@
 #include "data/services/gemini_tts_service.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/json/json.h"
 #include "core/log/log.h"
@@ -218,10 +219,8 @@ QCoro::Task<std::optional<QString>> GeminiTtsService::obterAudioEstrofe(QString 
                 QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, file.errorString()));
         log::info(QStringLiteral("Áudio cacheado com sucesso em"), arquivo);
         co_return arquivo;
-    } catch (const Error& e) {
-        falha = e.message();
-    } catch (const std::exception& e) {
-        falha = QString::fromUtf8(e.what());
+    } catch (...) {
+        falha = errorLogText(std::current_exception());
     }
     log::warning(QStringLiteral("Exceção ao gerar áudio no Gemini"), redact(falha, apiKey));
     co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "data/services/template_definition.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 
@@ -22,9 +23,9 @@ template <typename T, typename Read>
 T orDefault(const TemplateDefinition& t, Read read, T fallback) noexcept {
     try {
         return read();
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Configuração inválida no template %1: %2. Usando o padrão.")
-                         .arg(t.id(), QString::fromUtf8(e.what())));
+                         .arg(t.id(), errorLogText(std::current_exception())));
         return fallback;
     }
 }

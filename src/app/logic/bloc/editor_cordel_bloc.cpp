@@ -5,6 +5,8 @@
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository_interface.h"
 
+#include <QScopeGuard>
+
 namespace trovaleza {
 
 namespace {
@@ -221,12 +223,19 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
+    const auto responder = [resposta = e.resposta](ResultadoSalvar::Tipo tipo,
+                                                   QString mensagem = {}) {
+        if (resposta)
+            resposta(ResultadoSalvar{.tipo = tipo, .mensagem = std::move(mensagem)});
+    };
     if (m_salvando) {
         log::warning(QStringLiteral("Salvamento em andamento: ignorando requisição concorrente."));
+        responder(ResultadoSalvar::Tipo::descartado);
         co_return;
     }
     if (!e.cordel) {
         log::warning(QStringLiteral("Erro ao salvar o cordel: nenhum cordel para salvar"));
+        responder(ResultadoSalvar::Tipo::falhou, QStringLiteral("nenhum cordel para salvar"));
         co_return;
     }
     m_salvando = true;
@@ -245,9 +254,12 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
         // The package file stays as it was and the booklet on screen is kept.
         log::warning(QStringLiteral("Erro ao salvar o cordel"),
                      errorLogText(std::current_exception()));
+        responder(ResultadoSalvar::Tipo::falhou, errorText(std::current_exception()));
         co_return;
     }
     m_salvando = false;
+    // Told after the saved booklet is published, so the sender reads it with its path.
+    const auto salvo = qScopeGuard([&] { responder(ResultadoSalvar::Tipo::salvo); });
     if (geracao != m_geracao)
         co_return; // another booklet was opened meanwhile: this one is no longer on screen
     CordelPtr base = e.cordel;

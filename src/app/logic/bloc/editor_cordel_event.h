@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace trovaleza {
@@ -39,11 +40,21 @@ struct CarregarProjeto : EditorCordelEvent {
     bool comoModelo = false;
 };
 
-// Writes `cordel` to the package `arquivo`, with an optional cover thumbnail (PNG).
+// How a save request ended, told to its sender: written, failed (with the Portuguese message),
+// or dropped because another save was running.
+struct ResultadoSalvar {
+    enum class Tipo { salvo, falhou, descartado };
+    Tipo tipo = Tipo::salvo;
+    QString mensagem;
+};
+
+// Writes `cordel` to the package `arquivo`, with an optional cover thumbnail (PNG). `resposta`,
+// when set, is called once on the UI thread with the outcome.
 struct AbrirSalvarCrd : EditorCordelEvent {
     QString arquivo;
     CordelPtr cordel;
     std::optional<QByteArray> thumbnail;
+    std::function<void(const ResultadoSalvar&)> resposta;
 };
 
 // Vertical offset of a cover element: `campo` "autor", "titulo", "imagem" or "rodape".

@@ -1,5 +1,6 @@
 #include "logic/bloc/tts_bloc.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "platform/plugin_registry.h"
@@ -127,12 +128,9 @@ QCoro::Task<QStringList> TtsBloc::fetchStanzas(QString texto, QString apiKey, QS
             const std::optional<QString> path = co_await request;
             if (path)
                 paths << *path;
-        } catch (const Error& error) {
+        } catch (...) {
             failed = true;
-            log::warning(error.message());
-        } catch (const std::exception& error) {
-            failed = true;
-            log::warning(QString::fromUtf8(error.what()));
+            log::warning(errorLogText(std::current_exception()));
         }
     }
     co_return failed ? QStringList() : paths;

@@ -68,11 +68,11 @@ std::shared_ptr<PdfFont> CordelPdfRecursos::fonte(const QString& familia, bool b
             try {
                 // The same file serves the bold face; the document embeds it once.
                 return m_document.trueTypeFont(AssetBundle::current()->readBytes(*asset));
-            } catch (const std::exception& error) {
+            } catch (...) {
                 log::warning((bold ? QStringLiteral("Erro ao carregar fonte bold ")
                                    : QStringLiteral("Erro ao carregar fonte ")) +
                              familia + QStringLiteral(" (") + *asset + QStringLiteral("): ") +
-                             QString::fromUtf8(error.what()));
+                             errorLogText(std::current_exception()));
             }
         }
     }

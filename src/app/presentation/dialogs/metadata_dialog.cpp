@@ -1,6 +1,9 @@
 #include "presentation/dialogs/metadata_dialog.h"
 
 #include "data/models/cordel_model.h"
+#include "data/models/settings_model.h"
+#include "logic/bloc/editor_cordel_event.h"
+#include "presentation/labels.h"
 #include "presentation/theme.h"
 
 #include <QComboBox>
@@ -18,15 +21,20 @@ namespace {
 
 const char* kErrorLabel = "trovalezaErrorLabel";
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
-}
-
 } // namespace
+
+InicializarNovoCordel novoCordelEvent(const MetadataResult& result, const SettingsModel& settings) {
+    return InicializarNovoCordel{
+        .fonteMiolo = settings.defaultFonteMiolo,
+        .pageMarginLeftPercent = settings.defaultPageMarginLeftPercent,
+        .pageMarginTopPercent = settings.defaultPageMarginTopPercent,
+        .titulo = result.titulo,
+        .autores = result.autores,
+        .local = result.local,
+        .data = result.data,
+        .genero = result.genero,
+    };
+}
 
 const QStringList& MetadataDialog::generos() {
     static const QStringList list = {QStringLiteral("Cultura Popular"),

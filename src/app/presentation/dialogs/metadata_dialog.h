@@ -15,6 +15,9 @@ class QPushButton;
 
 namespace trovaleza {
 
+struct InicializarNovoCordel;
+struct SettingsModel;
+
 // A booklet's catalogue data as the dialog gives it back.
 struct MetadataResult {
     QString titulo;
@@ -23,6 +26,10 @@ struct MetadataResult {
     QString data;
     QString genero;
 };
+
+// The event that starts a new booklet with `result`'s catalogue data and the default font and
+// margins of `settings`.
+InicializarNovoCordel novoCordelEvent(const MetadataResult& result, const SettingsModel& settings);
 
 // What the caller shows in the dialog.
 struct MetadataInput {

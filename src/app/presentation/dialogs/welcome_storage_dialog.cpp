@@ -1,6 +1,9 @@
 #include "presentation/dialogs/welcome_storage_dialog.h"
 
+#include "core/errors/error_text.h"
+#include "core/log/log.h"
 #include "presentation/icons.h"
+#include "presentation/labels.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/theme.h"
 
@@ -20,26 +23,11 @@
 namespace trovaleza {
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
-}
-
 QLabel* pathLabel(QWidget* parent) {
     auto* label = plainLabel(QString(), parent);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::scheme().onSurfaceVariant.name()));
-    return label;
-}
-
-QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(icons::get(name, color).pixmap(size, size));
-    label->setFixedSize(size, size);
     return label;
 }
 
@@ -178,8 +166,10 @@ QCoro::Task<> WelcomeStorageDialog::procurar() {
         auto choosing = m_files.chooseFolder(
             this, QStringLiteral("Selecione a pasta para salvar seus cordéis"), QString());
         folder = co_await std::move(choosing);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = errorText(std::current_exception());
+        log::warning(QStringLiteral("Erro ao selecionar a pasta"),
+                     errorLogText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -208,9 +198,11 @@ void WelcomeStorageDialog::confirmar() {
         if (m_onConfirm)
             m_onConfirm(*chosen);
         accept();
-    } catch (const std::exception& error) {
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao acessar a pasta selecionada"),
+                     errorLogText(std::current_exception()));
         m_errorMessage = QStringLiteral("Erro ao acessar a pasta selecionada: ") +
-                         QString::fromUtf8(error.what());
+                         errorText(std::current_exception());
         refresh();
     }
 }

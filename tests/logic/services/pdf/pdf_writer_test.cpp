@@ -4,6 +4,7 @@
 #include "logic/services/pdf/pdf_layout.h"
 #include "logic/services/pdf_standard_encryption.h"
 #include "support/pdf_tools.h"
+#include "support/test_pictures.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -22,13 +23,8 @@ namespace {
 const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 
 QByteArray png(bool translucent) {
-    QImage image(8, 6, QImage::Format_ARGB32);
-    image.fill(translucent ? qRgba(200, 30, 30, 128) : qRgba(10, 200, 30, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngOf(
+        QColor::fromRgba(translucent ? qRgba(200, 30, 30, 128) : qRgba(10, 200, 30, 255)), {8, 6});
 }
 
 } // namespace

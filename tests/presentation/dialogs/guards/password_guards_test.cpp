@@ -271,6 +271,7 @@ TEST(PasswordDialogs, ChangePasswordChecksInOrder) {
          QString()},
     };
     const QString title = SenhaDialog::titulo(SenhaDialog::Tipo::Alterar);
+    log::Capture logs;
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.name);
         EditorHarness h(booklet(2, kSecret));
@@ -297,7 +298,12 @@ TEST(PasswordDialogs, ChangePasswordChecksInOrder) {
         EXPECT_EQ(h.sentOf<DefinirSenhaProtecao>()[0]->senha, QStringLiteral("novo"));
         EXPECT_EQ(SnackBar::current(h.screen)->text(),
                   QStringLiteral("Senha de proteção alterada com sucesso!"));
+        ASSERT_TRUE(waitForIdle(h.editor()));
+        EXPECT_TRUE(h.cordel()->verificarSenha(QStringLiteral("novo")));
     }
+    for (const QString& line : logs.lines())
+        EXPECT_FALSE(line.contains(kSecret) || line.contains(QStringLiteral("novo")))
+            << line.toStdString();
 }
 
 TEST(PasswordDialogs, RemovePassword) {

@@ -209,6 +209,7 @@ TEST(ApplyStyle, AppliesExactSizeAndUndoRestoresAllPagesInOneStep) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("Estilo aplicado a todas as 3 páginas do miolo."));
     EXPECT_NE(bar->findChild<QWidget*>(QStringLiteral("SnackBarClose")), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the dialog's barrier
     saveScreenshot(&h.window, QStringLiteral("guards_apply_style_snackbar"));
     click(bar, QStringLiteral("Desfazer"));
     ASSERT_TRUE(waitForIdle(h.editor()));

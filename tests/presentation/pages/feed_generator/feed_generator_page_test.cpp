@@ -1,5 +1,7 @@
 #include "presentation/pages/feed_generator/feed_generator_page.h"
 
+#include "core/log/log.h"
+
 #include "presentation/pages/feed_generator/feed_preview_dialog.h"
 #include "presentation/pages/library/package_fixtures.h"
 #include "presentation/pages/library/screen_test_support.h"
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <stdexcept>
 
 namespace trovaleza {
 
@@ -210,15 +214,32 @@ TEST_F(FeedGeneratorPageTest, AFailedScanKeepsTheListAndSaysWhy) {
     addTwoPackages();
     open(folder.path());
     ASSERT_TRUE(waitUntil([&] { return page->items().size() == 2; }));
-    FeedGeneratorPageTestAccess::setScan(
-        *page, [](QString, QString) -> QCoro::Task<QList<RemoteCordelItem>> {
-            throw std::runtime_error("disco indisponível");
-            co_return {};
-        });
-    QTest::keyClick(edit("CampoPasta"), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !page->isScanning(); }));
-    EXPECT_EQ(snackText(window), "Erro ao escanear pasta: disco indisponível");
-    EXPECT_EQ(page->items().size(), 2);
+    // Our own error tells its sentence; a library's text goes to the log only.
+    const struct {
+        std::function<void()> fail;
+        const char* shown;
+        const char* logged;
+    } cases[] = {
+        {[] { throw Error(QStringLiteral("O disco está indisponível.")); },
+         "Erro ao escanear pasta: O disco está indisponível.", "O disco está indisponível."},
+        {[] { throw std::runtime_error("device unavailable"); },
+         "Erro ao escanear pasta: Ocorreu um erro inesperado.", "[device unavailable]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FeedGeneratorPageTestAccess::setScan(
+            *page, [fail = c.fail](QString, QString) -> QCoro::Task<QList<RemoteCordelItem>> {
+                fail();
+                co_return {};
+            });
+        const log::Capture logged;
+        QTest::keyClick(edit("CampoPasta"), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !page->isScanning(); }));
+        EXPECT_EQ(snackText(window), c.shown);
+        EXPECT_TRUE(logged.contains(QString::fromUtf8(c.logged)))
+            << logged.lines().join('\n').toStdString();
+        EXPECT_EQ(page->items().size(), 2);
+    }
 }
 
 TEST_F(FeedGeneratorPageTest, PreviewShowsTheFeedAndCopiesIt) {

@@ -4,6 +4,7 @@
 
 #include "data/models/cordel_model.h"
 #include "data/services/zip/zip_archive.h"
+#include "support/test_pictures.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -24,16 +25,6 @@ struct PackageSpec {
     QColor thumbColor; // a thumbnail of this colour when valid
 };
 
-inline QByteArray pngOf(const QColor& color, QSize size = {120, 170}) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 inline QByteArray packageBytes(const PackageSpec& spec) {
     json::Json doc = CordelModel::vazio().toJson();
     doc["Capa"]["Titulo"] = spec.titulo.toStdString();
@@ -45,7 +36,7 @@ inline QByteArray packageBytes(const PackageSpec& spec) {
     doc["DocGenero"] = spec.genero.toStdString();
     std::vector<zip::MemoryEntry> entries{{.name = "projeto.json", .data = json::dumpCompact(doc)}};
     if (spec.thumbColor.isValid())
-        entries.push_back({.name = "thumb.png", .data = pngOf(spec.thumbColor)});
+        entries.push_back({.name = "thumb.png", .data = pngOf(spec.thumbColor, {120, 170})});
     return zip::buildArchive(entries);
 }
 

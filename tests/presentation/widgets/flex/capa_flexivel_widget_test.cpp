@@ -271,7 +271,15 @@ TEST(FlexView, TypingWritesTheBlockInPlaceAndSendsTheSameRowsAgain) {
     PageTextField* field = f.view->field(QStringLiteral("input_") + bloco->id);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(f.view->element(QStringLiteral("input_") + bloco->id).editable);
+    QStringList selected;
+    auto cb = CapaFlexivelWidget::Callbacks{};
+    cb.onRowsChanged = [&f](const LinhasFlexiveis& l) { f.sent.push_back(l); };
+    cb.onBlockSelected = [&selected](const QString& b) { selected << b; };
+    f.view->setCallbacks(cb);
     f.click(QStringLiteral("input_") + bloco->id);
+    f.click(QStringLiteral("input_") + bloco->id);
+    EXPECT_GE(selected.size(), 2) << "every tap selects the block";
+    EXPECT_EQ(selected.value(0), QStringLiteral("bloco_") + bloco->id);
     QTest::keyClick(f.view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(f.view, QStringLiteral("ab"));
     EXPECT_EQ(bloco->texto.right(2), QStringLiteral("ab"));

@@ -1,5 +1,6 @@
 #include "logic/services/epub/cordel_epub_service.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "logic/services/epub/epub_writer.h"
@@ -8,6 +9,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+
+#include <exception>
 
 namespace trovaleza {
 
@@ -33,22 +36,23 @@ namespace {
 
 struct Outcome {
     QString path;
-    QString error;
+    std::exception_ptr error;
+    bool ownError = false; // one of our own errors, which says what failed
 };
 
-// The file work on the worker pool. Failures come back as text: only QException subclasses
-// cross a QFuture intact.
+// The file work on the worker pool. A failure comes back inside the outcome, so the reader
+// describes the very exception thrown.
 QFuture<Outcome> startWriting(epub::BookSource source, QString packagePath, QByteArray capaPng,
                               QByteArray contraCapaPng, QDateTime now) {
     return QtConcurrent::run([source = std::move(source), packagePath = std::move(packagePath),
                               capaPng = std::move(capaPng),
                               contraCapaPng = std::move(contraCapaPng), now]() -> Outcome {
         try {
-            return {epub::writeEpub(source, packagePath, capaPng, contraCapaPng, now), {}};
-        } catch (const Error& e) {
-            return {{}, e.message()};
-        } catch (const std::exception& e) {
-            return {{}, QStringLiteral("Falha ao gerar o EPUB: ") + QString::fromUtf8(e.what())};
+            return {epub::writeEpub(source, packagePath, capaPng, contraCapaPng, now), {}, false};
+        } catch (const Error&) {
+            return {{}, std::current_exception(), true};
+        } catch (...) {
+            return {{}, std::current_exception(), false};
         }
     });
 }
@@ -65,9 +69,11 @@ QCoro::Task<QString> CordelEpubService::exportEpub(QByteArray capaPng,
     QFuture<Outcome> writing = startWriting(sourceOf(m_cordel), *m_cordel.path, std::move(capaPng),
                                             std::move(contraCapaPng), QDateTime::currentDateTime());
     const Outcome outcome = co_await writing;
-    if (!outcome.error.isEmpty()) {
-        log::warning(QStringLiteral("Erro ao exportar EPUB"), outcome.error);
-        throw Error(outcome.error);
+    if (outcome.error) {
+        log::warning(QStringLiteral("Erro ao exportar EPUB"), errorLogText(outcome.error));
+        const QString text = errorText(outcome.error);
+        throw Error(outcome.ownError ? text : QStringLiteral("Falha ao gerar o EPUB: ") + text,
+                    errorDetail(outcome.error));
     }
     log::info(QStringLiteral("EPUB gerado em"), outcome.path);
     co_return outcome.path;

@@ -28,6 +28,7 @@ SenhaDialog::SenhaDialog(Tipo tipo, CordelPtr cordel, const QString& prompt, QWi
     : TrovalezaDialog(parent, OutsideClick::ignored), m_tipo(tipo), m_cordel(std::move(cordel)) {
     setWindowTitle(titulo(tipo));
     setObjectName(QStringLiteral("SenhaDialog"));
+    setMinimumWidth(480); // the heading on one line
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(12);
@@ -159,6 +160,7 @@ ConfirmarExclusaoDialog::ConfirmarExclusaoDialog(int numero, QWidget* parent)
     const QString title = QStringLiteral("Excluir Página %1?").arg(numero);
     setWindowTitle(title);
     setObjectName(QStringLiteral("ConfirmarExclusaoDialog"));
+    setMinimumWidth(460);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(12);

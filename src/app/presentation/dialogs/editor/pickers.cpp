@@ -227,6 +227,7 @@ AplicarEstiloDialog::AplicarEstiloDialog(qint64 numeroPagina, int count, double 
     : TrovalezaDialog(parent, OutsideClick::closes) {
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("AplicarEstiloDialog"));
+    setMinimumWidth(460);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(12);

@@ -1,6 +1,7 @@
 #include "presentation/pages/about/sobre_page.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "data/services/font_catalog.h"
 #include "platform/launcher_plugin.h"
@@ -180,8 +181,10 @@ QCoro::Task<> SobrePage::load() {
         auto reading =
             QtConcurrent::run([assets] { return assets->readText(QString::fromLatin1(kAsset)); });
         text = co_await std::move(reading);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = trovaleza::errorText(std::current_exception());
+        log::warning(QStringLiteral("Erro ao carregar informações"),
+                     errorLogText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -240,16 +243,7 @@ QCoro::Task<> SobrePage::launchUrl(QUrl url) {
 
 void SobrePage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::scheme().lightGrey);
-    if (m_background.isNull())
-        return;
-    QSizeF size = m_background.size();
-    size.scale(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
-    p.setOpacity(0.08);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(
-        QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-        m_background, QRectF(m_background.rect()));
+    theme::paintBackdrop(p, rect(), m_background, 0.08);
 }
 
 } // namespace trovaleza

@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "logic/bloc/settings_bloc.h"
 #include "presentation/icons.h"
+#include "presentation/labels.h"
 #include "presentation/store_provider.h"
 #include "presentation/theme.h"
 
@@ -35,17 +36,10 @@ QPixmap assetPixmap(const ShellContext& context, const QString& name) {
     return pm;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(icons::get(name, color).pixmap(size, size));
-    label->setFixedSize(size, size);
+// A plain-text label kept on one line.
+QLabel* lineLabel(const QString& text, QWidget* parent) {
+    QLabel* label = plainLabel(text, parent);
+    label->setWordWrap(false);
     return label;
 }
 
@@ -255,7 +249,7 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     panel->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->addWidget(iconLabel(QStringLiteral("history"), 22, s.primary, m_panel));
-    auto* title = plainLabel(QStringLiteral("Últimos Abertos"), m_panel);
+    auto* title = lineLabel(QStringLiteral("Últimos Abertos"), m_panel);
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.2);
@@ -289,12 +283,12 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     auto* f = new QHBoxLayout(footer);
     f->setContentsMargins(12, 6, 14, 6);
     f->setSpacing(8);
-    auto* beta = plainLabel(QStringLiteral("BETA"), footer);
+    auto* beta = lineLabel(QStringLiteral("BETA"), footer);
     beta->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; "
                                        "border-radius: 4px; padding: 1px 6px;")
                             .arg(s.error.name()));
     f->addWidget(beta);
-    auto* version = plainLabel(QStringLiteral("Versão 0.9.5-beta.2+2"), footer);
+    auto* version = lineLabel(QStringLiteral("Versão 0.9.5-beta.2+2"), footer);
     version->setStyleSheet(QStringLiteral("color: %1;").arg(s.onPrimaryContainer.name()));
     f->addWidget(version);
     col->addWidget(footer, 0, Qt::AlignHCenter);
@@ -371,17 +365,7 @@ bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
 
 void DashboardPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::scheme().lightGrey);
-    if (m_background.isNull())
-        return;
-    // Covers the screen, faint.
-    QSizeF size = m_background.size();
-    size.scale(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                        size);
-    p.setOpacity(0.10);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(target, m_background, QRectF(m_background.rect()));
+    theme::paintBackdrop(p, rect(), m_background, 0.10);
 }
 
 void DashboardPage::render(const SettingsState& state) {
@@ -402,7 +386,7 @@ void DashboardPage::render(const SettingsState& state) {
         e->setSpacing(8);
         auto* icon = iconLabel(QStringLiteral("book"), 48, theme::scheme().outline, empty);
         e->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* text = plainLabel(
+        auto* text = lineLabel(
             QStringLiteral("Nenhum cordel recente.\nCrie um novo cordel para começar!"), empty);
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(
@@ -434,7 +418,7 @@ QWidget* DashboardPage::makeRecentRow(const QString& path) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QFileInfo info(path);
-    auto* name = plainLabel(info.completeBaseName(), row);
+    auto* name = lineLabel(info.completeBaseName(), row);
     QFont nf = name->font();
     nf.setBold(true);
     name->setFont(nf);

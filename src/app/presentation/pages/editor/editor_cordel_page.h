@@ -146,6 +146,16 @@ public:
     // The thumbnail strip along `axis`, and its redraw.
     QWidget* buildThumbnailStrip(Qt::Orientation axis, QWidget* parent);
     void updateThumbnailStrip(QWidget* strip);
+    // The tools' dialogs: the password forms, the template and border pickers, copying a page's
+    // style to every inner page and the add-row menu of the flexible layout. Each changes the
+    // booklet only through events, and only while the screen is still shown.
+    QCoro::Task<> mostrarDialogoDefinirSenha();
+    QCoro::Task<> mostrarDialogoAlterarSenha(CordelPtr cordel);
+    QCoro::Task<> mostrarDialogoRemoverSenha(CordelPtr cordel);
+    QCoro::Task<> mostrarSeletorTemplates(int indiceGlobal, CordelPtr cordel);
+    QCoro::Task<> mostrarSeletorBordas(CordelPtr cordel);
+    QCoro::Task<> mostrarDialogoAplicarEstiloMiolo(CordelPtr cordel, int indiceInterno);
+    QCoro::Task<> mostrarMenuAdicionarLinhaFlexivel(CordelPtr cordel, double fontSize);
 
     // editor_cordel_page_files.cpp: file commands, autosave, exports, papiro mode, pictures and
     // the metadata dialog.
@@ -180,6 +190,7 @@ protected:
 
 private:
     friend class EditorCordelPageTestAccess;
+    friend class EditorFilesPart; // editor_cordel_page_files.cpp: the file commands' state
 
     EditorCordelBloc& editor() const;
     SettingsBloc& settings() const;

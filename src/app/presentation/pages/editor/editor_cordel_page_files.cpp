@@ -1,86 +1,726 @@
 // Opening and saving, autosave, exports, papiro mode, pictures and the metadata dialog.
-#include "presentation/pages/editor/editor_cordel_page.h"
+#include "presentation/pages/editor/editor_cordel_page_files.h"
 
+#include "core/errors/error_text.h"
+#include "core/errors/errors.h"
 #include "core/log/log.h"
+#include "logic/bloc/editor_cordel_bloc.h"
+#include "logic/bloc/settings_bloc.h"
+#include "logic/services/epub/cordel_epub_service.h"
+#include "presentation/dialogs/files/epub_exportado_dialog.h"
+#include "presentation/dialogs/files/estrofes_por_pagina_dialog.h"
+#include "presentation/dialogs/metadata_dialog.h"
+#include "presentation/pages/editor/editor_cordel_page.h"
+#include "presentation/pages/editor/editor_page_parts.h"
+#include "presentation/pages/editor/papiro/papiro_texto.h"
+#include "presentation/pages/editor/papiro/papiro_view.h"
+#include "presentation/pages/image_editor/image_editor_page.h"
+#include "presentation/seams/file_chooser.h"
+#include "presentation/snack_bar.h"
+#include "presentation/widgets/visualizador_paginado.h"
 
-#include <QPlainTextEdit>
+#include <QBuffer>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
 
 namespace trovaleza {
 
 namespace {
-void unavailable(const char* what) {
-    log::info(QStringLiteral("Ação do editor ainda indisponível"), QString::fromLatin1(what));
+
+using namespace std::chrono_literals;
+
+const QStringList kExtensoesImagem = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("png"), QStringLiteral("webp")};
+
+CordelPtr cordelCarregado(const EditorCordelBloc& bloc) {
+    const auto carregado = bloc.stateAs<EditorCarregado>();
+    return carregado ? carregado->cordel : nullptr;
 }
+
+QCoro::Task<> esperar(std::chrono::milliseconds tempo) {
+    auto espera = QCoro::sleepFor(tempo);
+    co_await std::move(espera);
+}
+
+// The folder for processed page pictures of a booklet without a working folder: private to
+// the user (0700) and removed when the program ends.
+QString pastaTemporariaPrivada() {
+    static QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/trovaleza-imagens-XXXXXX"));
+    return pasta.isValid() ? pasta.path() : QString();
+}
+
 } // namespace
 
+QString sanitizarNomeArquivo(const QString& texto) {
+    static const QRegularExpression proibidos(QStringLiteral("[\\\\/:*?\"<>|\\r\\n\\t]"));
+    static const QRegularExpression outros(QStringLiteral("[^A-Za-z0-9_\\s-]"));
+    static const QRegularExpression espacos(QStringLiteral("\\s+"));
+    static const QRegularExpression sublinhados(QStringLiteral("_+"));
+    QString nome = texto;
+    nome.replace(proibidos, QStringLiteral("_"));
+    nome.replace(outros, QStringLiteral("_"));
+    nome = nome.trimmed();
+    nome.replace(espacos, QStringLiteral("_"));
+    nome.replace(sublinhados, QStringLiteral("_"));
+    return nome;
+}
+
+CordelModel sincronizarMetadadosAntesDeSalvar(const CordelModel& cordel) {
+    return cordel.copyWith({.docTitulo = cordel.capa->titulo,
+                            .docAutores = CordelModel::parseAutores(cordel.capa->autor)});
+}
+
+// ---- the part ----
+
+EditorFilesPart::EditorFilesPart(EditorCordelPage& page) : QObject(&page), m_page(page) {
+    setObjectName(QStringLiteral("EditorFilesPart"));
+}
+
+EditorFilesPart& EditorFilesPart::of(EditorCordelPage& page) {
+    if (auto* part = page.findChild<EditorFilesPart*>(QString(), Qt::FindDirectChildrenOnly))
+        return *part;
+    return *new EditorFilesPart(page);
+}
+
+QString EditorFilesPart::papiroTexto() const {
+    auto* view = qobject_cast<PapiroView*>(m_page.m_papiroView.data());
+    return view ? view->texto() : QString();
+}
+
+CordelPtr EditorFilesPart::aplicarPapiro(const CordelPtr& base, int estrofesPorPagina) {
+    auto novo = std::make_shared<const CordelModel>(base->copyWith(
+        {.paginas = papiro::aplicarTexto(*base->paginas, papiroTexto(), estrofesPorPagina)}));
+    m_page.editor().add(AtualizarCordelTotal{.cordel = novo});
+    // The store takes the event after this step: the caller goes on with this booklet.
+    return novo;
+}
+
+CordelPtr EditorFilesPart::prepararCordel() {
+    CordelPtr cordel = cordelCarregado(m_page.editor());
+    if (cordel && m_page.m_isPapiroMode)
+        cordel = aplicarPapiro(cordel, papiro::kEstrofesPorPaginaPadrao);
+    return cordel;
+}
+
+void EditorFilesPart::enviarSalvar(const QString& arquivo, CordelPtr cordel,
+                                   std::optional<QByteArray> thumb, bool showFeedback,
+                                   bool silencioso) {
+    QPointer<EditorCordelPage> page(&m_page);
+    m_page.editor().add(AbrirSalvarCrd{
+        .arquivo = arquivo,
+        .cordel = std::move(cordel),
+        .thumbnail = std::move(thumb),
+        .resposta = [page, showFeedback, silencioso](const ResultadoSalvar& r) {
+            if (!page || silencioso)
+                return;
+            switch (r.tipo) {
+            case ResultadoSalvar::Tipo::salvo:
+                if (showFeedback)
+                    SnackBar::showMessage(page, QStringLiteral("Projeto salvo com sucesso!"));
+                break;
+            case ResultadoSalvar::Tipo::descartado:
+                SnackBar::showMessage(
+                    page, QStringLiteral("Outro salvamento está em andamento. Tente novamente."));
+                break;
+            case ResultadoSalvar::Tipo::falhou:
+                SnackBar::showError(page,
+                                    QStringLiteral("Erro ao salvar o projeto: ") + r.mensagem);
+                break;
+            }
+        }});
+}
+
+QCoro::Task<CordelPtr> EditorFilesPart::salvar(bool showFeedback) {
+    QPointer<EditorCordelPage> page(&m_page);
+    CordelPtr cordel = prepararCordel();
+    if (!cordel)
+        co_return CordelPtr();
+    if (!cordel->path || cordel->path->isEmpty()) {
+        auto comoTask = salvarComo(cordel);
+        co_return co_await std::move(comoTask);
+    }
+    auto thumbTask = capturarThumbnail();
+    std::optional<QByteArray> thumb = co_await std::move(thumbTask);
+    if (!page)
+        co_return CordelPtr();
+    auto copia = std::make_shared<const CordelModel>(sincronizarMetadadosAntesDeSalvar(*cordel));
+    enviarSalvar(*cordel->path, copia, std::move(thumb), showFeedback, false);
+    m_page.restartAutosaveSeam();
+    co_return copia;
+}
+
+QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
+    QPointer<EditorCordelPage> page(&m_page);
+    CordelPtr cordel = preparado ? preparado : prepararCordel();
+    if (!cordel)
+        co_return CordelPtr();
+    auto thumbTask = capturarThumbnail();
+    std::optional<QByteArray> thumb = co_await std::move(thumbTask);
+    if (!page)
+        co_return CordelPtr();
+    QString nome = cordel->capa->titulo;
+    if (nome.isEmpty())
+        nome = cordel->docTitulo;
+    if (nome.isEmpty())
+        nome = QStringLiteral("meu_cordel");
+    nome = sanitizarNomeArquivo(nome);
+    if (nome.isEmpty())
+        nome = QStringLiteral("meu_cordel");
+    std::optional<QString> escolhido;
+    try {
+        auto escolha = m_page.m_context.files.saveFile(
+            &m_page, QStringLiteral("Salvar Projeto de Cordel Como..."),
+            nome + QStringLiteral(".crd"), QStringLiteral("crd"));
+        escolhido = co_await std::move(escolha);
+    } catch (const std::exception& e) {
+        if (page)
+            SnackBar::showError(page, errorText(e));
+        co_return cordel;
+    }
+    if (!page || !escolhido)
+        co_return cordel;
+    QString arquivo = *escolhido;
+    if (!arquivo.toLower().endsWith(QStringLiteral(".crd")))
+        arquivo += QStringLiteral(".crd");
+    CordelModel copia = sincronizarMetadadosAntesDeSalvar(*cordel);
+    enviarSalvar(arquivo, std::make_shared<const CordelModel>(copia), std::move(thumb), false,
+                 false);
+    m_page.restartAutosaveSeam();
+    // What comes next (an export) writes beside the file just chosen.
+    co_return std::make_shared<const CordelModel>(
+        copia.copyWith({.path = arquivo, .isTemplate = false}));
+}
+
+void EditorFilesPart::salvarSilencioso() {
+    if (!m_page.m_active)
+        return;
+    CordelPtr atual = cordelCarregado(m_page.editor());
+    if (!atual || !atual->path || atual->path->isEmpty())
+        return;
+    CordelPtr cordel = prepararCordel();
+    enviarSalvar(*cordel->path,
+                 std::make_shared<const CordelModel>(sincronizarMetadadosAntesDeSalvar(*cordel)),
+                 std::nullopt, false, true);
+}
+
+void EditorFilesPart::cancelAutosave() {
+    if (m_autosaveTimer) {
+        m_autosaveTimer->stop();
+        delete m_autosaveTimer.data();
+    }
+}
+
+void EditorFilesPart::restartAutosave() {
+    cancelAutosave();
+    if (!m_page.m_active)
+        return;
+    const SettingsModel& s = m_page.currentSettings();
+    if (!s.autosaveEnabled)
+        return;
+    const int segundos = s.autosaveIntervalSeconds >= 10 ? s.autosaveIntervalSeconds : 30;
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setObjectName(QStringLiteral("AutosaveTimer"));
+    m_autosaveTimer->setInterval(std::chrono::seconds(segundos));
+    connect(m_autosaveTimer, &QTimer::timeout, this, [this] { salvarSilencioso(); });
+    m_autosaveTimer->start();
+}
+
+// ---- captures ----
+
+QCoro::Task<> EditorFilesPart::aguardarVezDeCapturar() {
+    QPointer<EditorFilesPart> self(this);
+    // One capture at a time: the carousel has one page on screen.
+    while (self && m_capturando) {
+        auto espera = esperar(50ms);
+        co_await std::move(espera);
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarImagemPagina(int index,
+                                                                             double scale) {
+    QPointer<EditorCordelPage> page(&m_page);
+    try {
+        for (int tentativa = 0; tentativa < 10; ++tentativa) {
+            if (!page)
+                co_return std::nullopt;
+            if (VisualizadorPaginado* carousel = m_page.carousel()) {
+                const QImage imagem = carousel->capture(index, scale);
+                if (!imagem.isNull()) {
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    if (!imagem.save(&buffer, "PNG"))
+                        throw Error(QStringLiteral("a imagem não pôde ser gravada em PNG"));
+                    co_return png;
+                }
+            }
+            auto espera = esperar(50ms);
+            co_await std::move(espera);
+        }
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao capturar imagem: ") +
+                     errorLogText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarThumbnail() {
+    QPointer<EditorCordelPage> page(&m_page);
+    auto vez = aguardarVezDeCapturar();
+    co_await std::move(vez);
+    if (!page || !m_page.carousel())
+        co_return std::nullopt;
+    m_capturando = true;
+    // The flags go back on every path, the page gone included.
+    QPointer<EditorFilesPart> self(this);
+    auto fim = qScopeGuard([self, page] {
+        if (self)
+            self->m_capturando = false;
+        if (page)
+            page->setCapturing(false, false);
+    });
+    const int anterior = m_page.m_currentPage;
+    if (anterior != 0) {
+        m_page.carousel()->jumpToPage(0);
+        auto espera = esperar(100ms);
+        co_await std::move(espera);
+        if (!page)
+            co_return std::nullopt;
+    }
+    m_page.setCapturing(true, false);
+    auto espera = esperar(100ms);
+    co_await std::move(espera);
+    if (!page)
+        co_return std::nullopt;
+    auto captura = capturarImagemPagina(0, 2.0);
+    std::optional<QByteArray> thumb = co_await std::move(captura);
+    if (page && anterior != 0) {
+        m_page.carousel()->jumpToPage(anterior);
+        auto volta = esperar(150ms);
+        co_await std::move(volta);
+    }
+    co_return thumb;
+}
+
+QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao() {
+    QPointer<EditorCordelPage> page(&m_page);
+    auto vez = aguardarVezDeCapturar();
+    co_await std::move(vez);
+    Capas capas;
+    if (!page || !m_page.carousel())
+        co_return capas;
+    m_capturando = true;
+    QPointer<EditorFilesPart> self(this);
+    auto fim = qScopeGuard([self, page] {
+        if (self)
+            self->m_capturando = false;
+        if (page)
+            page->setCapturing(false, false);
+    });
+    const int anterior = m_page.m_currentPage;
+    m_page.setCapturing(true, true);
+    // 4 pixels per page unit: 1191 × 1684, a whole A5 page at about 200 dpi.
+    constexpr double kEscala = 4.0;
+    m_page.carousel()->jumpToPage(0);
+    auto espera1 = esperar(300ms);
+    co_await std::move(espera1);
+    if (!page)
+        co_return capas;
+    auto c1 = capturarImagemPagina(0, kEscala);
+    capas.capa = co_await std::move(c1);
+    if (!page)
+        co_return capas;
+    const int ultima = int(m_page.cordel()->todasAsPaginas().size()) - 1;
+    m_page.carousel()->jumpToPage(ultima);
+    auto espera2 = esperar(300ms);
+    co_await std::move(espera2);
+    if (!page)
+        co_return capas;
+    auto c2 = capturarImagemPagina(ultima, kEscala);
+    capas.contraCapa = co_await std::move(c2);
+    if (!page)
+        co_return capas;
+    m_page.carousel()->jumpToPage(anterior);
+    auto volta = esperar(150ms);
+    co_await std::move(volta);
+    co_return capas;
+}
+
+QCoro::Task<CordelPtr> EditorFilesPart::salvarAntesDeExportar(CordelPtr mostrado) {
+    auto salvando = salvar(false);
+    CordelPtr salvo = co_await std::move(salvando);
+    co_return salvo ? salvo : mostrado;
+}
+
+void EditorFilesPart::abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optional<QByteArray> capa,
+                                   std::optional<QByteArray> contraCapa) {
+    if (m_seams.abrirPreviewPdf) {
+        m_seams.abrirPreviewPdf(std::move(cordel), tipo, std::move(capa), std::move(contraCapa));
+        return;
+    }
+    log::warning(QStringLiteral("Pré-visualização do PDF indisponível nesta versão"));
+}
+
+// ---- pictures ----
+
+std::optional<QString> EditorFilesPart::resolverImagem(const QString& caminho) const {
+    CordelPtr cordel = cordelCarregado(m_page.editor());
+    if (!cordel || caminho.isEmpty())
+        return std::nullopt;
+    if (QFileInfo(caminho).isAbsolute())
+        return QDir::cleanPath(caminho);
+    if (!cordel->baseDir || cordel->baseDir->isEmpty())
+        return std::nullopt;
+    // A relative path names a file of the working folder, and nothing outside it.
+    const QString base = QDir::cleanPath(QFileInfo(*cordel->baseDir).absoluteFilePath());
+    const QString arquivo = QDir::cleanPath(QDir(base).absoluteFilePath(caminho));
+    if (!arquivo.startsWith(base + QLatin1Char('/')))
+        return std::nullopt;
+    const QFileInfo info(arquivo);
+    const QString real = info.canonicalFilePath();
+    const QString baseReal = QFileInfo(base).canonicalFilePath();
+    if (!real.isEmpty() && !baseReal.isEmpty() && !real.startsWith(baseReal + QLatin1Char('/')))
+        return std::nullopt;
+    return arquivo;
+}
+
+QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QByteArray bytes,
+                                                                     QString title) {
+    if (m_seams.abrirEstudioImagem) {
+        auto estudio = m_seams.abrirEstudioImagem(std::move(bytes), std::move(title));
+        co_return co_await std::move(estudio);
+    }
+    auto estudio =
+        ImageEditorPage::abrir(m_page.m_context.screens, std::move(bytes), std::move(title));
+    co_return co_await std::move(estudio);
+}
+
+QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
+    QPointer<EditorCordelPage> page(&m_page);
+    try {
+        auto escolha = m_page.m_context.files.openFile(&m_page, QStringLiteral("Selecionar imagem"),
+                                                       kExtensoesImagem);
+        std::optional<QString> arquivo = co_await std::move(escolha);
+        co_return page ? arquivo : std::nullopt;
+    } catch (const std::exception& e) {
+        if (page)
+            SnackBar::showError(page, errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+// ---- the screen's commands ----
+
 QCoro::Task<> EditorCordelPage::abrirCrd() {
-    unavailable("abrir");
-    co_return;
+    QPointer<EditorCordelPage> self(this);
+    std::optional<QString> arquivo;
+    try {
+        auto escolha = m_context.files.openFile(
+            this, QStringLiteral("Abrir cordel"),
+            {QStringLiteral("crd"), QStringLiteral("tmp"), QStringLiteral("bak")});
+        arquivo = co_await std::move(escolha);
+    } catch (const std::exception& e) {
+        if (self)
+            SnackBar::showError(this, errorText(e));
+        co_return;
+    }
+    if (!self || !arquivo)
+        co_return;
+    editor().add(AbrirArquivoCrd{.arquivo = *arquivo});
+    SettingsModel s = currentSettings();
+    s.ultimoArquivoAberto = *arquivo;
+    settings().add(UpdateSettings{.settings = s});
 }
+
 QCoro::Task<> EditorCordelPage::salvarCrd() {
-    unavailable("salvar");
-    co_return;
+    auto salvando = EditorFilesPart::of(*this).salvar(true);
+    co_await std::move(salvando);
 }
+
 QCoro::Task<> EditorCordelPage::salvarComoCrd() {
-    unavailable("salvar como");
-    co_return;
+    auto salvando = EditorFilesPart::of(*this).salvarComo(nullptr);
+    co_await std::move(salvando);
 }
-void EditorCordelPage::restartAutosave() {}
-void EditorCordelPage::cancelAutosave() {}
-QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr) {
-    unavailable("pdf da capa");
-    co_return;
+
+void EditorCordelPage::restartAutosave() {
+    EditorFilesPart::of(*this).restartAutosave();
 }
-QCoro::Task<> EditorCordelPage::gerarPdfMiolo(CordelPtr) {
-    unavailable("pdf do miolo");
-    co_return;
+
+void EditorCordelPage::cancelAutosave() {
+    if (auto* part = findChild<EditorFilesPart*>(QString(), Qt::FindDirectChildrenOnly))
+        part->cancelAutosave();
 }
-QCoro::Task<> EditorCordelPage::exportarEbookPdf(CordelPtr) {
-    unavailable("pdf ebook");
-    co_return;
+
+QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
+    QPointer<EditorCordelPage> self(this);
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    auto salvando = part.salvarAntesDeExportar(cordel);
+    CordelPtr usado = co_await std::move(salvando);
+    if (!self)
+        co_return;
+    EditorFilesPart::Capas capas;
+    if (currentSettings().renderizarCapaComoImagem) {
+        auto captura = part.capturarCapasParaExportacao();
+        capas = co_await std::move(captura);
+        if (!self)
+            co_return;
+    }
+    part.abrirPreview(usado, TipoEnum::capa, capas.capa, capas.contraCapa);
 }
-QCoro::Task<> EditorCordelPage::exportarEbookEpub(CordelPtr) {
-    unavailable("epub");
-    co_return;
+
+QCoro::Task<> EditorCordelPage::gerarPdfMiolo(CordelPtr cordel) {
+    QPointer<EditorCordelPage> self(this);
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    auto salvando = part.salvarAntesDeExportar(cordel);
+    CordelPtr usado = co_await std::move(salvando);
+    if (!self)
+        co_return;
+    part.abrirPreview(usado, TipoEnum::conteudo, std::nullopt, std::nullopt);
 }
-QCoro::Task<> EditorCordelPage::entrarModoPapiro(CordelPtr) {
+
+QCoro::Task<> EditorCordelPage::exportarEbookPdf(CordelPtr cordel) {
+    QPointer<EditorCordelPage> self(this);
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    auto salvando = part.salvarAntesDeExportar(cordel);
+    CordelPtr usado = co_await std::move(salvando);
+    if (!self)
+        co_return;
+    auto captura = part.capturarCapasParaExportacao();
+    EditorFilesPart::Capas capas = co_await std::move(captura);
+    if (!self)
+        co_return;
+    if (!capas.capa || !capas.contraCapa) {
+        SnackBar::showError(
+            this, QStringLiteral("Falha ao renderizar imagens da capa/contracapa para o PDF"));
+        co_return;
+    }
+    part.abrirPreview(usado, TipoEnum::ebook, capas.capa, capas.contraCapa);
+}
+
+QCoro::Task<> EditorCordelPage::exportarEbookEpub(CordelPtr cordel) {
+    QPointer<EditorCordelPage> self(this);
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    auto salvando = part.salvarAntesDeExportar(cordel);
+    CordelPtr usado = co_await std::move(salvando);
+    if (!self)
+        co_return;
+    auto captura = part.capturarCapasParaExportacao();
+    EditorFilesPart::Capas capas = co_await std::move(captura);
+    if (!self)
+        co_return;
+    if (!capas.capa || !capas.contraCapa) {
+        SnackBar::showError(
+            this, QStringLiteral("Falha ao renderizar imagens da capa/contracapa para o EPUB"));
+        co_return;
+    }
+    QString caminho;
+    try {
+        CordelEpubService servico(*usado);
+        auto exportando = servico.exportEpub(*capas.capa, *capas.contraCapa);
+        caminho = co_await std::move(exportando);
+    } catch (const std::exception& e) {
+        if (self)
+            SnackBar::showError(this, QStringLiteral("Erro ao gerar EPUB: ") + errorText(e));
+        co_return;
+    }
+    if (!self || caminho.isEmpty())
+        co_return;
+    auto dialogo = EpubExportadoDialog::mostrar(caminho, m_context.launcher, this);
+    co_await std::move(dialogo);
+}
+
+// ---- papiro mode ----
+
+QCoro::Task<> EditorCordelPage::entrarModoPapiro(CordelPtr cordel) {
+    if (!cordel)
+        co_return;
+    if (!m_papiroView)
+        m_papiroView = buildPapiroView(m_canvas);
+    if (auto* view = qobject_cast<PapiroView*>(m_papiroView.data()))
+        view->setTexto(papiro::juntarPaginas(*cordel->paginas));
     setPapiroMode(true);
-    co_return;
 }
-QCoro::Task<> EditorCordelPage::retornarModoConvencional(CordelPtr) {
+
+QCoro::Task<> EditorCordelPage::retornarModoConvencional(CordelPtr cordel) {
+    QPointer<EditorCordelPage> self(this);
+    auto pergunta = EstrofesPorPaginaDialog::perguntar(this);
+    const std::optional<int> k = co_await std::move(pergunta);
+    if (!self || !k || !m_isPapiroMode)
+        co_return;
+    CordelPtr base = cordelCarregado(editor());
+    if (!base)
+        base = cordel;
+    if (!base)
+        co_return;
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    CordelPtr dividido = part.aplicarPapiro(base, *k);
+    // Leave once the store holds the split booklet and its listeners ran, so that the new last
+    // page they would jump to is never chosen: leaving ends on the cover.
+    for (int i = 0; i < 100 && self && cordelCarregado(editor()) != dividido; ++i) {
+        auto espera = esperar(10ms);
+        co_await std::move(espera);
+    }
+    if (!self)
+        co_return;
+    auto turno = esperar(0ms);
+    co_await std::move(turno);
+    if (!self)
+        co_return;
+    m_jumpToNewPagePending = false;
+    m_currentPage = 0;
     setPapiroMode(false);
-    co_return;
+    if (m_carousel)
+        m_carousel->jumpToPage(0);
 }
+
 QWidget* EditorCordelPage::buildPapiroView(QWidget* parent) {
-    auto* view = new QPlainTextEdit(parent);
-    view->setObjectName(QStringLiteral("PapiroView"));
-    view->setReadOnly(true);
+    auto* view = new PapiroView(parent);
+    // Another booklet opened while the mode is on brings its own text.
+    QPointer<PapiroView> guard(view);
+    editor().listen(view, [this, guard](const EditorCordelBloc::StatePtr& before,
+                                        const EditorCordelBloc::StatePtr& now) {
+        if (!guard || !m_isPapiroMode)
+            return;
+        const bool antes = dynamic_cast<const EditorCarregado*>(before.get()) != nullptr;
+        const auto* agora = dynamic_cast<const EditorCarregado*>(now.get());
+        if (!antes && agora)
+            guard->setTexto(papiro::juntarPaginas(*agora->cordel->paginas));
+    });
     return view;
 }
-void EditorCordelPage::updatePapiroView(QWidget*) {}
+
+void EditorCordelPage::updatePapiroView(QWidget* view) {
+    if (auto* papiroView = qobject_cast<PapiroView*>(view))
+        papiroView->setFonte(cordel()->fonteMiolo, m_papiroFontSize);
+}
+
+// ---- pictures and metadata ----
+
 QCoro::Task<> EditorCordelPage::selecionarImagemCapa() {
-    unavailable("imagem da capa");
-    co_return;
+    auto escolha = EditorFilesPart::of(*this).escolherImagem();
+    if (std::optional<QString> arquivo = co_await std::move(escolha))
+        editor().add(AtualizarImagemCapa{.arquivo = *arquivo});
 }
-QCoro::Task<> EditorCordelPage::selecionarImagem(bool) {
-    unavailable("imagem da contracapa");
-    co_return;
+
+QCoro::Task<> EditorCordelPage::selecionarImagem(bool isLogo) {
+    auto escolha = EditorFilesPart::of(*this).escolherImagem();
+    if (std::optional<QString> arquivo = co_await std::move(escolha))
+        editor().add(AtualizarImagemContraCapa{.arquivo = *arquivo, .isLogo = isLogo});
 }
-QCoro::Task<> EditorCordelPage::selecionarImagemPagina(int) {
-    unavailable("imagem da página");
-    co_return;
+
+QCoro::Task<> EditorCordelPage::selecionarImagemPagina(int indiceInterno) {
+    auto escolha = EditorFilesPart::of(*this).escolherImagem();
+    if (std::optional<QString> arquivo = co_await std::move(escolha))
+        editor().add(AtualizarImagemPagina{.indice = indiceInterno, .arquivo = *arquivo});
 }
-QCoro::Task<> EditorCordelPage::editarImagem(QString) {
-    unavailable("editar imagem");
-    co_return;
+
+namespace {
+const QString kImagemNaoEncontrada =
+    QStringLiteral("Imagem original não encontrada. Salve o projeto primeiro.");
 }
-QCoro::Task<> EditorCordelPage::editarImagemPagina(int, QString) {
-    unavailable("editar imagem da página");
-    co_return;
+
+QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
+    QPointer<EditorCordelPage> self(this);
+    CordelPtr c = cordelCarregado(editor());
+    if (!c)
+        co_return;
+    std::optional<QString> caminho;
+    if (alvo == QStringLiteral("capa"))
+        caminho = c->capa->imagemUrl;
+    else if (alvo == QStringLiteral("logo"))
+        caminho = c->contraCapa->imagemLogoUrl;
+    else if (alvo == QStringLiteral("apoio"))
+        caminho = c->contraCapa->imagensApoioUrl;
+    if (!caminho || caminho->isEmpty())
+        co_return;
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    const std::optional<QString> arquivo = part.resolverImagem(*caminho);
+    QFile file(arquivo.value_or(QString()));
+    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
+        SnackBar::showMessage(this, kImagemNaoEncontrada);
+        co_return;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    auto estudio =
+        part.abrirEstudio(std::move(bytes), QStringLiteral("Estúdio de Imagem: ") + alvo);
+    std::optional<QByteArray> resultado = co_await std::move(estudio);
+    if (!self || !resultado)
+        co_return;
+    editor().add(AtualizarImagemProcessada{.bytes = *resultado, .alvo = alvo});
 }
-QCoro::Task<> EditorCordelPage::abrirDialogoMetadados(CordelPtr) {
-    unavailable("dados do cordel");
-    co_return;
+
+QCoro::Task<> EditorCordelPage::editarImagemPagina(int indiceInterno, QString imagemUrl) {
+    QPointer<EditorCordelPage> self(this);
+    CordelPtr c = cordelCarregado(editor());
+    if (!c || imagemUrl.isEmpty())
+        co_return;
+    EditorFilesPart& part = EditorFilesPart::of(*this);
+    const std::optional<QString> arquivo = part.resolverImagem(imagemUrl);
+    QFile file(arquivo.value_or(QString()));
+    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
+        SnackBar::showMessage(this, kImagemNaoEncontrada);
+        co_return;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    auto estudio =
+        part.abrirEstudio(std::move(bytes), QStringLiteral("Estúdio de Imagem: Página ") +
+                                                QString::number(indiceInterno + 1));
+    std::optional<QByteArray> resultado = co_await std::move(estudio);
+    if (!self || !resultado)
+        co_return;
+    // The booklet may have changed while the studio was open: its folder now.
+    CordelPtr atual = cordelCarregado(editor());
+    const QString pasta = atual && atual->baseDir && !atual->baseDir->isEmpty()
+                              ? *atual->baseDir
+                              : pastaTemporariaPrivada();
+    const QString nome = QStringLiteral("processed_pagina_%1_%2.png")
+                             .arg(indiceInterno)
+                             .arg(m_context.now().toMSecsSinceEpoch());
+    try {
+        if (pasta.isEmpty())
+            throw Error(QStringLiteral("não há pasta temporária para a imagem"));
+        const QString assets = QDir(pasta).filePath(QStringLiteral("assets"));
+        if (!QDir().mkpath(assets))
+            throw Error(QStringLiteral("não foi possível criar a pasta ") + assets);
+        QSaveFile saida(QDir(assets).filePath(nome));
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(*resultado) != resultado->size() ||
+            !saida.commit())
+            throw Error(fileErrorText(saida));
+        editor().add(AtualizarImagemPagina{.indice = indiceInterno, .arquivo = saida.fileName()});
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao salvar imagem processada da página: ") +
+                     errorLogText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> EditorCordelPage::abrirDialogoMetadados(CordelPtr cordel) {
+    QPointer<EditorCordelPage> self(this);
+    if (!cordel)
+        co_return;
+    auto pergunta = MetadataDialog::ask(this, MetadataInput{.isNovo = false,
+                                                            .titulo = cordel->docTitulo,
+                                                            .autores = cordel->docAutores,
+                                                            .local = cordel->docLocal,
+                                                            .data = cordel->docData,
+                                                            .genero = cordel->docGenero});
+    const std::optional<MetadataResult> r = co_await std::move(pergunta);
+    if (!self || !r)
+        co_return;
+    editor().add(AtualizarMetadados{.titulo = r->titulo,
+                                    .autores = r->autores,
+                                    .local = r->local,
+                                    .data = r->data,
+                                    .genero = r->genero});
 }
 
 } // namespace trovaleza

@@ -103,4 +103,47 @@ void EditorCordelPage::updateThumbnailStrip(QWidget* strip) {
     thumbs->setInputs(std::move(in));
 }
 
+QCoro::Task<> EditorCordelPage::mostrarDialogoDefinirSenha() {
+    auto run = editor_dialogs::mostrarDialogoDefinirSenha(this, editor());
+    co_await std::move(run);
+}
+
+QCoro::Task<> EditorCordelPage::mostrarDialogoAlterarSenha(CordelPtr cordel) {
+    auto run = editor_dialogs::mostrarDialogoAlterarSenha(this, editor(), std::move(cordel));
+    co_await std::move(run);
+}
+
+QCoro::Task<> EditorCordelPage::mostrarDialogoRemoverSenha(CordelPtr cordel) {
+    auto run = editor_dialogs::mostrarDialogoRemoverSenha(this, editor(), std::move(cordel));
+    co_await std::move(run);
+}
+
+QCoro::Task<> EditorCordelPage::mostrarSeletorTemplates(int indiceGlobal, CordelPtr cordel) {
+    auto run =
+        editor_dialogs::mostrarSeletorTemplates(this, editor(), indiceGlobal, std::move(cordel));
+    co_await std::move(run);
+}
+
+QCoro::Task<> EditorCordelPage::mostrarSeletorBordas(CordelPtr cordel) {
+    auto run =
+        editor_dialogs::mostrarSeletorBordas(this, editor(), m_currentPage, std::move(cordel));
+    co_await std::move(run);
+}
+
+QCoro::Task<> EditorCordelPage::mostrarDialogoAplicarEstiloMiolo(CordelPtr cordel,
+                                                                 int indiceInterno) {
+    auto run = editor_dialogs::mostrarDialogoAplicarEstiloMiolo(this, editor(), std::move(cordel),
+                                                                indiceInterno);
+    co_await std::move(run);
+}
+
+QCoro::Task<> EditorCordelPage::mostrarMenuAdicionarLinhaFlexivel(CordelPtr cordel,
+                                                                  double fontSize) {
+    // The rows are taken from the store when the choice is made, not from `cordel`.
+    (void)cordel;
+    auto run =
+        editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_currentPage, fontSize);
+    co_await std::move(run);
+}
+
 } // namespace trovaleza

@@ -1,6 +1,8 @@
 #include "presentation/pages/feed_generator/feed_generator_page.h"
 
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
+#include "presentation/labels.h"
 #include "presentation/pages/feed_generator/feed_preview_dialog.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
@@ -26,28 +28,11 @@ namespace trovaleza {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLineEdit* field(const QString& objectName, const QString& placeholder, const QString& text) {
     auto* edit = new QLineEdit(text);
     edit->setObjectName(objectName);
     edit->setPlaceholderText(placeholder);
     return edit;
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
 }
 
 QToolButton* titleAction(QStyle::StandardPixmap icon, const QString& tooltip, QWidget* parent) {
@@ -301,9 +286,9 @@ QCoro::Task<> FeedGeneratorPage::selecionarPasta() {
         auto choice = m_files.chooseFolder(
             this, QStringLiteral("Selecione a pasta com os arquivos .crd"), start);
         folder = co_await choice;
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao abrir o seletor de pasta"),
-                     QString::fromUtf8(e.what()));
+                     errorLogText(std::current_exception()));
     }
     if (!self || !folder)
         co_return;
@@ -337,10 +322,9 @@ QCoro::Task<> FeedGeneratorPage::escanearPasta() {
         co_return;
     }
     if (failure) {
-        const QString error = errorText(failure);
-        log::warning(QStringLiteral("Erro ao escanear pasta"), error);
+        log::warning(QStringLiteral("Erro ao escanear pasta"), errorLogText(failure));
         render();
-        snack(QStringLiteral("Erro ao escanear pasta: ") + error, true);
+        snack(QStringLiteral("Erro ao escanear pasta: ") + errorText(failure), true);
         co_return;
     }
     m_items = std::move(*found);
@@ -369,9 +353,9 @@ QCoro::Task<> FeedGeneratorPage::salvarArquivoJson() {
         auto choice = m_files.saveFile(this, QStringLiteral("Salvar Arquivo de Feed JSON"),
                                        QStringLiteral("feed.json"), QStringLiteral("json"));
         chosen = co_await choice;
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao abrir o diálogo de salvar"),
-                     QString::fromUtf8(e.what()));
+                     errorLogText(std::current_exception()));
     }
     if (!self || !chosen || chosen->isEmpty())
         co_return;

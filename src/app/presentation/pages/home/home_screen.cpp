@@ -1,5 +1,7 @@
 #include "presentation/pages/home/home_screen.h"
 
+#include "core/errors/error_text.h"
+#include "core/log/log.h"
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "presentation/dialogs/dialog_host.h"
@@ -144,17 +146,7 @@ QCoro::Task<> HomeScreen::novoCordel() {
     const std::optional<MetadataResult> result = co_await std::move(asking);
     if (!self || !result)
         co_return;
-    const SettingsModel settings = m_settingsBloc.state()->settings;
-    m_context.stores.editorBloc().add(InicializarNovoCordel{
-        .fonteMiolo = settings.defaultFonteMiolo,
-        .pageMarginLeftPercent = settings.defaultPageMarginLeftPercent,
-        .pageMarginTopPercent = settings.defaultPageMarginTopPercent,
-        .titulo = result->titulo,
-        .autores = result->autores,
-        .local = result->local,
-        .data = result->data,
-        .genero = result->genero,
-    });
+    m_context.stores.editorBloc().add(novoCordelEvent(*result, m_settingsBloc.state()->settings));
     selectTab(kEditorTab);
 }
 
@@ -176,8 +168,10 @@ QCoro::Task<> HomeScreen::abrirArquivoCordel() {
             co_return;
         if (QFileInfo(*file).isFile())
             openProject(*file);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = errorText(std::current_exception());
+        log::warning(QStringLiteral("Erro ao abrir arquivo"),
+                     errorLogText(std::current_exception()));
     }
     if (failure && self)
         SnackBar::showError(this, QStringLiteral("Erro ao abrir arquivo: ") + *failure);

@@ -406,7 +406,7 @@ QCoro::Task<> ProjectsPage::refreshProjects() {
             [repository, folder] { return repository->listLocalProjects(folder); });
         listed = co_await listing;
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = errorLogText(std::current_exception());
     }
     if (!self || ticket != m_lastListing)
         co_return; // gone, or a newer listing decides what is shown
@@ -430,9 +430,9 @@ QCoro::Task<> ProjectsPage::peekRecentes(QStringList paths) {
             try {
                 if (std::optional<CordelMetadata> card = repository->peekCrdMetadata(path))
                     cards.push_back(std::move(*card));
-            } catch (const std::exception& e) {
+            } catch (...) {
                 log::warning(QStringLiteral("Erro ao ler metadados do recente ") + path +
-                             QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                             QStringLiteral(": ") + errorLogText(std::current_exception()));
             }
         }
         return cards;
@@ -471,17 +471,8 @@ QCoro::Task<> ProjectsPage::novoCordel() {
     const std::optional<MetadataResult> result = co_await asked;
     if (!self || !result)
         co_return;
-    const SettingsModel& settings = m_context.stores.settingsBloc().state()->settings;
-    m_context.stores.editorBloc().add(InicializarNovoCordel{
-        .fonteMiolo = settings.defaultFonteMiolo,
-        .pageMarginLeftPercent = settings.defaultPageMarginLeftPercent,
-        .pageMarginTopPercent = settings.defaultPageMarginTopPercent,
-        .titulo = result->titulo,
-        .autores = result->autores,
-        .local = result->local,
-        .data = result->data,
-        .genero = result->genero,
-    });
+    m_context.stores.editorBloc().add(
+        novoCordelEvent(*result, m_context.stores.settingsBloc().state()->settings));
     if (m_onNavigate)
         m_onNavigate(1);
 }

@@ -1,6 +1,7 @@
 #include "presentation/pages/settings/settings_dialogs.h"
 
 #include "presentation/icons.h"
+#include "presentation/labels.h"
 #include "presentation/theme.h"
 
 #include <QGridLayout>
@@ -26,13 +27,6 @@ QString strippedHex(QString text) {
     text.remove(QLatin1String("0x"));
     text.remove(QLatin1String("0X"));
     return text.trimmed();
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 QLabel* dialogHeading(const QIcon& symbol, const QString& text, QWidget* parent,

@@ -1,6 +1,7 @@
 #include "presentation/pages/settings/settings_page.h"
 
 #include "core/constants/app_info.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/services/font_catalog.h"
@@ -8,6 +9,7 @@
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "presentation/icons.h"
+#include "presentation/labels.h"
 #include "presentation/pages/feed_generator/feed_generator_page.h"
 #include "presentation/pages/settings/settings_dialogs.h"
 #include "presentation/screen_stack.h"
@@ -40,13 +42,6 @@
 namespace trovaleza {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QLabel* subtitleLabel(const QString& text = {}) {
     auto* label = plainLabel(text);
@@ -837,9 +832,9 @@ QCoro::Task<> SettingsPage::escolherPasta() {
     try {
         auto choice = m_context.files.chooseFolder(this, QString(), QString());
         folder = co_await choice;
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao abrir o seletor de pasta"),
-                     QString::fromUtf8(e.what()));
+                     errorLogText(std::current_exception()));
     }
     if (self && folder && !folder->isEmpty())
         send({.storagePath = *folder});

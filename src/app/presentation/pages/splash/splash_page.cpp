@@ -1,6 +1,7 @@
 #include "presentation/pages/splash/splash_page.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "presentation/screen_stack.h"
 #include "presentation/theme.h"
@@ -18,9 +19,9 @@ SplashPage::SplashPage(const ShellContext& context, std::function<QWidget*()> ma
     try {
         m_logo.loadFromData(
             m_context.assets->readBytes(QStringLiteral("assets/images/logo_splash.png")));
-    } catch (const std::exception& error) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao carregar o logotipo"),
-                     QString::fromUtf8(error.what()));
+                     errorLogText(std::current_exception()));
     }
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(kAnimationMs);

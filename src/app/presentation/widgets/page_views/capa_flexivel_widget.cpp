@@ -720,6 +720,18 @@ void CapaFlexivelWidget::dragTo(double sceneX) {
         emitRows(linhas);
 }
 
+void CapaFlexivelWidget::mousePressEvent(QMouseEvent* event) {
+    // Every tap on a text block selects it, also when its field already has the focus.
+    if (isEditable() && event->button() == Qt::LeftButton && m_callbacks.onBlockSelected) {
+        const QPointF at = mapToScene(event->position().toPoint());
+        for (const FlexLinhaLayout& row : std::as_const(m_layout.linhas))
+            for (const FlexBlocoLayout& bl : row.blocos)
+                if (!bl.imagem && bl.rect.contains(at))
+                    m_callbacks.onBlockSelected(QStringLiteral("bloco_") + bl.id);
+    }
+    PageView::mousePressEvent(event);
+}
+
 void CapaFlexivelWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_drag && (event->buttons() & Qt::LeftButton)) {
         dragTo(mapToScene(event->position().toPoint()).x());

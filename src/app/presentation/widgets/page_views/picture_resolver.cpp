@@ -1,6 +1,7 @@
 #include "presentation/widgets/page_views/picture_resolver.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 
 #include <QDir>
@@ -61,9 +62,9 @@ QImage loadBorder(bool mostrarBorda, const std::optional<QString>& bordaUrl,
     if (bordaUrl->startsWith(QLatin1String("assets/"))) {
         try {
             return QImage::fromData(AssetBundle::current()->readBytes(*bordaUrl));
-        } catch (const std::exception& e) {
+        } catch (...) {
             log::warning(QStringLiteral("Moldura não encontrada nos assets: %1 (%2)")
-                             .arg(*bordaUrl, QString::fromUtf8(e.what())));
+                             .arg(*bordaUrl, errorLogText(std::current_exception())));
             return {};
         }
     }

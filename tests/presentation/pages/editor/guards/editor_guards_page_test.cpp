@@ -190,4 +190,33 @@ TEST_F(EditorGuardsPageTest, TheFlexibleCoverIsShownAndSendsItsRows) {
         page->selectedFieldKey().value_or(QString()).startsWith(QStringLiteral("flexivel_bloco_")));
 }
 
+TEST_F(EditorGuardsPageTest, PickersTargetThePageOnScreen) {
+    editor().carregado(cordelComPaginas(2));
+    openReal();
+    page->navegarPara(3);
+    ASSERT_TRUE(waitUntil([&] { return page->currentPage() == 3; }, 3000));
+    auto borders = page->mostrarSeletorBordas(page->cordel());
+    QDialog* sheet = waitDialog(QStringLiteral("Escolher Moldura do Cordel"));
+    ASSERT_NE(sheet, nullptr);
+    QAbstractButton* second = nullptr;
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+        if (!second && b->text() == QStringLiteral("Borda 2"))
+            second = b;
+    ASSERT_NE(second, nullptr);
+    second->click();
+    ASSERT_TRUE(waitUntil([&] { return editorEvents.count<AtualizarCordelTotal>() == 1; }));
+    const CordelPtr sent = editorEvents.of<AtualizarCordelTotal>()[0]->cordel;
+    EXPECT_EQ(sent->contraCapa->bordaUrl,
+              QStringLiteral("assets/images/frames/borda_cordel_2.png"));
+    EXPECT_EQ(sent->capa->bordaUrl, page->cordel()->capa->bordaUrl);
+
+    auto rows = page->mostrarMenuAdicionarLinhaFlexivel(page->cordel(), 18);
+    QDialog* menu = waitDialog(QStringLiteral("Adicionar Linha na Capa Flexível"));
+    ASSERT_NE(menu, nullptr);
+    clickButton(menu, QStringLiteral("Dividida: [ Texto | Texto ] (2 Colunas de Texto)"));
+    ASSERT_TRUE(
+        waitUntil([&] { return editorEvents.count<AtualizarLinhasContraCapaFlexivel>() == 1; }));
+    EXPECT_EQ(editorEvents.count<AtualizarLinhasCapaFlexivel>(), 0) << "the back cover's rows";
+}
+
 } // namespace

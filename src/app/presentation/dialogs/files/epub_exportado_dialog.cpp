@@ -1,0 +1,82 @@
+#include "presentation/dialogs/files/epub_exportado_dialog.h"
+
+#include "platform/launcher_plugin.h"
+#include "presentation/icons.h"
+#include "presentation/snack_bar.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace trovaleza {
+
+EpubExportadoDialog::EpubExportadoDialog(QString caminho, std::shared_ptr<LauncherPlugin> launcher,
+                                         QWidget* parent)
+    : TrovalezaDialog(parent, OutsideClick::closes), m_caminho(std::move(caminho)),
+      m_launcher(std::move(launcher)) {
+    setObjectName(QStringLiteral("EpubExportadoDialog"));
+    setWindowTitle(QStringLiteral("EPUB Exportado"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("EPUB Exportado"), this);
+    QFont tf = title->font();
+    tf.setPointSizeF(16);
+    tf.setBold(true);
+    title->setFont(tf);
+    layout->addWidget(title);
+
+    // The path is outside data: plain text, selectable, wrapped anywhere.
+    auto* text = new QLabel(this);
+    text->setObjectName(QStringLiteral("EpubExportadoTexto"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setText(QStringLiteral("O livro foi exportado com sucesso em:\n\n") + m_caminho);
+    text->setMinimumWidth(380);
+    layout->addWidget(text);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* abrir = new QPushButton(icons::get(QStringLiteral("folder_open")),
+                                  QStringLiteral("Abrir local do arquivo"), this);
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    fechar->setDefault(true);
+    buttons->addWidget(abrir);
+    buttons->addWidget(fechar);
+    layout->addLayout(buttons);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(abrir, &QPushButton::clicked, this, [this] { abrirLocal(); });
+    setMaximumWidth(640);
+}
+
+QCoro::Task<> EpubExportadoDialog::abrirLocal() {
+    QPointer<EpubExportadoDialog> self(this);
+    const QString pasta = QFileInfo(m_caminho).absolutePath();
+    bool aberto = false;
+    if (auto launcher = m_launcher)
+        aberto = co_await launcher->openUrl(QUrl::fromLocalFile(pasta));
+    if (!self)
+        co_return;
+    if (!aberto)
+        SnackBar::showMessage(parentWidget() ? parentWidget() : this,
+                              QStringLiteral("Não foi possível abrir o local do arquivo"));
+}
+
+QCoro::Task<> EpubExportadoDialog::mostrar(QString caminho,
+                                           std::shared_ptr<LauncherPlugin> launcher,
+                                           QWidget* parent) {
+    QPointer<EpubExportadoDialog> dialog =
+        new EpubExportadoDialog(std::move(caminho), std::move(launcher), parent);
+    auto waiting = openDialog(dialog);
+    co_await std::move(waiting);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+} // namespace trovaleza

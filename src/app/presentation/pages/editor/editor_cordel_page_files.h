@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/models/cordel_model.h"
+#include "logic/bloc/editor_cordel_state.h"
+#include "logic/services/tipo_enum.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace trovaleza {
+
+class EditorCordelPage;
+
+// A file name made of the booklet title: characters no file system takes, and any other
+// character but an ASCII letter or digit, "_", white space or "-", become "_"; the text is
+// trimmed, runs of white space become one "_" and runs of "_" one "_". May be empty.
+QString sanitizarNomeArquivo(const QString& texto);
+
+// The booklet as it is written: the catalogue title and authors follow the cover.
+CordelModel sincronizarMetadadosAntesDeSalvar(const CordelModel& cordel);
+
+// The editor screen's file commands (open, save, save as, autosave), its exports, papiro mode,
+// pictures and metadata, with what they keep between calls. One per editor screen, its child.
+class EditorFilesPart : public QObject {
+    Q_OBJECT
+public:
+    // Replacements of the screens these commands push, for tests; an empty member pushes the
+    // real screen.
+    struct Seams {
+        // The PDF preview of `cordel`, pushed on the screen stack.
+        std::function<void(CordelPtr cordel, TipoEnum tipo, std::optional<QByteArray> capa,
+                           std::optional<QByteArray> contraCapa)>
+            abrirPreviewPdf;
+        // The image studio; the finished PNG, or nothing when it was left without one.
+        std::function<QCoro::Task<std::optional<QByteArray>>(QByteArray bytes, QString title)>
+            abrirEstudioImagem;
+    };
+
+    static EditorFilesPart& of(EditorCordelPage& page);
+    static void setSeams(EditorCordelPage& page, Seams seams) {
+        of(page).m_seams = std::move(seams);
+    }
+
+    // The autosave timer while one runs.
+    QTimer* autosaveTimer() const { return m_autosaveTimer; }
+    // The text of papiro mode (empty outside it).
+    QString papiroTexto() const;
+
+private:
+    friend class EditorCordelPage;
+    explicit EditorFilesPart(EditorCordelPage& page);
+
+    // The booklet a save writes: the store's, with the papiro text applied (and posted) in
+    // papiro mode; null when no booklet is loaded.
+    CordelPtr prepararCordel();
+    CordelPtr aplicarPapiro(const CordelPtr& base, int estrofesPorPagina);
+    // Saves as the app-bar "Salvar" does; gives the booklet the save went on with (with its new
+    // path after a save as), or the prepared booklet when the dialog was cancelled.
+    QCoro::Task<CordelPtr> salvar(bool showFeedback);
+    QCoro::Task<CordelPtr> salvarComo(CordelPtr preparado);
+    void enviarSalvar(const QString& arquivo, CordelPtr cordel, std::optional<QByteArray> thumb,
+                      bool showFeedback, bool silencioso);
+    void salvarSilencioso();
+    void restartAutosave();
+    void cancelAutosave();
+
+    QCoro::Task<> aguardarVezDeCapturar();
+    QCoro::Task<std::optional<QByteArray>> capturarImagemPagina(int index, double scale);
+    QCoro::Task<std::optional<QByteArray>> capturarThumbnail();
+    struct Capas {
+        std::optional<QByteArray> capa;
+        std::optional<QByteArray> contraCapa;
+    };
+    QCoro::Task<Capas> capturarCapasParaExportacao();
+    QCoro::Task<CordelPtr> salvarAntesDeExportar(CordelPtr mostrado);
+    void abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optional<QByteArray> capa,
+                      std::optional<QByteArray> contraCapa);
+
+    std::optional<QString> resolverImagem(const QString& caminho) const;
+    QCoro::Task<std::optional<QByteArray>> abrirEstudio(QByteArray bytes, QString title);
+    QCoro::Task<std::optional<QString>> escolherImagem();
+
+    EditorCordelPage& m_page;
+    Seams m_seams;
+    QPointer<QTimer> m_autosaveTimer;
+    bool m_capturando = false;
+};
+
+} // namespace trovaleza

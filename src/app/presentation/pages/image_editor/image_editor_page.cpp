@@ -1,0 +1,403 @@
+#include "presentation/pages/image_editor/image_editor_page.h"
+
+#include "presentation/dialogs/dialog_host.h"
+#include "presentation/pages/image_editor/crop_view.h"
+#include "presentation/pages/image_editor/efeito_cordel.h"
+#include "presentation/screen_stack.h"
+#include "presentation/theme.h"
+
+#include <QCheckBox>
+#include <QCoro/QCoroSignal>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace trovaleza {
+
+namespace {
+
+enum class Glyph { back, check, save };
+
+// The title bar's three symbols, drawn in `color` on a transparent 24 × 24 grid.
+QIcon glyphIcon(Glyph glyph, const QColor& color) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    QPen pen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    switch (glyph) {
+    case Glyph::back:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+        break;
+    case Glyph::check:
+        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
+        break;
+    case Glyph::save: {
+        QPainterPath body;
+        body.moveTo(4.5, 4.5);
+        body.lineTo(16.5, 4.5);
+        body.lineTo(19.5, 7.5);
+        body.lineTo(19.5, 19.5);
+        body.lineTo(4.5, 19.5);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawRect(QRectF(8, 4.5, 7, 4.5));
+        p.drawRect(QRectF(7.5, 13, 9, 6.5));
+        break;
+    }
+    }
+    return QIcon(pixmap);
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QProgressBar* busyIndicator(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(64, 6);
+    bar->hide();
+    return bar;
+}
+
+// The woodcut look on a copy of `imagem`, as PNG (run on a worker).
+QByteArray thresholdPng(QImage imagem, int limiar, bool transparente) {
+    return efeito_cordel::codificarPng(efeito_cordel::aplicar(imagem, limiar, transparente));
+}
+
+} // namespace
+
+ImageEditorPage::ImageEditorPage(QByteArray imageBytes, QString title, QWidget* parent)
+    : QWidget(parent), m_imageBytes(std::move(imageBytes)), m_title(std::move(title)),
+      m_preview(m_imageBytes), m_result(m_imageBytes) {
+    setObjectName(QStringLiteral("ImageEditorPage"));
+    // Decoded once: every preview starts from a copy of this picture.
+    m_decoded = efeito_cordel::decodificar(m_imageBytes);
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(kPreviewDelayMs);
+    connect(m_previewTimer, &QTimer::timeout, this, &ImageEditorPage::computePreview);
+    buildUi();
+    refresh();
+    applyThresholdRealTime();
+}
+
+ImageEditorPage::~ImageEditorPage() {
+    m_previewTimer->stop();
+}
+
+void ImageEditorPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_resultMode)
+        refresh();
+}
+
+void ImageEditorPage::buildUi() {
+    const theme::Scheme& scheme = theme::scheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Title bar: back, title, and the check mark (crop) or the save symbol (result).
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ImageEditorTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#ImageEditorTitleBar { background: %1; }"
+                                      "#ImageEditorTitleBar QLabel { color: %2; }"
+                                      "#ImageEditorTitleBar QToolButton { background: transparent;"
+                                      " border: none; border-radius: 18px; padding: 6px; }"
+                                      "#ImageEditorTitleBar QToolButton:hover,"
+                                      " #ImageEditorTitleBar QToolButton:focus"
+                                      " { background: rgba(255, 255, 255, 40); }"
+                                      "#ImageEditorTitleBar QToolButton:disabled"
+                                      " { background: transparent; }")
+                           .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 6, 8, 6);
+    const auto toolButton = [&](const QString& name, Glyph glyph, const QString& tip) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setIcon(glyphIcon(glyph, scheme.onPrimary));
+        b->setIconSize(QSize(24, 24));
+        b->setAutoRaise(true);
+        b->setToolTip(tip);
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    m_back = toolButton(QStringLiteral("ImageEditorBack"), Glyph::back, QStringLiteral("Voltar"));
+    auto* titleLabel = new QLabel(m_title, bar);
+    titleLabel->setTextFormat(Qt::PlainText);
+    QFont tf = titleLabel->font();
+    tf.setPointSizeF(14);
+    titleLabel->setFont(tf);
+    m_confirm =
+        toolButton(QStringLiteral("ImageEditorConfirm"), Glyph::check, QStringLiteral("Recortar"));
+    m_save = toolButton(QStringLiteral("ImageEditorSave"), Glyph::save, QStringLiteral("Salvar"));
+    barLayout->addWidget(m_back);
+    barLayout->addWidget(titleLabel, 1);
+    barLayout->addWidget(m_confirm);
+    barLayout->addWidget(m_save);
+    root->addWidget(bar);
+
+    // Picture area: the crop view, or the result on light grey.
+    m_area = new QStackedWidget(this);
+    auto* cropPage = new QWidget(m_area);
+    auto* cropLayout = new QGridLayout(cropPage);
+    cropLayout->setContentsMargins(0, 0, 0, 0);
+    m_cropView = new CropView(cropPage);
+    m_cropView->setImageBytes(m_preview);
+    m_cropBusy = busyIndicator(cropPage);
+    cropLayout->addWidget(m_cropView, 0, 0);
+    cropLayout->addWidget(m_cropBusy, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    m_area->addWidget(cropPage);
+
+    auto* resultPage = new QWidget(m_area);
+    resultPage->setObjectName(QStringLiteral("ImageEditorResult"));
+    resultPage->setAttribute(Qt::WA_StyledBackground);
+    resultPage->setStyleSheet(QStringLiteral("#ImageEditorResult { background: #E0E0E0; }"));
+    auto* resultLayout = new QVBoxLayout(resultPage);
+    m_resultView = new QLabel(resultPage);
+    m_resultView->setAlignment(Qt::AlignCenter);
+    m_resultView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_resultBusy = busyIndicator(resultPage);
+    resultLayout->addWidget(m_resultView, 1);
+    resultLayout->addWidget(m_resultBusy, 0, Qt::AlignCenter);
+    m_area->addWidget(resultPage);
+    root->addWidget(m_area, 1);
+
+    // Controls.
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("ImageEditorControls"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(
+        QStringLiteral("#ImageEditorControls { background: %1; }").arg(scheme.surface.name()));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(16, 10, 16, 12);
+    panelLayout->setSpacing(6);
+
+    auto* effectRow = new QHBoxLayout;
+    effectRow->addWidget(caption(QStringLiteral("Aplicar Efeito Cordel:"), panel));
+    m_effect = new QCheckBox(panel);
+    m_effect->setObjectName(QStringLiteral("EfeitoCordelSwitch"));
+    m_effect->setChecked(true);
+    effectRow->addWidget(m_effect);
+    effectRow->addStretch(1);
+    m_backToCrop = new QPushButton(QStringLiteral("Voltar para Recorte"), panel);
+    effectRow->addWidget(m_backToCrop);
+    panelLayout->addLayout(effectRow);
+
+    m_levelRow = new QWidget(panel);
+    auto* levelLayout = new QHBoxLayout(m_levelRow);
+    levelLayout->setContentsMargins(0, 0, 0, 0);
+    levelLayout->addWidget(caption(QStringLiteral("Nível do Efeito:"), m_levelRow));
+    m_level = new QSlider(Qt::Horizontal, m_levelRow);
+    m_level->setObjectName(QStringLiteral("NivelEfeitoSlider"));
+    m_level->setRange(0, 255);
+    m_level->setValue(m_threshold);
+    levelLayout->addWidget(m_level, 1);
+    m_levelValue = new QLabel(m_levelRow);
+    m_levelValue->setMinimumWidth(32);
+    m_levelValue->hide();
+    levelLayout->addWidget(m_levelValue);
+    panelLayout->addWidget(m_levelRow);
+
+    m_transparentRow = new QWidget(panel);
+    auto* transparentLayout = new QHBoxLayout(m_transparentRow);
+    transparentLayout->setContentsMargins(0, 0, 0, 0);
+    transparentLayout->addWidget(caption(QStringLiteral("Fundo Transparente:"), m_transparentRow));
+    m_transparentSwitch = new QCheckBox(m_transparentRow);
+    m_transparentSwitch->setObjectName(QStringLiteral("FundoTransparenteSwitch"));
+    m_transparentSwitch->setChecked(true);
+    transparentLayout->addWidget(m_transparentSwitch);
+    transparentLayout->addStretch(1);
+    panelLayout->addWidget(m_transparentRow);
+    root->addWidget(panel);
+
+    connect(m_back, &QToolButton::clicked, this, [this] { close(std::nullopt); });
+    connect(m_confirm, &QToolButton::clicked, this, &ImageEditorPage::onConfirm);
+    connect(m_save, &QToolButton::clicked, this, [this] { close(m_result); });
+    connect(m_cropView, &CropView::cropped, this, &ImageEditorPage::onCropped);
+    connect(m_effect, &QCheckBox::toggled, this, &ImageEditorPage::onEffectToggled);
+    connect(m_backToCrop, &QPushButton::clicked, this, &ImageEditorPage::backToCrop);
+    connect(m_level, &QSlider::valueChanged, this, [this](int value) {
+        m_threshold = value;
+        m_levelValue->setText(QString::number(value));
+        applyThresholdRealTime();
+    });
+    connect(m_level, &QSlider::sliderPressed, m_levelValue, &QWidget::show);
+    connect(m_level, &QSlider::sliderReleased, m_levelValue, &QWidget::hide);
+    connect(m_transparentSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        m_transparent = on;
+        applyThresholdRealTime();
+    });
+}
+
+void ImageEditorPage::refresh() {
+    m_area->setCurrentIndex(m_resultMode ? 1 : 0);
+    m_confirm->setVisible(!m_resultMode);
+    m_confirm->setEnabled(m_decoded.has_value());
+    m_save->setVisible(m_resultMode);
+    m_save->setEnabled(!m_computingResult);
+    m_backToCrop->setVisible(m_resultMode);
+    m_levelRow->setVisible(m_effectOn);
+    m_transparentRow->setVisible(m_effectOn);
+    m_cropBusy->setVisible(m_working && !m_resultMode);
+    m_resultBusy->setVisible(m_computingResult);
+    if (m_resultMode) {
+        QPixmap pixmap;
+        pixmap.loadFromData(m_result);
+        const QSize room = m_area->size() - QSize(32, 32);
+        // Fitted to the area, small cuts enlarged so they can be judged.
+        if (!pixmap.isNull() && room.isValid())
+            pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_resultView->setPixmap(pixmap);
+    }
+}
+
+void ImageEditorPage::applyThresholdRealTime() {
+    if (!m_decoded)
+        return;              // the crop view keeps showing the bytes as received
+    m_previewTimer->start(); // restarting collapses a burst of changes into one preview
+}
+
+void ImageEditorPage::computePreview() {
+    const quint64 request = ++m_previewRequest;
+    if (!m_effectOn) {
+        m_preview = m_imageBytes;
+        m_working = false;
+        m_cropView->setImageBytes(m_preview);
+        refresh();
+        emit previewUpdated();
+        return;
+    }
+    m_working = true;
+    refresh();
+    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request != m_previewRequest)
+            return; // a newer preview was asked for meanwhile
+        m_preview = watcher->result();
+        m_working = false;
+        m_cropView->setImageBytes(m_preview);
+        refresh();
+        emit previewUpdated();
+    });
+    watcher->setFuture(QtConcurrent::run(thresholdPng, *m_decoded, m_threshold, m_transparent));
+}
+
+void ImageEditorPage::onEffectToggled(bool on) {
+    m_effectOn = on;
+    if (on) {
+        applyThresholdRealTime();
+    } else {
+        m_previewTimer->stop();
+        ++m_previewRequest; // a preview still being computed no longer counts
+        m_preview = m_imageBytes;
+        m_working = false;
+        m_cropView->setImageBytes(m_preview);
+        emit previewUpdated();
+    }
+    refresh();
+}
+
+void ImageEditorPage::onConfirm() {
+    if (!m_resultMode)
+        m_cropView->crop();
+}
+
+void ImageEditorPage::onCropped(const QByteArray& png) {
+    m_resultMode = true;
+    m_computingResult = true;
+    const quint64 request = ++m_resultRequest;
+    refresh();
+    const bool effect = m_effectOn;
+    const int limiar = m_threshold;
+    const bool transparente = m_transparent;
+    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request != m_resultRequest)
+            return;
+        m_result = watcher->result();
+        m_computingResult = false;
+        refresh();
+        emit resultUpdated();
+    });
+    watcher->setFuture(QtConcurrent::run([png, effect, limiar, transparente] {
+        if (!effect)
+            return png;
+        const auto imagem = efeito_cordel::decodificar(png);
+        if (!imagem)
+            return png;
+        const QByteArray out = thresholdPng(*imagem, limiar, transparente);
+        return out.isEmpty() ? png : out;
+    }));
+}
+
+void ImageEditorPage::backToCrop() {
+    ++m_resultRequest; // a result still being computed is dropped
+    m_resultMode = false;
+    m_computingResult = false;
+    m_result = m_imageBytes;
+    refresh();
+}
+
+void ImageEditorPage::close(std::optional<QByteArray> value) {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_previewTimer->stop();
+    m_value = std::move(value);
+    emit closed();
+}
+
+QCoro::Task<std::optional<QByteArray>>
+ImageEditorPage::abrir(ScreenStack& screens, QByteArray imageBytes, QString title) {
+    QPointer<ImageEditorPage> page = new ImageEditorPage(std::move(imageBytes), std::move(title));
+    QPointer<ScreenStack> stack(&screens);
+    // Ends once, whether the studio closes or goes away first (as the dialog wait does).
+    auto* wait = new detail::DialogWait;
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [wait, ended] {
+        if (*ended)
+            return;
+        *ended = true;
+        emit wait->ended();
+    };
+    QObject::connect(page, &ImageEditorPage::closed, wait, end);
+    QObject::connect(page, &QObject::destroyed, wait, end);
+    screens.push(page);
+    co_await qCoro(wait, &detail::DialogWait::ended);
+    wait->deleteLater();
+    if (!page)
+        co_return std::nullopt;
+    std::optional<QByteArray> value = page->value();
+    if (stack && stack->top() == page)
+        stack->pop();
+    co_return value;
+}
+
+} // namespace trovaleza
