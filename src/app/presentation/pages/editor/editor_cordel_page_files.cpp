@@ -15,6 +15,8 @@
 #include "presentation/pages/editor/papiro/papiro_texto.h"
 #include "presentation/pages/editor/papiro/papiro_view.h"
 #include "presentation/pages/image_editor/image_editor_page.h"
+#include "presentation/pages/preview/cordel_pdf_preview_page.h"
+#include "presentation/screen_stack.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
 #include "presentation/widgets/visualizador_paginado.h"
@@ -366,7 +368,15 @@ void EditorFilesPart::abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optiona
         m_seams.abrirPreviewPdf(std::move(cordel), tipo, std::move(capa), std::move(contraCapa));
         return;
     }
-    log::warning(QStringLiteral("Pré-visualização do PDF indisponível nesta versão"));
+    ScreenStack& screens = m_page.m_context.screens;
+    auto* preview = new CordelPdfPreviewPage(m_page.m_context, *cordel, tipo, std::move(capa),
+                                             std::move(contraCapa));
+    QPointer<ScreenStack> stack(&screens);
+    QObject::connect(preview, &CordelPdfPreviewPage::backRequested, preview, [stack, preview] {
+        if (stack && stack->top() == preview)
+            stack->pop();
+    });
+    screens.push(preview);
 }
 
 // ---- pictures ----

@@ -271,7 +271,10 @@ void ImageEditorPage::refresh() {
         const QSize room = m_area->size() - QSize(32, 32);
         // Fitted to the area, small cuts enlarged so they can be judged.
         if (!pixmap.isNull() && room.isValid())
-            pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap = pixmap.scaled(room, Qt::KeepAspectRatio,
+                                   pixmap.width() < room.width() && pixmap.height() < room.height()
+                                       ? Qt::FastTransformation // enlarged: crisp pixels
+                                       : Qt::SmoothTransformation);
         m_resultView->setPixmap(pixmap);
     }
 }

@@ -6,6 +6,7 @@
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/pages/editor/editor_page_fixture.h"
 #include "presentation/pages/editor/papiro/papiro_view.h"
+#include "presentation/pages/preview/cordel_pdf_preview_page.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/fake_platform_plugins.h"
 #include "presentation/widgets/visualizador_paginado.h"
@@ -351,6 +352,18 @@ TEST_F(EditorFilesTest, EbookExportCapturesBothCoversOnWhiteAndReturnsToThePage)
     EXPECT_EQ(previews[0].cordel->path, dir(QStringLiteral("e.crd")));
 }
 
+TEST_F(EditorFilesTest, ExportsInPapiroModeUseThePapiroPagesAtThreeStanzas) {
+    editor().carregado(cordelComPaginas(1, {}, dir(QStringLiteral("pp.crd"))));
+    openWithSeams();
+    run(page->entrarModoPapiro(page->cordel()));
+    page->findChild<PapiroView*>()->setTexto(estrofes(7));
+    run(page->exportarEbookPdf(page->cordel()));
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].cordel->paginas->size(), 3);
+    EXPECT_TRUE(previews[0].capa && previews[0].contraCapa);
+    EXPECT_TRUE(page->isPapiroMode());
+}
+
 TEST_F(EditorFilesTest, CoverSheetCapturesNothingWithTheSettingOffAndInnerPdfNever) {
     editor().carregado(cordelComPaginas(3, {}, dir(QStringLiteral("c.crd"))));
     openWithSeams();
@@ -377,6 +390,17 @@ TEST_F(EditorFilesTest, CoverSheetCapturesNothingWithTheSettingOffAndInnerPdfNev
     run(page->gerarPdfCapa(page->cordel()));
     ASSERT_EQ(previews.size(), 3u);
     EXPECT_TRUE(previews[2].capa && previews[2].contraCapa);
+}
+
+TEST_F(EditorFilesTest, WithoutASeamTheRealPreviewIsPushedAndItsBackButtonPopsIt) {
+    editor().carregado(cordelComPaginas(1, {}, dir(QStringLiteral("r.crd"))));
+    open();
+    screens.push(new QWidget);
+    run(page->gerarPdfMiolo(page->cordel()));
+    auto* preview = qobject_cast<CordelPdfPreviewPage*>(screens.top());
+    ASSERT_NE(preview, nullptr);
+    emit preview->backRequested();
+    EXPECT_EQ(screens.depth(), 1);
 }
 
 TEST_F(EditorFilesTest, UnsavedBookletsEpubLandsBesideTheChosenFile) {
