@@ -34,8 +34,10 @@ TEST(AssetBundle, ReadsListsAndRejectsNamesOutsideTheRoot) {
     ASSERT_TRUE(test::writeFile(dir.path() + "/assets/a/b.txt", "olá"));
     ASSERT_TRUE(test::writeFile(dir.path() + "/assets/c.json", "{}"));
     ASSERT_TRUE(test::writeFile(dir.path() + "/secret.txt", "x"));
+    // A bundle rooted at a source tree lists its assets once, not the build folder's copies.
+    ASSERT_TRUE(test::writeFile(dir.path() + "/build/data/app_assets/assets/c.json", "{}"));
     FolderAssetBundle bundle(dir.path());
-    EXPECT_EQ(bundle.list(), (QStringList{"assets/a/b.txt", "assets/c.json", "secret.txt"}));
+    EXPECT_EQ(bundle.list(), (QStringList{"assets/a/b.txt", "assets/c.json"}));
     EXPECT_EQ(bundle.readText("assets/a/b.txt"), QStringLiteral("olá"));
     EXPECT_EQ(bundle.readBytes("assets\\c.json"), QByteArray("{}"));
     EXPECT_TRUE(bundle.exists("assets/c.json"));

@@ -76,7 +76,9 @@ QByteArray FolderAssetBundle::readBytes(const QString& name) const {
 QStringList FolderAssetBundle::list() const {
     QStringList names;
     const QDir root(m_root);
-    QDirIterator it(m_root, QDir::Files, QDirIterator::Subdirectories);
+    // Every asset is named "assets/…": list that folder only, so a bundle rooted at a source
+    // tree never lists its build folders as well.
+    QDirIterator it(m_root + QStringLiteral("/assets"), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         names << root.relativeFilePath(it.next());
     names.sort();
