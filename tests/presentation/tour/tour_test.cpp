@@ -26,6 +26,7 @@
 #include "support/temp_user_folders.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -199,6 +200,54 @@ TEST_F(Tour, FromTheWelcomeToTheCoverPreview) {
     app().screens().pop();
     ASSERT_TRUE(test::waitWithDeletes([&] { return home() != nullptr; }));
     shot(&view, "11_editor_after_preview");
+
+    // "Salvar Como" through the file dialog, another booklet, then the saved one again: the
+    // typed verse is in the file.
+    const QString saved = storage + QStringLiteral("/cantoria.crd");
+    files->answer(saved);
+    page->salvarComoCrd();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return loaded() && loaded()->cordel->path == saved && QFileInfo::exists(saved); },
+        10000));
+    QTest::qWait(300);
+    shot(&view, "12_saved_as");
+    const auto openInEditor = [&](const QString& path) {
+        files->answer(path);
+        page->abrirCrd();
+        return test::waitUntil([&] { return loaded() && loaded()->cordel->path == path; }, 10000);
+    };
+    ASSERT_TRUE(openInEditor(storage + QStringLiteral("/Novo_Cordel.crd")));
+    ASSERT_TRUE(openInEditor(saved));
+    EXPECT_TRUE(loaded()->cordel->paginas->at(0)->texto.endsWith(QStringLiteral("Cantoria")));
+    QTest::qWait(300);
+    shot(&view, "13_reopened");
+
+    // Papiro mode and back, three stanzas a page: the verse stays in the booklet.
+    page->entrarModoPapiro(loaded()->cordel);
+    ASSERT_TRUE(test::waitUntil([&] { return page->isPapiroMode(); }));
+    QTest::qWait(300);
+    shot(&view, "14_papiro");
+    page->retornarModoConvencional(loaded()->cordel);
+    QDialog* estrofes = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d->isVisible() &&
+                w->metaObject()->className() == QByteArray("trovaleza::EstrofesPorPaginaDialog"))
+                estrofes = d;
+        return estrofes != nullptr;
+    }));
+    shot(estrofes, "15_estrofes_dialog");
+    for (auto* button : estrofes->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Confirmar"))
+            button->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->isPapiroMode(); }, 10000));
+    bool kept = false;
+    for (const auto& pagina : *loaded()->cordel->paginas)
+        kept = kept || pagina->texto.contains(QStringLiteral("Cantoria"));
+    EXPECT_TRUE(kept);
+    QTest::qWait(300);
+    shot(&view, "16_after_papiro");
 }
 
 } // namespace
