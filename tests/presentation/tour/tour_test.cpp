@@ -182,6 +182,9 @@ TEST_F(Tour, FromTheWelcomeToTheCoverPreview) {
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                             : "none");
     shot(&view, "08_settings");
+    home()->onTabTapped(4);
+    QTest::qWait(200);
+    shot(&view, "08b_about");
     home()->onTabTapped(HomeScreen::kEditorTab);
     QTest::qWait(200);
     EXPECT_TRUE(loaded()->cordel->paginas->at(0)->texto.endsWith(QStringLiteral("Cantoria")));
