@@ -132,16 +132,41 @@ TEST(PrintingPlugin, PrintsOneJobOnAQueueOfThePrivateServerWithTheExactBytes) {
     EXPECT_EQ(jobAttribute(1, "job-name"), QStringLiteral("Document"));
 }
 
-TEST(PrintingPlugin, AJobTheServerRefusesIsAnError) {
+namespace {
+
+// The message and the detail of the error `job` threw; empty when it finished.
+std::pair<QString, QString> failureOf(QCoro::Task<> job) {
+    try {
+        test::awaitTask(std::move(job), 30000);
+    } catch (const Error& e) {
+        return {e.message(), e.detail()};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(PrintingPlugin, AJobTheServerRefusesIsAPortugueseErrorWithCupsTextOnlyInTheDetail) {
     test::PrivateCupsd cupsd;
     ASSERT_TRUE(cupsd.error().isEmpty()) << cupsd.error().toStdString();
     CupsPrintingPlugin printing(nullptr);
     auto produce = []() -> QCoro::Task<QByteArray> { co_return a4Pdf(1); };
-    EXPECT_THROW(
-        test::awaitTask(printing.printPdf(QStringLiteral("nenhuma"), QStringLiteral("Document"),
-                                          PrintPageFormat::a4(), produce),
-                        30000),
-        Error);
+    auto print = [&](const char* printer) {
+        return printing.printPdf(QString::fromLatin1(printer), QStringLiteral("Document"),
+                                 PrintPageFormat::a4(), produce);
+    };
+    const auto [missing, missingDetail] = failureOf(print("nenhuma"));
+    EXPECT_EQ(missing.toStdString(), "A impressora nenhuma recusou o trabalho.")
+        << missingDetail.toStdString();
+    EXPECT_FALSE(missingDetail.isEmpty());
+
+    bool ok = false;
+    cupsd.run(QStringLiteral("cupsreject"), {QStringLiteral("trovaleza-test")}, &ok);
+    ASSERT_TRUE(ok);
+    const auto [refused, refusedDetail] = failureOf(print("trovaleza-test"));
+    EXPECT_EQ(refused.toStdString(), "A impressora trovaleza-test não está aceitando trabalhos.");
+    EXPECT_TRUE(refusedDetail.contains(QStringLiteral("accepting"))) << refusedDetail.toStdString();
+
     auto empty = []() -> QCoro::Task<QByteArray> { co_return QByteArray(); };
     EXPECT_THROW(test::awaitTask(printing.printPdf(QStringLiteral("trovaleza-test"),
                                                    QStringLiteral("Document"),

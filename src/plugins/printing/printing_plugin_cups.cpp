@@ -33,6 +33,53 @@ QString cupsError() {
     return QString::fromUtf8(cupsLastErrorString());
 }
 
+// The Portuguese sentence for what the print server answered about `printer`; `otherwise` for
+// answers without one of their own.
+QString refusalText(ipp_status_t status, const QString& printer, const QString& otherwise) {
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return QStringLiteral("A impressora %1 não está aceitando trabalhos.").arg(printer);
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+        return QStringLiteral("A impressora %1 não foi encontrada.").arg(printer);
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral("Sem permissão para imprimir na impressora %1.").arg(printer);
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TEMPORARY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+        return QStringLiteral("A impressora %1 está ocupada; tente de novo em instantes.")
+            .arg(printer);
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral("A impressora %1 não aceita documentos PDF.").arg(printer);
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        return QStringLiteral("O documento é grande demais para a impressora %1.").arg(printer);
+    case IPP_STATUS_ERROR_DEVICE:
+        return QStringLiteral("A impressora %1 está com defeito ou desligada.").arg(printer);
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+    case IPP_STATUS_ERROR_CUPS_PKI:
+        return QStringLiteral("O servidor de impressão não está respondendo.");
+    default:
+        return otherwise;
+    }
+}
+
+// The print server's last failure as an error: a Portuguese sentence, CUPS's own text (and its
+// status code) kept for the log line.
+QString cupsDetail() {
+    return QStringLiteral("%1 (IPP 0x%2)")
+        .arg(cupsError())
+        .arg(int(cupsLastError()), 4, 16, QLatin1Char('0'));
+}
+
+Error cupsFailure(const QString& printer, const QString& otherwise) {
+    return Error(refusalText(cupsLastError(), printer, otherwise), cupsDetail());
+}
+
 // Closes a connection to the print server when it goes out of scope.
 struct Connection {
     http_t* http = nullptr;
@@ -111,6 +158,7 @@ template <class T> struct Outcome {
     T value{};
     bool failed = false;
     QString error;
+    QString detail;
 };
 
 template <class F> auto runGuarded(F step) {
@@ -126,6 +174,7 @@ template <class F> auto runGuarded(F step) {
         } catch (const Error& e) {
             out.failed = true;
             out.error = e.message();
+            out.detail = e.detail();
         } catch (const std::exception& e) {
             out.failed = true;
             out.error = QString::fromUtf8(e.what());
@@ -136,7 +185,7 @@ template <class F> auto runGuarded(F step) {
 
 template <class T> T valueOf(Outcome<T> outcome) {
     if (outcome.failed)
-        throw Error(outcome.error);
+        throw Error(outcome.error, outcome.detail);
     return std::move(outcome.value);
 }
 
@@ -150,8 +199,8 @@ QList<PrinterInfo> CupsPrintingPlugin::listPrintersNow() {
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
         cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-        throw Error(QStringLiteral("Não foi possível consultar o servidor de impressão: %1")
-                        .arg(cupsError()));
+        throw Error(QStringLiteral("Não foi possível consultar o servidor de impressão."),
+                    cupsDetail());
     QList<PrinterInfo> printers;
     for (int i = 0; i < count; ++i) {
         // Instances (saved option sets of a printer) are not printers of their own.
@@ -171,8 +220,8 @@ void CupsPrintingPlugin::printPdfNow(const QString& printer, const QString& jobN
     connection.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                    30000, nullptr);
     if (!connection.http)
-        throw Error(QStringLiteral("Não foi possível conectar ao servidor de impressão: %1")
-                        .arg(cupsError()));
+        throw cupsFailure(printer,
+                          QStringLiteral("Não foi possível conectar ao servidor de impressão."));
 
     cups_option_t* options = nullptr;
     int optionCount = 0;
@@ -183,24 +232,28 @@ void CupsPrintingPlugin::printPdfNow(const QString& printer, const QString& jobN
         cupsCreateJob(connection.http, name.constData(), title.constData(), optionCount, options);
     cupsFreeOptions(optionCount, options);
     if (job == 0)
-        throw Error(
-            QStringLiteral("A impressora %1 recusou o trabalho: %2").arg(printer, cupsError()));
+        throw cupsFailure(printer,
+                          QStringLiteral("A impressora %1 recusou o trabalho.").arg(printer));
 
     if (cupsStartDocument(connection.http, name.constData(), job, title.constData(),
                           CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
-        throw Error(QStringLiteral("Não foi possível enviar o documento: %1").arg(cupsError()));
+        throw cupsFailure(
+            printer, QStringLiteral("Não foi possível enviar o documento para a impressora %1.")
+                         .arg(printer));
     constexpr qsizetype kChunk = 64 * 1024;
     for (qsizetype offset = 0; offset < pdf.size(); offset += kChunk) {
         const size_t length = size_t(std::min(kChunk, pdf.size() - offset));
         if (cupsWriteRequestData(connection.http, pdf.constData() + offset, length) !=
             HTTP_STATUS_CONTINUE) {
             cupsFinishDocument(connection.http, name.constData());
-            throw Error(QStringLiteral("Não foi possível enviar o documento: %1").arg(cupsError()));
+            throw cupsFailure(printer, QStringLiteral("Não foi possível enviar o documento para a "
+                                                      "impressora %1.")
+                                           .arg(printer));
         }
     }
     if (cupsFinishDocument(connection.http, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
-        throw Error(QStringLiteral("A impressora %1 não aceitou o documento: %2")
-                        .arg(printer, cupsError()));
+        throw cupsFailure(printer,
+                          QStringLiteral("A impressora %1 não aceitou o documento.").arg(printer));
 }
 
 QCoro::Task<QList<PrinterInfo>> CupsPrintingPlugin::listPrinters() {

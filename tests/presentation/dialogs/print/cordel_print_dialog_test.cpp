@@ -1,6 +1,7 @@
 #include "presentation/dialogs/print/cordel_print_dialog.h"
 
 #include "core/errors/errors.h"
+#include "core/log/log.h"
 #include "plugins/printing/printing_plugin_cups.h"
 #include "presentation/pages/library/package_fixtures.h"
 #include "presentation/pages/library/screen_test_support.h"
@@ -327,11 +328,15 @@ TEST_F(PrintDialogCupsTest, ARefusedJobShowsTheRedTextAndKeepsTheDialog) {
     ASSERT_TRUE(ok);
     open(cordel(4), TipoEnum::conteudo, printing);
     ASSERT_TRUE(waitListed());
+    log::Capture log;
     sendButton()->click();
     ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isSending(); }, 60000));
     ASSERT_TRUE(dialog && dialog->isVisible());
-    EXPECT_TRUE(snackText(window).startsWith(QStringLiteral("Falha ao enviar para impressora: ")))
-        << snackText(window).toStdString();
+    // Portuguese for the poet; the print server's own English only in the log line.
+    EXPECT_EQ(snackText(window), QStringLiteral("Falha ao enviar para impressora: A impressora "
+                                                "trovaleza-test não está aceitando trabalhos."));
+    EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("accepting")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(snackIsError(window));
     EXPECT_TRUE(sendButton()->isEnabled());
     EXPECT_EQ(sendButton()->text(), QStringLiteral("Enviar para Impressão"));

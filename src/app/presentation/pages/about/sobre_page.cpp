@@ -42,6 +42,8 @@ MarkdownBrowser::MarkdownBrowser(std::shared_ptr<const AssetBundle> assets, QWid
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByMouse);
+    // Keeps the text off the scroll bar.
+    setViewportMargins(0, 0, 12, 0);
 }
 
 QVariant MarkdownBrowser::loadResource(int type, const QUrl& name) {
