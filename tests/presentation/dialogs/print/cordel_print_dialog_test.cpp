@@ -341,4 +341,5 @@ TEST_F(PrintDialogCupsTest, ARefusedJobShowsTheRedTextAndKeepsTheDialog) {
     EXPECT_TRUE(sendButton()->isEnabled());
     EXPECT_EQ(sendButton()->text(), QStringLiteral("Enviar para Impressão"));
     EXPECT_TRUE(queuedJobs().isEmpty());
+    saveScreenshot(&window, QStringLiteral("print_dialog_refused"));
 }
