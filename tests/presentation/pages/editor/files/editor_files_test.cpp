@@ -189,18 +189,21 @@ TEST_F(EditorFilesTest, FailedAndDroppedSavesShowTheirTextsAndNoSuccess) {
     EXPECT_TRUE(snackText(page.get()).startsWith(QStringLiteral("Erro ao salvar o projeto: ")))
         << snackText(page.get()).toStdString();
 
-    // A save that starts while a long one runs is dropped: a big picture keeps the first busy.
-    QByteArray ruido(48 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < ruido.size(); ++i)
-        ruido[i] = char((i * 2654435761u) >> 13);
-    ASSERT_TRUE(writeFile(dir(QStringLiteral("grande.png")), ruido));
-    CordelModel comImagem = cordelComPaginas(1, {}, dir(QStringLiteral("a.crd")));
-    comImagem.capa = comImagem.capa->copyWith({.imagemUrl = dir(QStringLiteral("grande.png"))});
-    editor().carregado(comImagem);
+    // A save that arrives while another runs is dropped. The other save is queued just ahead of
+    // the screen's own (the observer runs before an event is queued), so the screen's request
+    // always finds a save running, however fast the machine is.
+    CordelModel outro = cordelComPaginas(1, {}, dir(QStringLiteral("a.crd")));
+    editor().carregado(outro);
     settle();
     SnackBar::hideCurrent(page.get());
-    editor().add(AbrirSalvarCrd{.arquivo = dir(QStringLiteral("a.crd")),
-                                .cordel = editor().stateAs<EditorCarregado>()->cordel});
+    bool injetado = false;
+    editor().setEventObserver([&](std::type_index type, const EditorCordelBloc::EventPtr&) {
+        if (type != std::type_index(typeid(AbrirSalvarCrd)) || injetado)
+            return;
+        injetado = true;
+        editor().add(AbrirSalvarCrd{.arquivo = dir(QStringLiteral("a.crd")),
+                                    .cordel = editor().stateAs<EditorCarregado>()->cordel});
+    });
     run(page->salvarCrd());
     ASSERT_TRUE(waitUntil([&] { return !snackText(page.get()).isEmpty(); }));
     EXPECT_EQ(snackText(page.get()),
