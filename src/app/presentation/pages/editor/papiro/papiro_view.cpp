@@ -1,5 +1,7 @@
 #include "presentation/pages/editor/papiro/papiro_view.h"
 
+#include "data/services/font_catalog.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTextBlock>
@@ -50,7 +52,8 @@ void PapiroView::setTexto(const QString& texto) {
 }
 
 void PapiroView::setFonte(const QString& family, double pointSize) {
-    QFont f(family);
+    // The booklet's family names are ours; the catalogue knows the face loaded for each.
+    QFont f(FontCatalog::qtFamily(family));
     f.setPointSizeF(pointSize > 0 ? pointSize : 18.0);
     m_editor->setFont(f);
     applyLineHeight();
