@@ -469,6 +469,27 @@ void EditorCordelPage::cancelAutosave() {
         part->cancelAutosave();
 }
 
+QCoro::Task<std::optional<EditorFilesPart::ExportacaoComCapas>>
+EditorFilesPart::salvarECapturarCapas(CordelPtr mostrado, QString produto) {
+    QPointer<EditorCordelPage> page(&m_page);
+    auto salvando = salvarAntesDeExportar(std::move(mostrado));
+    CordelPtr usado = co_await std::move(salvando);
+    if (!page)
+        co_return std::nullopt;
+    auto captura = capturarCapasParaExportacao();
+    Capas capas = co_await std::move(captura);
+    if (!page)
+        co_return std::nullopt;
+    if (!capas.capa || !capas.contraCapa) {
+        SnackBar::showError(
+            &m_page,
+            QStringLiteral("Falha ao renderizar imagens da capa/contracapa para o ") + produto);
+        co_return std::nullopt;
+    }
+    co_return ExportacaoComCapas{std::move(usado), std::move(*capas.capa),
+                                 std::move(*capas.contraCapa)};
+}
+
 QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
     EditorFilesPart& part = EditorFilesPart::of(*this);
@@ -499,42 +520,24 @@ QCoro::Task<> EditorCordelPage::gerarPdfMiolo(CordelPtr cordel) {
 QCoro::Task<> EditorCordelPage::exportarEbookPdf(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
     EditorFilesPart& part = EditorFilesPart::of(*this);
-    auto salvando = part.salvarAntesDeExportar(cordel);
-    CordelPtr usado = co_await std::move(salvando);
-    if (!self)
+    auto preparando = part.salvarECapturarCapas(std::move(cordel), QStringLiteral("PDF"));
+    std::optional<EditorFilesPart::ExportacaoComCapas> pronto = co_await std::move(preparando);
+    if (!self || !pronto)
         co_return;
-    auto captura = part.capturarCapasParaExportacao();
-    EditorFilesPart::Capas capas = co_await std::move(captura);
-    if (!self)
-        co_return;
-    if (!capas.capa || !capas.contraCapa) {
-        SnackBar::showError(
-            this, QStringLiteral("Falha ao renderizar imagens da capa/contracapa para o PDF"));
-        co_return;
-    }
-    part.abrirPreview(usado, TipoEnum::ebook, capas.capa, capas.contraCapa);
+    part.abrirPreview(pronto->cordel, TipoEnum::ebook, pronto->capa, pronto->contraCapa);
 }
 
 QCoro::Task<> EditorCordelPage::exportarEbookEpub(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
     EditorFilesPart& part = EditorFilesPart::of(*this);
-    auto salvando = part.salvarAntesDeExportar(cordel);
-    CordelPtr usado = co_await std::move(salvando);
-    if (!self)
+    auto preparando = part.salvarECapturarCapas(std::move(cordel), QStringLiteral("EPUB"));
+    std::optional<EditorFilesPart::ExportacaoComCapas> pronto = co_await std::move(preparando);
+    if (!self || !pronto)
         co_return;
-    auto captura = part.capturarCapasParaExportacao();
-    EditorFilesPart::Capas capas = co_await std::move(captura);
-    if (!self)
-        co_return;
-    if (!capas.capa || !capas.contraCapa) {
-        SnackBar::showError(
-            this, QStringLiteral("Falha ao renderizar imagens da capa/contracapa para o EPUB"));
-        co_return;
-    }
     QString caminho;
     try {
-        CordelEpubService servico(*usado);
-        auto exportando = servico.exportEpub(*capas.capa, *capas.contraCapa);
+        CordelEpubService servico(*pronto->cordel);
+        auto exportando = servico.exportEpub(pronto->capa, pronto->contraCapa);
         caminho = co_await std::move(exportando);
     } catch (const std::exception& e) {
         if (self)

@@ -80,6 +80,15 @@ private:
     };
     QCoro::Task<Capas> capturarCapasParaExportacao();
     QCoro::Task<CordelPtr> salvarAntesDeExportar(CordelPtr mostrado);
+    // The save an e-book export runs first, then both covers captured; nothing (after a red
+    // snack bar naming `produto` when a cover could not be drawn) when the export cannot go on.
+    struct ExportacaoComCapas {
+        CordelPtr cordel;
+        QByteArray capa;
+        QByteArray contraCapa;
+    };
+    QCoro::Task<std::optional<ExportacaoComCapas>> salvarECapturarCapas(CordelPtr mostrado,
+                                                                        QString produto);
     void abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optional<QByteArray> capa,
                       std::optional<QByteArray> contraCapa);
 
