@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/cordel_context_menu.h"
 #include "presentation/widgets/page_views/page_view.h"
+#include "presentation/widgets/page_views/pagina_widget.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -18,6 +19,15 @@
 
 using namespace trovaleza;
 using namespace Qt::StringLiterals;
+
+namespace trovaleza {
+// What the carousel's diff did, read by the tests.
+class VisualizadorPaginadoTestAccess {
+public:
+    static int viewUpdates(const VisualizadorPaginado& c) { return c.m_viewUpdates; }
+    static int cardStyles(const VisualizadorPaginado& c) { return c.m_cardStyles; }
+};
+} // namespace trovaleza
 
 namespace {
 
@@ -291,4 +301,100 @@ TEST_F(VisualizadorPaginadoTest, DragPansAboveScaleOneAndTurnsAPageAtOne) {
     drag(QPoint(520, 10), QPoint(20, 10));
     ASSERT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
     EXPECT_EQ(reported, QList<int>{2});
+}
+
+namespace {
+// Every card a user could see: the built places in the strip.
+QList<QWidget*> placesInStrip(VisualizadorPaginado* carousel) {
+    QWidget* strip = carousel->findChild<QWidget*>(u"VisualizadorPaginadoStrip"_s);
+    return strip ? strip->findChildren<QWidget*>(u"PaginaItem"_s, Qt::FindDirectChildrenOnly)
+                 : QList<QWidget*>{};
+}
+} // namespace
+
+TEST_F(VisualizadorPaginadoTest, RebuildingLeavesNoCardOfTheOldBookletBehind) {
+    // The empty booklet first, then the real one in another session, as a booklet given on the
+    // command line opens; then a page more in the same session.
+    const auto real = [](int paginas) {
+        CordelModel c = *booklet(paginas);
+        c.capa = c.capa->copyWith({.titulo = u"A Chegada do Livro Certo"_s});
+        return std::make_shared<const CordelModel>(c);
+    };
+    for (const auto& [paginas, session] : {std::pair{real(6), u"s2"_s}, std::pair{real(7), u"s2"_s}}) {
+        in.cordel = paginas;
+        in.sessionKey = session;
+        carousel->setInputs(in);
+        QApplication::processEvents();
+        carousel->jumpToPage(3);
+        QApplication::processEvents();
+        const QList<QWidget*> places = placesInStrip(carousel);
+        int built = 0;
+        for (int i = 0; i < carousel->count(); ++i)
+            built += carousel->isBuilt(i) ? 1 : 0;
+        EXPECT_EQ(places.size(), built);
+        for (QWidget* place : places) {
+            for (auto* view : place->findChildren<pageviews::PageView*>()) {
+                if (pageviews::PageTextField* title = view->field(u"capa_titulo"_s)) {
+                    EXPECT_NE(title->text(), u"Novo Cordel"_s);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(VisualizadorPaginadoTest, OnlyCardsNearTheScreenHoldPageViews) {
+    in.cordel = booklet(40);
+    carousel->setInputs(in);
+    carousel->jumpToPage(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(carousel->isBuilt(0) && carousel->isBuilt(1));
+    EXPECT_FALSE(carousel->isBuilt(5));
+    EXPECT_FALSE(carousel->isBuilt(41));
+
+    // Far away on the next turn: the old ones go, the new place and its neighbours come.
+    carousel->jumpToPage(20);
+    QApplication::processEvents();
+    EXPECT_TRUE(carousel->isBuilt(19) && carousel->isBuilt(20) && carousel->isBuilt(21));
+    EXPECT_FALSE(carousel->isBuilt(0));
+    EXPECT_FALSE(carousel->isBuilt(1));
+    EXPECT_LE(placesInStrip(carousel).size(), 7);
+
+    // A card asked for (a capture) is built on the spot, with the right page.
+    auto* view = qobject_cast<pageviews::PaginaWidget*>(carousel->pageView(35));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->inputs().pagina->numeroPagina, 35);
+    EXPECT_FALSE(carousel->capture(35, 1.0).isNull());
+}
+
+TEST_F(VisualizadorPaginadoTest, NewInputsUpdateOnlyTheCardsWhoseInputsChanged) {
+    carousel->jumpToPage(1);
+    QApplication::processEvents();
+    QList<QGraphicsView*> views;
+    for (int i = 0; i < 5; ++i)
+        views << carousel->pageView(i);
+    const int updates = VisualizadorPaginadoTestAccess::viewUpdates(*carousel);
+    const int styles = VisualizadorPaginadoTestAccess::cardStyles(*carousel);
+
+    // The same booklet again: nothing. The second page changed: its card only.
+    carousel->setInputs(in);
+    EXPECT_EQ(VisualizadorPaginadoTestAccess::viewUpdates(*carousel), updates);
+    PaginaList paginas = *in.cordel->paginas;
+    paginas[1] = paginas[1]->copyWith({.texto = u"novo"_s});
+    CordelModel changed = *in.cordel;
+    changed.paginas = std::make_shared<const PaginaList>(paginas);
+    in.cordel = std::make_shared<const CordelModel>(changed);
+    carousel->setInputs(in);
+    EXPECT_EQ(VisualizadorPaginadoTestAccess::viewUpdates(*carousel), updates + 1);
+    EXPECT_EQ(VisualizadorPaginadoTestAccess::cardStyles(*carousel), styles);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(carousel->pageView(i), views.at(i)) << i;
+
+    // A card-level input reaches every built card; the colour restyles them once.
+    in.modoEdicao = false;
+    in.exportBackground = true;
+    carousel->setInputs(in);
+    EXPECT_GT(VisualizadorPaginadoTestAccess::cardStyles(*carousel), styles);
+    const int restyled = VisualizadorPaginadoTestAccess::cardStyles(*carousel);
+    carousel->setInputs(in);
+    EXPECT_EQ(VisualizadorPaginadoTestAccess::cardStyles(*carousel), restyled);
 }

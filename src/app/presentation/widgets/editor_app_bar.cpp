@@ -148,7 +148,13 @@ EditorAppBar::EditorAppBar(SettingsBloc& settings, Actions actions, QWidget* par
     connect(m_metadados, &QToolButton::clicked, this, [this] { run(m_actions.onMetadata); });
     connect(m_ajustes, &QToolButton::clicked, this, [this] { run(m_actions.onToggleAdjustments); });
 
-    m_settings.listen(this, [this](const auto&, const auto&) { relayout(); });
+    // Only the "modo_papiro" switch of the settings shows here.
+    m_settings.listen(this, [this](const SettingsBloc::StatePtr& before,
+                                   const SettingsBloc::StatePtr& now) {
+        if (!before || before->settings.featureFlags.value(kPapiroFlag) !=
+                           now->settings.featureFlags.value(kPapiroFlag))
+            relayout();
+    });
     applyColours();
     relayout();
 }
@@ -216,16 +222,22 @@ void EditorAppBar::setTitle(const QString& title) {
 }
 
 void EditorAppBar::setPapiroMode(bool on) {
+    if (on == m_papiroMode)
+        return;
     m_papiroMode = on;
     relayout();
 }
 
 void EditorAppBar::setCanUndo(bool on) {
+    if (on == m_canUndo)
+        return;
     m_canUndo = on;
     m_desfazer->setEnabled(on);
 }
 
 void EditorAppBar::setCanRedo(bool on) {
+    if (on == m_canRedo)
+        return;
     m_canRedo = on;
     m_refazer->setEnabled(on);
 }

@@ -1,6 +1,7 @@
 #include "presentation/widgets/visualizador_paginado.h"
 
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "presentation/widgets/editor_app_bar_icons.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +26,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace trovaleza {
@@ -41,19 +44,89 @@ QString cardStyle(const QColor& color) {
 
 } // namespace
 
+// What a card's page view was last given; a card whose inputs compare equal is left alone.
+// Records are compared by pointer: a changed page is a new object.
+struct VisualizadorPaginado::CardInputs {
+    QString kind;
+    const void* record = nullptr; // the cover, the inner page or the back cover
+    const void* extra = nullptr;  // the cover, for the back cover's and flexible views' margin
+    std::optional<QString> baseDir;
+    QString fonte;
+    double marginLeft = 0;
+    double marginTop = 0;
+    bool modoEdicao = true;
+    bool positionMode = false;
+    bool featureImageEditing = true;
+    QRgb color = 0;
+    bool operator==(const CardInputs&) const = default;
+};
+
 struct VisualizadorPaginado::Item {
-    QWidget* box = nullptr;        // one carousel place, the size of the carousel
+    QWidget* box = nullptr;        // one carousel place, the size of the carousel; null: not built
     QScrollArea* scroll = nullptr; // holds the card when it does not fit the height
     QWidget* scrollContent = nullptr;
     QFrame* card = nullptr;
     QGraphicsView* view = nullptr; // null on the add card
     bool addCard = false;
+    std::optional<CardInputs> shown;
+    std::optional<QRgb> styled; // the colour of the card's style sheet
+
+    ~Item() { clear(); }
+    // The card, its view and the view's scene items go; the pointers are cleared first, as the
+    // widgets send events (to the carousel's filter) while they are deleted.
+    void clear() {
+        QWidget* gone = std::exchange(box, nullptr);
+        scroll = nullptr;
+        scrollContent = nullptr;
+        card = nullptr;
+        view = nullptr;
+        shown.reset();
+        styled.reset();
+        delete gone;
+    }
+};
+
+// The strip of places: it paints an empty card wherever a place holds no built card yet.
+class VisualizadorPaginado::Strip : public QWidget {
+public:
+    explicit Strip(VisualizadorPaginado* owner) : QWidget(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const VisualizadorPaginado& o = *m_owner;
+        if (o.m_items.isEmpty())
+            return;
+        const bool horizontal = o.m_in.axis == Qt::Horizontal;
+        const QSize place = o.size();
+        const int step = horizontal ? place.width() : place.height();
+        if (step <= 0)
+            return;
+        const QRect dirty = event->rect();
+        const int from = std::max(0, (horizontal ? dirty.left() : dirty.top()) / step);
+        const int to = std::min<int>(int(o.m_items.size()) - 1,
+                                     (horizontal ? dirty.right() : dirty.bottom()) / step);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(62, 39, 35, 40));
+        const QRect card = o.cardRect();
+        for (int i = from; i <= to; ++i) {
+            const Item* item = o.m_items.at(i);
+            if (item->box)
+                continue;
+            p.setBrush(item->addCard ? kPaperColor : o.cardColor());
+            const QPoint origin = horizontal ? QPoint(i * step, 0) : QPoint(0, i * step);
+            p.drawRoundedRect(QRectF(card.translated(origin)).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+    }
+
+private:
+    VisualizadorPaginado* m_owner;
 };
 
 VisualizadorPaginado::VisualizadorPaginado(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("VisualizadorPaginado"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_strip = new QWidget(this);
+    m_strip = new Strip(this);
     m_strip->setObjectName(QStringLiteral("VisualizadorPaginadoStrip"));
     m_strip->setAttribute(Qt::WA_TranslucentBackground);
     m_animation = new QVariantAnimation(this);
@@ -61,15 +134,16 @@ VisualizadorPaginado::VisualizadorPaginado(QWidget* parent) : QWidget(parent) {
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_offset = v.toDouble();
         placeStrip();
+        updateWindow();
     });
     connect(m_animation, &QVariantAnimation::finished, this,
             [this] { settle(m_animation->endValue().toInt()); });
     try {
         m_background.loadFromData(
             AssetBundle::current()->readBytes(QStringLiteral("assets/images/fundo.png")));
-    } catch (const std::exception& e) {
+    } catch (...) {
         log::warning(QStringLiteral("Erro ao carregar o fundo do editor"),
-                     QString::fromLocal8Bit(e.what()));
+                     errorText(std::current_exception()));
     }
     rebuild();
 }
@@ -94,20 +168,30 @@ void VisualizadorPaginado::setInputs(Inputs inputs) {
     if (!inputs.cordel)
         inputs.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
     const bool newSession = inputs.sessionKey != m_in.sessionKey;
+    const bool placesMoved = inputs.fitToHeight != m_in.fitToHeight ||
+                             inputs.larguraMaxPercentualTela != m_in.larguraMaxPercentualTela ||
+                             inputs.axis != m_in.axis;
+    const bool colorChanged =
+        inputs.modoEdicao != m_in.modoEdicao || inputs.exportBackground != m_in.exportBackground;
     m_in = std::move(inputs);
     if (newSession) {
         // Another booklet session: the cards start over on the cover.
         m_builtCount = -1;
         m_animation->stop();
+        m_offset = 0;
         rebuild();
         jumpToPage(0);
         return;
     }
-    if (count() != m_builtCount)
+    if (count() != m_builtCount) {
         rebuild();
-    else
+    } else {
+        if (placesMoved)
+            layoutItems();
         refreshItems();
-    layoutItems(); // fit, card width or axis may have changed
+        if (colorChanged)
+            m_strip->update(); // the empty cards' colour
+    }
     if (m_current >= count()) {
         // The current item is gone: settle on the last one.
         m_animation->stop();
@@ -116,39 +200,87 @@ void VisualizadorPaginado::setInputs(Inputs inputs) {
 }
 
 void VisualizadorPaginado::rebuild() {
+    // Every old card goes, with its view and the items of its scene.
     qDeleteAll(m_items);
     m_items.clear();
     m_builtCount = count();
     m_builtSession = m_in.sessionKey;
     for (int i = 0; i < m_builtCount; ++i) {
         auto* item = new Item;
-        item->box = new QWidget(m_strip);
-        item->box->setObjectName(QStringLiteral("PaginaItem"));
-        item->scroll = new QScrollArea(item->box);
-        item->scroll->setFrameShape(QFrame::NoFrame);
-        item->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        item->scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        item->scroll->viewport()->setAutoFillBackground(false);
-        item->scrollContent = new QWidget;
-        item->scrollContent->setAttribute(Qt::WA_TranslucentBackground);
-        item->scroll->setWidget(item->scrollContent);
-        item->card = new QFrame(item->box);
-        item->card->setObjectName(QStringLiteral("PaginaCard"));
-        item->card->setAttribute(Qt::WA_StyledBackground);
-        item->card->installEventFilter(this);
         item->addCard = i == pageCount();
         m_items.append(item);
-        buildContent(i);
-        item->box->show();
     }
-    refreshItems();
     layoutItems();
+    m_strip->update();
+}
+
+void VisualizadorPaginado::setCallbacks(Callbacks callbacks) {
+    m_callbacks = std::move(callbacks);
+    for (int i = 0; i < m_items.size(); ++i)
+        release(i);
+    updateWindow();
+}
+
+bool VisualizadorPaginado::isBuilt(int index) const {
+    return index >= 0 && index < m_items.size() && m_items.at(index)->box;
+}
+
+VisualizadorPaginado::Item* VisualizadorPaginado::materialize(int index) {
+    Item* item = m_items.at(index);
+    if (item->box)
+        return item;
+    item->box = new QWidget(m_strip);
+    item->box->setObjectName(QStringLiteral("PaginaItem"));
+    item->box->setAttribute(Qt::WA_TranslucentBackground);
+    item->card = new QFrame(item->box);
+    item->card->setObjectName(QStringLiteral("PaginaCard"));
+    item->card->setAttribute(Qt::WA_StyledBackground);
+    item->card->installEventFilter(this);
+    buildContent(index);
+    layoutItem(index);
+    refreshItem(index);
+    item->box->show();
+    m_strip->update(item->box->geometry());
+    return item;
+}
+
+void VisualizadorPaginado::release(int index) {
+    Item* item = m_items.at(index);
+    if (!item->box)
+        return;
+    if (m_dragIndex == index)
+        m_dragging = false;
+    const QRect place = item->box->geometry();
+    if (item->box->isAncestorOf(QApplication::focusWidget())) {
+        // The focus leaves with the card: never delete a widget that may be handling a key.
+        item->box->hide();
+        item->box->deleteLater();
+        item->box = nullptr;
+    }
+    item->clear();
+    m_strip->update(place);
+}
+
+void VisualizadorPaginado::updateWindow() {
+    const int n = static_cast<int>(m_items.size());
+    if (n == 0)
+        return;
+    // The places on screen now (two while the strip moves) and one on each side.
+    const int lo = std::max(0, int(std::floor(m_offset)) - 1);
+    const int hi = std::min(n - 1, int(std::ceil(m_offset)) + 1);
+    for (int i = lo; i <= hi; ++i)
+        materialize(i);
+    // Far cards go; a margin keeps a card that is turned back and forth.
+    for (int i = 0; i < n; ++i)
+        if ((i < lo - 2 || i > hi + 2) && m_items.at(i)->box)
+            release(i);
 }
 
 void VisualizadorPaginado::buildContent(int index) {
     Item* item = m_items.at(index);
     if (item->addCard) {
         item->card->setStyleSheet(cardStyle(kPaperColor));
+        item->styled = kPaperColor.rgb();
         auto* layout = new QVBoxLayout(item->card);
         layout->addStretch(1);
         auto* plus = new QPushButton(QStringLiteral("+"), item->card);
@@ -185,22 +317,66 @@ void VisualizadorPaginado::buildContent(int index) {
     item->view->viewport()->installEventFilter(this);
 }
 
-void VisualizadorPaginado::refreshItems() {
-    for (int i = 0; i < m_items.size(); ++i) {
-        Item* item = m_items.at(i);
-        if (item->addCard)
-            continue;
-        item->card->setStyleSheet(cardStyle(cardColor()));
-        if (item->view && item->view->property("contentKind").toString() != contentKind(i)) {
-            // The page's layout kind changed: another view shows it.
-            delete item->view;
-            item->view = nullptr;
-            buildContent(i);
-            item->view->setGeometry(QRect(QPoint(0, 0), item->card->size()));
-            item->view->show();
-        }
-        updatePageView(i, item->view);
+VisualizadorPaginado::CardInputs VisualizadorPaginado::cardInputs(int index) const {
+    const CordelModel& c = *m_in.cordel;
+    CardInputs in;
+    in.kind = contentKind(index);
+    in.baseDir = c.baseDir;
+    in.modoEdicao = m_in.modoEdicao;
+    in.positionMode = m_in.positionMode;
+    in.featureImageEditing = m_in.featureImageEditing;
+    in.color = cardColor().rgb();
+    const int n = static_cast<int>(c.paginas->size());
+    if (index == 0) {
+        in.record = c.capa.get();
+        in.fonte = c.fonteCapa;
+    } else if (index == n + 1) {
+        in.record = c.contraCapa.get();
+        in.extra = c.capa.get();
+        in.fonte = c.fonteContraCapa;
+    } else if (index >= 1 && index <= n) {
+        in.record = c.paginas->at(index - 1).get();
+        in.fonte = c.fonteMiolo;
+        in.marginLeft = c.pageMarginLeftPercent;
+        in.marginTop = c.pageMarginTopPercent;
     }
+    if (in.kind.endsWith(QLatin1String("_flexivel")))
+        in.extra = c.capa.get();
+    return in;
+}
+
+void VisualizadorPaginado::refreshItems() {
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i)->box)
+            refreshItem(i);
+}
+
+void VisualizadorPaginado::refreshItem(int index) {
+    Item* item = m_items.at(index);
+    if (item->addCard)
+        return;
+    const QColor color = cardColor();
+    if (item->styled != color.rgb()) {
+        item->card->setStyleSheet(cardStyle(color));
+        item->styled = color.rgb();
+        ++m_cardStyles;
+    }
+    CardInputs in = cardInputs(index);
+    if (item->view && item->view->property("contentKind").toString() != in.kind) {
+        // The page's layout kind changed: another view shows it.
+        delete item->view;
+        item->view = nullptr;
+        buildContent(index);
+        item->view->setGeometry(QRect(QPoint(0, 0), item->card->size()));
+        applyZoom(index);
+        item->view->show();
+        item->shown.reset();
+    }
+    if (item->shown == in)
+        return;
+    item->shown = std::move(in);
+    ++m_viewUpdates;
+    updatePageView(index, item->view);
 }
 
 QSizeF VisualizadorPaginado::cardSize() const {
@@ -216,36 +392,74 @@ QSizeF VisualizadorPaginado::cardSize() const {
     return {w, h};
 }
 
+bool VisualizadorPaginado::cardScrolls() const {
+    const QSizeF cs = cardSize();
+    return !m_in.fitToHeight && qRound(cs.height()) + 2 * kCardPadding > height();
+}
+
+QRect VisualizadorPaginado::cardRect() const {
+    const QSizeF cs = cardSize();
+    const QSize card(qRound(cs.width()), qRound(cs.height()));
+    const int x = (width() - card.width()) / 2;
+    if (!cardScrolls())
+        return QRect(QPoint(x, (height() - card.height()) / 2), card);
+    return QRect(QPoint(x, kCardPadding), card);
+}
+
 void VisualizadorPaginado::layoutItems() {
     const QSize size = this->size();
     const bool horizontal = m_in.axis == Qt::Horizontal;
-    const QSizeF cs = cardSize();
-    const QSize card(qRound(cs.width()), qRound(cs.height()));
     const int n = static_cast<int>(m_items.size());
     m_strip->resize(horizontal ? size.width() * n : size.width(),
                     horizontal ? size.height() : size.height() * n);
-    for (int i = 0; i < n; ++i) {
-        Item* item = m_items.at(i);
-        item->box->setGeometry(horizontal ? QRect(QPoint(i * size.width(), 0), size)
-                                          : QRect(QPoint(0, i * size.height()), size));
-        const int x = (size.width() - card.width()) / 2;
-        if (m_in.fitToHeight || card.height() + 2 * kCardPadding <= size.height()) {
-            item->scroll->hide();
-            item->card->setParent(item->box);
-            item->card->setGeometry(QRect(QPoint(x, (size.height() - card.height()) / 2), card));
-        } else {
-            item->scroll->setGeometry(QRect(QPoint(0, 0), size));
-            item->scrollContent->resize(size.width(), card.height() + 2 * kCardPadding);
-            item->card->setParent(item->scrollContent);
-            item->card->setGeometry(QRect(QPoint(x, kCardPadding), card));
-            item->scroll->show();
-        }
-        item->card->show();
-        if (item->view)
-            item->view->setGeometry(QRect(QPoint(0, 0), card));
-        applyZoom(i);
-    }
+    for (int i = 0; i < n; ++i)
+        if (m_items.at(i)->box)
+            layoutItem(i);
     placeStrip();
+    updateWindow();
+    m_strip->update();
+}
+
+void VisualizadorPaginado::layoutItem(int index) {
+    const QSize size = this->size();
+    const bool horizontal = m_in.axis == Qt::Horizontal;
+    Item* item = m_items.at(index);
+    item->box->setGeometry(horizontal ? QRect(QPoint(index * size.width(), 0), size)
+                                      : QRect(QPoint(0, index * size.height()), size));
+    const QRect card = cardRect();
+    if (!cardScrolls()) {
+        if (item->scroll)
+            item->scroll->hide();
+        if (item->card->parentWidget() != item->box) {
+            item->card->setParent(item->box);
+            item->card->show();
+        }
+    } else {
+        if (!item->scroll) {
+            // Only a card taller than the carousel needs a scroll area.
+            item->scroll = new QScrollArea(item->box);
+            item->scroll->setFrameShape(QFrame::NoFrame);
+            item->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            item->scroll->setStyleSheet(
+                QStringLiteral("QScrollArea { background: transparent; }"));
+            item->scroll->viewport()->setAutoFillBackground(false);
+            item->scrollContent = new QWidget;
+            item->scrollContent->setAttribute(Qt::WA_TranslucentBackground);
+            item->scroll->setWidget(item->scrollContent);
+        }
+        item->scroll->setGeometry(QRect(QPoint(0, 0), size));
+        item->scrollContent->resize(size.width(), card.height() + 2 * kCardPadding);
+        if (item->card->parentWidget() != item->scrollContent) {
+            item->card->setParent(item->scrollContent);
+            item->card->show();
+        }
+        item->scroll->show();
+    }
+    item->card->setGeometry(card);
+    item->card->show();
+    if (item->view)
+        item->view->setGeometry(QRect(QPoint(0, 0), card.size()));
+    applyZoom(index);
 }
 
 void VisualizadorPaginado::placeStrip() {
@@ -255,6 +469,8 @@ void VisualizadorPaginado::placeStrip() {
 }
 
 void VisualizadorPaginado::setZoom(const QTransform& zoom) {
+    if (zoom == m_zoom)
+        return;
     m_zoom = zoom;
     for (int i = 0; i < m_items.size(); ++i)
         applyZoom(i);
@@ -262,7 +478,7 @@ void VisualizadorPaginado::setZoom(const QTransform& zoom) {
 
 void VisualizadorPaginado::applyZoom(int index) {
     Item* item = m_items.at(index);
-    if (!item->view)
+    if (!item->box || !item->view)
         return;
     const QSizeF cs = item->card->size();
     const double fit = cs.width() / kPageWidth;
@@ -276,7 +492,8 @@ void VisualizadorPaginado::applyZoom(int index) {
 }
 
 QTransform VisualizadorPaginado::clampedPan(QTransform t, int index) const {
-    const QSizeF cs = m_items.at(index)->card->size();
+    const Item* item = m_items.at(index);
+    const QSizeF cs = item->card ? QSizeF(item->card->size()) : cardSize();
     const double k = std::max(1.0, std::max(std::abs(t.m11()), std::abs(t.m22())));
     const double dx = std::clamp(t.dx(), -(k - 1) * cs.width(), 0.0);
     const double dy = std::clamp(t.dy(), -(k - 1) * cs.height(), 0.0);
@@ -333,6 +550,7 @@ bool VisualizadorPaginado::isAnimating() const {
 void VisualizadorPaginado::settle(int index) {
     m_offset = index;
     placeStrip();
+    updateWindow();
     if (index == m_current)
         return;
     m_current = index;
@@ -360,11 +578,15 @@ void VisualizadorPaginado::wheelEvent(QWheelEvent* event) {
 }
 
 QWidget* VisualizadorPaginado::card(int index) const {
-    return index >= 0 && index < m_items.size() ? m_items.at(index)->card : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    return const_cast<VisualizadorPaginado*>(this)->materialize(index)->card;
 }
 
 QGraphicsView* VisualizadorPaginado::pageView(int index) const {
-    return index >= 0 && index < m_items.size() ? m_items.at(index)->view : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    return const_cast<VisualizadorPaginado*>(this)->materialize(index)->view;
 }
 
 QWidget* VisualizadorPaginado::captureBoundary(bool capa) const {
@@ -421,10 +643,11 @@ void VisualizadorPaginado::showLockMenu(int globalIndex, const QPoint& screenPos
 
 bool VisualizadorPaginado::eventFilter(QObject* watched, QEvent* event) {
     int index = -1;
-    for (int i = 0; i < m_items.size(); ++i)
-        if (watched == m_items.at(i)->card ||
-            (m_items.at(i)->view && watched == m_items.at(i)->view->viewport()))
+    for (int i = 0; i < m_items.size() && index < 0; ++i) {
+        const Item* it = m_items.at(i);
+        if (it->box && (watched == it->card || (it->view && watched == it->view->viewport())))
             index = i;
+    }
     if (index < 0)
         return QWidget::eventFilter(watched, event);
     Item* item = m_items.at(index);

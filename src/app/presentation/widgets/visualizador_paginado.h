@@ -26,6 +26,11 @@ namespace trovaleza {
 // view at the card's fit scale times one zoom and pan transform shared by all cards (1..4). The
 // carousel keeps the page index like a page controller: jumpToPage / animateToPage move it, and
 // onPageChanged reports the page it settled on. A right click on a card opens the lock menu.
+//
+// Only the card on screen and its neighbours hold page views; the others are drawn as empty
+// cards of the same size by the strip, get their views as they come near the screen and give
+// them up again once far away, so a long booklet costs what is on screen. A new state updates
+// only the cards whose page or card-level inputs changed.
 class VisualizadorPaginado : public QWidget {
     Q_OBJECT
 public:
@@ -77,7 +82,8 @@ public:
     explicit VisualizadorPaginado(QWidget* parent = nullptr);
     ~VisualizadorPaginado() override;
 
-    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // The page views get the edit callbacks themselves: cards built before are built anew.
+    void setCallbacks(Callbacks callbacks);
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return m_in; }
     // The shared zoom and pan (card pixels); its scale is kept within 1..4 by the editor.
@@ -91,10 +97,13 @@ public:
     void animateToPage(int index, int ms = 300);
     bool isAnimating() const;
 
-    // The card of an index (a frame in the card colour holding the page view), or null.
+    // The card of an index (a frame in the card colour holding the page view), or null; asking
+    // for a card away from the screen builds it.
     QWidget* card(int index) const;
-    // The page view of an index, or null (the add card has none).
+    // The page view of an index, or null (the add card has none); built as card() is.
     QGraphicsView* pageView(int index) const;
+    // Whether the card of an index holds its page view now (without building it).
+    bool isBuilt(int index) const;
     // The cover's or back cover's capture boundary: its card, background included.
     QWidget* captureBoundary(bool capa) const;
     // The page of `index` drawn `scale` pixels per page unit over the card colour.
@@ -116,12 +125,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class VisualizadorPaginadoTestAccess;
     struct Item;
+    struct CardInputs;
+    class Strip;
 
     void rebuild();
     void refreshItems();
+    // Builds the card of an index (box, card frame and page view) and shows its page.
+    Item* materialize(int index);
+    void release(int index);
+    // Builds the cards near the screen and releases the far ones.
+    void updateWindow();
+    void refreshItem(int index);
+    CardInputs cardInputs(int index) const;
     void buildContent(int index);
     void layoutItems();
+    void layoutItem(int index);
+    // Where a card stands inside its place (the box), in box pixels.
+    QRect cardRect() const;
+    bool cardScrolls() const;
     void placeStrip();
     QSizeF cardSize() const;
     void applyZoom(int index);
@@ -143,8 +166,8 @@ private:
     Inputs m_in;
     Callbacks m_callbacks;
     QTransform m_zoom;
-    QWidget* m_strip = nullptr;
-    QList<Item*> m_items;
+    Strip* m_strip = nullptr;
+    QList<Item*> m_items; // one per index; only the ones near the screen are built
     int m_current = 0;
     double m_offset = 0; // strip offset along the axis, in items
     QVariantAnimation* m_animation = nullptr;
@@ -152,6 +175,9 @@ private:
     QString m_builtSession;
     QImage m_background;
     QPointer<QMenu> m_lockMenu;
+    // What the diff saved, for tests: page views updated and card styles set.
+    int m_viewUpdates = 0;
+    int m_cardStyles = 0;
     // Drag state.
     bool m_dragging = false;
     QPoint m_dragStart;

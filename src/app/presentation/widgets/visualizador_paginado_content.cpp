@@ -51,14 +51,9 @@ QGraphicsView* VisualizadorPaginado::makePageView(int index, QWidget* parent) {
             if (m_callbacks.onFieldSelected)
                 m_callbacks.onFieldSelected(QStringLiteral("pagina_") + word, inner);
         };
-        cb.sendTitulo = [this](AtualizarTituloPagina e) {
-            if (m_callbacks.sendTitulo)
-                m_callbacks.sendTitulo(std::move(e));
-        };
-        cb.sendTexto = [this](AtualizarTextoPagina e) {
-            if (m_callbacks.sendTexto)
-                m_callbacks.sendTexto(std::move(e));
-        };
+        // The edits go straight to the editor's store, with no layer of the carousel between.
+        cb.sendTitulo = m_callbacks.sendTitulo;
+        cb.sendTexto = m_callbacks.sendTexto;
         pagina->setCallbacks(std::move(cb));
         view = pagina;
     } else if (kind == QLatin1String("capa")) {

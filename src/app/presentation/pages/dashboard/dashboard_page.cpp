@@ -294,8 +294,9 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     col->addWidget(footer, 0, Qt::AlignHCenter);
 
     SettingsBloc& settings = m_context.stores.settingsBloc();
-    settings.listen(this, [this](const auto&, const auto& now) {
-        if (now)
+    settings.listen(this, [this](const auto& before, const auto& now) {
+        if (now && (!before || before->settings != now->settings ||
+                    before->isLoading != now->isLoading))
             render(*now);
     });
     render(*settings.state());

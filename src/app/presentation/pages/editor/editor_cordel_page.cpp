@@ -3,6 +3,7 @@
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "logic/bloc/tts_bloc.h"
+#include "presentation/pages/editor/editor_cordel_page_files.h"
 #include "presentation/pages/editor/editor_page_parts.h"
 #include "presentation/store_provider.h"
 #include "presentation/widgets/editor_app_bar.h"
@@ -71,16 +72,19 @@ EditorCordelPage::EditorCordelPage(const ShellContext& context, Seams seams, QWi
     setObjectName(QStringLiteral("EditorCordelPage"));
 
     // 1. The carousel's first key.
-    m_sessionKey = QString::number(m_context.now().toMSecsSinceEpoch());
+    m_screen.sessionKey = QString::number(m_context.now().toMSecsSinceEpoch());
     // 2. The remembered panel, once the settings are loaded.
     if (!settings().state()->isLoading) {
-        m_panelMemoryApplied = true;
+        m_screen.panelMemoryApplied = true;
         applyPanelMemory(currentSettings());
     }
     // 3. The booklet open now.
     if (CordelPtr c = cordelOf(editor().state()))
-        m_lastProjectPath = c->path;
+        m_screen.lastProjectPath = c->path;
 
+    m_files = new EditorFilesPart(*this, m_context);
+    connect(m_files, &EditorFilesPart::autosaveRestartWanted, this,
+            [this] { restartAutosaveSeam(); });
     build();
 
     settings().listen(
@@ -93,20 +97,22 @@ EditorCordelPage::EditorCordelPage(const ShellContext& context, Seams seams, QWi
             onEditorChanged(now);
         // Every state without a booklet shows a fresh empty one (its texts are typed in place).
         if (!cordelOf(now))
-            m_vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
+            m_screen.vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
+        else if (!shownChanged(before, now))
+            return;
         render();
     });
     qApp->installEventFilter(this);
 
     // 5. After the first frame.
     QTimer::singleShot(0, this, [this] {
-        if (!m_panelMemoryApplied) {
-            m_panelMemoryApplied = true;
+        if (!m_screen.panelMemoryApplied) {
+            m_screen.panelMemoryApplied = true;
             applyPanelMemory(currentSettings());
         }
         render();
         // The canvas takes the focus when it is shown, for the Delete key.
-        if (m_active && !m_isPapiroMode)
+        if (m_screen.active && !m_screen.isPapiroMode)
             m_canvas->setFocus(Qt::OtherFocusReason);
         if (currentSettings().featurePapiroByDefault)
             if (CordelPtr c = cordelOf(editor().state()))
@@ -145,7 +151,7 @@ bool EditorCordelPage::isWorkstationLayout() const {
 CordelPtr EditorCordelPage::cordel() const {
     if (CordelPtr c = cordelOf(editor().state()))
         return c;
-    return m_vazio;
+    return m_screen.vazio;
 }
 
 bool EditorCordelPage::canUndo() const {
@@ -159,24 +165,24 @@ bool EditorCordelPage::canRedo() const {
 }
 
 int EditorCordelPage::indiceInterno() const {
-    return StyleRouting::indiceInterno(*cordel(), m_currentPage, m_selectedPageIndex);
+    return StyleRouting::indiceInterno(*cordel(), m_screen.currentPage, m_screen.selectedPageIndex);
 }
 
 bool EditorCordelPage::paginaAtualBloqueada() const {
     const CordelPtr c = cordel();
     const int n = static_cast<int>(c->paginas->size());
-    if (m_currentPage == 0)
+    if (m_screen.currentPage == 0)
         return c->capa->isBloqueada();
-    if (m_currentPage >= 1 && m_currentPage <= n)
-        return c->paginas->at(m_currentPage - 1)->isBloqueada();
-    if (m_currentPage == n + 1)
+    if (m_screen.currentPage >= 1 && m_screen.currentPage <= n)
+        return c->paginas->at(m_screen.currentPage - 1)->isBloqueada();
+    if (m_screen.currentPage == n + 1)
         return c->contraCapa->isBloqueada();
     return false; // the add card
 }
 
 StyleRouting EditorCordelPage::styleRouting() const {
-    return StyleRouting(*cordel(), m_currentPage, m_selectedFieldKey, m_selectedPageIndex,
-                        m_papiroFontSize);
+    return StyleRouting(*cordel(), m_screen.currentPage, m_screen.selectedFieldKey, m_screen.selectedPageIndex,
+                        m_screen.papiroFontSize);
 }
 
 // ---- building ----
@@ -195,7 +201,7 @@ void EditorCordelPage::build() {
     a.onEbookPdf = [this] { exportarEbookPdf(cordel()); };
     a.onEpub = [this] { exportarEbookEpub(cordel()); };
     a.onTogglePapiro = [this] {
-        if (m_isPapiroMode)
+        if (m_screen.isPapiroMode)
             retornarModoConvencional(cordel());
         else
             entrarModoPapiro(cordel());
@@ -268,8 +274,16 @@ void EditorCordelPage::build() {
     m_zoomControls->onReset = [this] { resetZoom(); };
     m_canvas->setOverlay(m_zoomControls);
 
+    m_thumbsTimer = new QTimer(this);
+    m_thumbsTimer->setSingleShot(true);
+    m_thumbsTimer->setInterval(250);
+    connect(m_thumbsTimer, &QTimer::timeout, this, [this] {
+        if (m_thumbnails)
+            updateThumbnailStrip(m_thumbnails);
+    });
+
     m_divider = new editor_page::PanelDivider(m_mainRow);
-    m_divider->onDragStarted = [this] { m_dragStartWidth = m_adjustmentsPanelWidth; };
+    m_divider->onDragStarted = [this] { m_screen.dragStartWidth = m_screen.adjustmentsPanelWidth; };
     m_divider->onDragged = [this](double dx) { onPanelDragged(dx); };
     m_divider->onDragEnded = [this] { onPanelDragEnded(); };
 
@@ -278,12 +292,13 @@ void EditorCordelPage::build() {
 
 void EditorCordelPage::arrangeLayout() {
     const QString mode = isWorkstationLayout() ? kWorkstation : kClassic;
-    if (mode == m_builtLayout)
+    if (mode == m_screen.builtLayout)
         return;
-    m_builtLayout = mode;
+    m_screen.builtLayout = mode;
     const bool workstation = mode == kWorkstation;
 
     // The parts that depend on the layout are made anew.
+    m_screen.thumbsShown.reset();
     delete m_thumbnails;
     delete m_sidePanel;
     delete m_bottomTools;
@@ -333,32 +348,35 @@ void EditorCordelPage::render() {
     arrangeLayout();
     const CordelPtr c = cordel();
     const SettingsModel& s = currentSettings();
-    const bool workstation = m_builtLayout == kWorkstation;
+    const bool workstation = m_screen.builtLayout == kWorkstation;
 
+    // Each part is given new inputs only when they changed.
     m_appBar->setTitle(c->capa->titulo);
     m_appBar->setCanUndo(canUndo());
     m_appBar->setCanRedo(canRedo());
-    m_appBar->setPapiroMode(m_isPapiroMode);
+    m_appBar->setPapiroMode(m_screen.isPapiroMode);
 
     const bool loading = editor().stateAs<EditorCarregando>() != nullptr;
-    m_progress->setVisible(loading || m_isCapturing);
+    const bool progress = loading || m_screen.isCapturing;
+    if (progress != m_progress->isVisibleTo(this))
+        m_progress->setVisible(progress);
 
     VisualizadorPaginado::Inputs in;
     in.cordel = c;
-    in.modoEdicao = !m_isCapturing;
-    in.exportBackground = m_exportBackground;
+    in.modoEdicao = !m_screen.isCapturing;
+    in.exportBackground = m_screen.exportBackground;
     in.fitToHeight = s.fitToHeight;
     in.larguraMaxPercentualTela = s.larguraMaxPercentualTela;
-    in.positionMode = m_activeMenu == QStringLiteral("posicao");
+    in.positionMode = m_screen.activeMenu == QStringLiteral("posicao");
     in.axis = workstation ? Qt::Vertical : Qt::Horizontal;
     in.enablePageScroll = s.enableCanvasPageScroll;
     in.lockToolsEnabled = s.featureBloqueioEdicao;
     in.featureImageEditing = s.featureImageEditing;
-    in.sessionKey = m_sessionKey;
+    in.sessionKey = m_screen.sessionKey;
     m_carousel->setInputs(in);
-    m_carousel->setZoom(m_zoom);
+    m_carousel->setZoom(m_screen.zoom);
 
-    if (m_isPapiroMode) {
+    if (m_screen.isPapiroMode) {
         if (!m_papiroView)
             m_papiroView = buildPapiroView(m_canvas);
         if (m_papiroView) {
@@ -368,25 +386,54 @@ void EditorCordelPage::render() {
         m_zoomControls->hide();
     } else {
         m_canvas->setContent(m_carousel);
-        m_zoomControls->show();
-        m_zoomControls->raise();
+        if (m_zoomControls->isHidden()) {
+            m_zoomControls->show();
+            m_zoomControls->raise();
+        }
     }
 
-    if (m_thumbnails) {
-        m_thumbnails->setVisible(!m_isPapiroMode);
-        updateThumbnailStrip(m_thumbnails);
-    }
+    renderThumbnails(c);
     if (workstation) {
-        m_divider->setVisible(m_adjustmentsPanelOpen);
+        m_divider->setVisible(m_screen.adjustmentsPanelOpen);
         if (m_sidePanel) {
-            m_sidePanel->setVisible(m_adjustmentsPanelOpen);
-            m_sidePanel->setFixedWidth(qRound(m_adjustmentsPanelWidth));
+            m_sidePanel->setVisible(m_screen.adjustmentsPanelOpen);
+            m_sidePanel->setFixedWidth(qRound(m_screen.adjustmentsPanelWidth));
             updateToolsWidget(m_sidePanel);
         }
     } else if (m_bottomTools) {
-        m_bottomTools->setVisible(m_adjustmentsPanelOpen);
+        m_bottomTools->setVisible(m_screen.adjustmentsPanelOpen);
         updateToolsWidget(m_bottomTools);
     }
+}
+
+void EditorCordelPage::renderThumbnails(const CordelPtr& c) {
+    if (!m_thumbnails)
+        return;
+    m_thumbnails->setVisible(!m_screen.isPapiroMode);
+    const ScreenState::Thumbs shown{.paginas = c->paginas.get(),
+                            .count = int(c->paginas->size()),
+                            .page = m_screen.currentPage,
+                            .capaLocked = c->capa->isBloqueada(),
+                            .contraCapaLocked = c->contraCapa->isBloqueada(),
+                            .exclusaoRapida = currentSettings().featureFlags.value(
+                                QStringLiteral("exclusao_rapida_thumbs"))};
+    if (m_screen.thumbsShown == shown)
+        return;
+    const bool sameShape = m_screen.thumbsShown && m_screen.thumbsShown->count == shown.count &&
+                           m_screen.thumbsShown->page == shown.page &&
+                           m_screen.thumbsShown->capaLocked == shown.capaLocked &&
+                           m_screen.thumbsShown->contraCapaLocked == shown.contraCapaLocked &&
+                           m_screen.thumbsShown->exclusaoRapida == shown.exclusaoRapida;
+    m_screen.thumbsShown = shown;
+    if (!sameShape) {
+        m_thumbsTimer->stop();
+        updateThumbnailStrip(m_thumbnails);
+        return;
+    }
+    // Only pages changed (typing): the strip follows once the keys pause, at most once in
+    // 250 ms, never on the typing path.
+    if (!m_thumbsTimer->isActive())
+        m_thumbsTimer->start();
 }
 
 // ---- listeners ----
@@ -394,19 +441,30 @@ void EditorCordelPage::render() {
 void EditorCordelPage::applyPanelMemory(const SettingsModel& s) {
     if (!s.rememberAdjustmentsPanelState)
         return;
-    m_adjustmentsPanelOpen = s.adjustmentsPanelOpen;
-    m_adjustmentsPanelWidth = clampWidth(s.adjustmentsPanelWidth);
+    m_screen.adjustmentsPanelOpen = s.adjustmentsPanelOpen;
+    m_screen.adjustmentsPanelWidth = clampWidth(s.adjustmentsPanelWidth);
+}
+
+bool EditorCordelPage::shownChanged(const EditorCordelBloc::StatePtr& before,
+                                    const EditorCordelBloc::StatePtr& now) {
+    if (!before || typeid(*before) != typeid(*now) || cordelOf(before) != cordelOf(now))
+        return true;
+    const auto* a = dynamic_cast<const EditorCarregado*>(before.get());
+    const auto* b = dynamic_cast<const EditorCarregado*>(now.get());
+    return !a || !b || a->canUndo != b->canUndo || a->canRedo != b->canRedo;
 }
 
 void EditorCordelPage::onSettingsChanged(const SettingsBloc::StatePtr& before,
                                          const SettingsBloc::StatePtr& now) {
+    if (before && before->settings == now->settings && before->isLoading == now->isLoading)
+        return;
     const bool relevant =
         before->isLoading != now->isLoading ||
         before->settings.autosaveEnabled != now->settings.autosaveEnabled ||
         before->settings.autosaveIntervalSeconds != now->settings.autosaveIntervalSeconds;
     if (relevant) {
-        if (!m_panelMemoryApplied && !now->isLoading) {
-            m_panelMemoryApplied = true;
+        if (!m_screen.panelMemoryApplied && !now->isLoading) {
+            m_screen.panelMemoryApplied = true;
             applyPanelMemory(now->settings);
         }
         restartAutosaveSeam();
@@ -421,7 +479,7 @@ bool EditorCordelPage::editorListenWhen(const EditorCordelBloc::StatePtr& before
     if (!a || !b)
         return true;
     if (b->paginas->size() > a->paginas->size())
-        m_jumpToNewPagePending = true;
+        m_screen.jumpToNewPagePending = true;
     return a->path != b->path || a->capa->templateId != b->capa->templateId ||
            a->contraCapa->templateId != b->contraCapa->templateId ||
            a->paginas->size() != b->paginas->size();
@@ -430,12 +488,12 @@ bool EditorCordelPage::editorListenWhen(const EditorCordelBloc::StatePtr& before
 void EditorCordelPage::onEditorChanged(const EditorCordelBloc::StatePtr& now) {
     resetZoom();
     if (CordelPtr c = cordelOf(now)) {
-        if (m_jumpToNewPagePending) {
-            m_jumpToNewPagePending = false;
+        if (m_screen.jumpToNewPagePending) {
+            m_screen.jumpToNewPagePending = false;
             const int n = static_cast<int>(c->paginas->size());
             QTimer::singleShot(0, this, [this, n] {
                 // The carousel is hidden in papiro mode: no page to go to.
-                if (!m_isPapiroMode)
+                if (!m_screen.isPapiroMode)
                     navegarPara(n);
             });
         }
@@ -443,18 +501,18 @@ void EditorCordelPage::onEditorChanged(const EditorCordelBloc::StatePtr& now) {
             settings().add(AdicionarRecente{.path = *c->path});
         // A first save keeps the carousel; another package or a new booklet after a saved
         // one starts it over.
-        if (c->path != m_lastProjectPath && !(!m_lastProjectPath && c->path))
-            m_sessionKey =
+        if (c->path != m_screen.lastProjectPath && !(!m_screen.lastProjectPath && c->path))
+            m_screen.sessionKey =
                 c->path ? *c->path : QString::number(m_context.now().toMSecsSinceEpoch());
-        m_lastProjectPath = c->path;
+        m_screen.lastProjectPath = c->path;
     }
     restartAutosaveSeam();
 }
 
 void EditorCordelPage::setActive(bool active) {
-    if (active == m_active)
+    if (active == m_screen.active)
         return;
-    m_active = active;
+    m_screen.active = active;
     if (!active) {
         cancelAutosave();
         return;
@@ -476,7 +534,7 @@ void EditorCordelPage::restartAutosaveSeam() {
 void EditorCordelPage::aplicarZoom(double delta) {
     if (!isVisible())
         return;
-    const QTransform m = m_zoom;
+    const QTransform m = m_screen.zoom;
     const double s = scaleOf(m);
     const double t = std::clamp(s + delta, kZoomMin, kZoomMax);
     const QWidget* win = window();
@@ -496,7 +554,7 @@ void EditorCordelPage::setZoomTransform(const QTransform& transform) {
     // Back at (or below) scale 1 the page has nothing to pan: no leftover translation.
     if (scaleOf(t) <= 1.0 + kScaleEpsilon)
         t = QTransform();
-    m_zoom = t;
+    m_screen.zoom = t;
     if (m_carousel)
         m_carousel->setZoom(t);
 }
@@ -506,46 +564,46 @@ void EditorCordelPage::setZoomTransform(const QTransform& transform) {
 void EditorCordelPage::onPageChanged(int globalIndex) {
     tts().add(StopReading{});
     resetZoom();
-    m_currentPage = globalIndex;
-    m_selectedFieldKey.reset();
-    m_selectedPageIndex.reset();
+    m_screen.currentPage = globalIndex;
+    m_screen.selectedFieldKey.reset();
+    m_screen.selectedPageIndex.reset();
     render();
 }
 
 void EditorCordelPage::navegarPara(int globalIndex) {
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
-    m_selectedFieldKey.reset();
-    m_selectedPageIndex.reset();
+    m_screen.selectedFieldKey.reset();
+    m_screen.selectedPageIndex.reset();
     render();
     m_carousel->animateToPage(globalIndex, 300);
     m_canvas->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorCordelPage::onFieldSelected(const QString& key, int pageIndex) {
-    m_selectedFieldKey = key;
-    m_selectedPageIndex = pageIndex;
+    m_screen.selectedFieldKey = key;
+    m_screen.selectedPageIndex = pageIndex;
     render();
 }
 
 void EditorCordelPage::setActiveMenu(std::optional<QString> menu) {
-    m_activeMenu = std::move(menu);
+    m_screen.activeMenu = std::move(menu);
     render();
 }
 
 void EditorCordelPage::setCapturing(bool capturing, bool exportBackground) {
-    m_isCapturing = capturing;
-    m_exportBackground = exportBackground;
+    m_screen.isCapturing = capturing;
+    m_screen.exportBackground = exportBackground;
     render();
 }
 
 void EditorCordelPage::setPapiroMode(bool on) {
-    m_isPapiroMode = on;
+    m_screen.isPapiroMode = on;
     render();
 }
 
 void EditorCordelPage::setPapiroFontSize(double size) {
-    m_papiroFontSize = size;
+    m_screen.papiroFontSize = size;
     render();
 }
 
@@ -603,9 +661,9 @@ void EditorCordelPage::updateSettings(const std::function<void(SettingsModel&)>&
 }
 
 void EditorCordelPage::toggleAdjustmentsPanel() {
-    m_adjustmentsPanelOpen = !m_adjustmentsPanelOpen;
+    m_screen.adjustmentsPanelOpen = !m_screen.adjustmentsPanelOpen;
     if (currentSettings().rememberAdjustmentsPanelState) {
-        const bool open = m_adjustmentsPanelOpen;
+        const bool open = m_screen.adjustmentsPanelOpen;
         updateSettings([open](SettingsModel& s) { s.adjustmentsPanelOpen = open; });
     }
     render();
@@ -613,14 +671,14 @@ void EditorCordelPage::toggleAdjustmentsPanel() {
 
 void EditorCordelPage::onPanelDragged(double dx) {
     // Dragging to the left widens the panel.
-    m_adjustmentsPanelWidth = clampWidth(m_dragStartWidth - dx);
+    m_screen.adjustmentsPanelWidth = clampWidth(m_screen.dragStartWidth - dx);
     render();
 }
 
 void EditorCordelPage::onPanelDragEnded() {
     if (!currentSettings().rememberAdjustmentsPanelState)
         return;
-    const double width = m_adjustmentsPanelWidth;
+    const double width = m_screen.adjustmentsPanelWidth;
     updateSettings([width](SettingsModel& s) { s.adjustmentsPanelWidth = width; });
 }
 
@@ -762,21 +820,21 @@ bool EditorCordelPage::handleDelete(QObject* watched, QKeyEvent* event) {
         !isInsideCanvas(watched))
         return false;
     QWidget* focus = QApplication::focusWidget();
-    if (focus != m_canvas && (m_selectedFieldKey || isTextField(focus)))
+    if (focus != m_canvas && (m_screen.selectedFieldKey || isTextField(focus)))
         return false; // the field deletes a character
     const CordelPtr c = cordel();
     const int n = static_cast<int>(c->paginas->size());
-    if (m_currentPage < 1 || m_currentPage > n)
+    if (m_screen.currentPage < 1 || m_screen.currentPage > n)
         return false;
     if (m_seams.tentarExcluirPagina)
-        m_seams.tentarExcluirPagina(c, m_currentPage - 1);
+        m_seams.tentarExcluirPagina(c, m_screen.currentPage - 1);
     else
-        tentarExcluirPagina(c, m_currentPage - 1);
+        tentarExcluirPagina(c, m_screen.currentPage - 1);
     return true;
 }
 
 bool EditorCordelPage::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_active || !isVisible() || !watched->isWidgetType())
+    if (!m_screen.active || !isVisible() || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride:
@@ -795,7 +853,7 @@ bool EditorCordelPage::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (!wheel->modifiers().testFlag(Qt::ControlModifier) || !isInsideCanvas(watched) ||
-            m_isPapiroMode)
+            m_screen.isPapiroMode)
             break;
         // A wheel event goes up the parents while unaccepted: zoom only where it was aimed,
         // the deepest widget under the pointer.

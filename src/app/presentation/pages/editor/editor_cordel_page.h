@@ -18,12 +18,14 @@ class QGraphicsView;
 class QHBoxLayout;
 class QKeyEvent;
 class QProgressBar;
+class QTimer;
 class QVBoxLayout;
 
 namespace trovaleza {
 
 class EditorAppBar;
 class EditorCordelBloc;
+class EditorFilesPart;
 class SettingsBloc;
 struct SettingsModel;
 class TtsBloc;
@@ -73,21 +75,21 @@ public:
 
     // Whether the editor tab is the selected home tab (`isActive`).
     void setActive(bool active);
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_screen.active; }
 
     // ---- screen state, read by the editor's parts and tests ----
-    int currentPage() const { return m_currentPage; }
-    const std::optional<QString>& selectedFieldKey() const { return m_selectedFieldKey; }
-    const std::optional<int>& selectedPageIndex() const { return m_selectedPageIndex; }
-    bool isCapturing() const { return m_isCapturing; }
-    bool exportBackground() const { return m_exportBackground; }
-    bool isPapiroMode() const { return m_isPapiroMode; }
-    const QTransform& zoomTransform() const { return m_zoom; }
-    bool adjustmentsPanelOpen() const { return m_adjustmentsPanelOpen; }
-    double adjustmentsPanelWidth() const { return m_adjustmentsPanelWidth; }
-    const std::optional<QString>& activeMenu() const { return m_activeMenu; }
-    const QString& sessionKey() const { return m_sessionKey; }
-    double papiroFontSize() const { return m_papiroFontSize; }
+    int currentPage() const { return m_screen.currentPage; }
+    const std::optional<QString>& selectedFieldKey() const { return m_screen.selectedFieldKey; }
+    const std::optional<int>& selectedPageIndex() const { return m_screen.selectedPageIndex; }
+    bool isCapturing() const { return m_screen.isCapturing; }
+    bool exportBackground() const { return m_screen.exportBackground; }
+    bool isPapiroMode() const { return m_screen.isPapiroMode; }
+    const QTransform& zoomTransform() const { return m_screen.zoom; }
+    bool adjustmentsPanelOpen() const { return m_screen.adjustmentsPanelOpen; }
+    double adjustmentsPanelWidth() const { return m_screen.adjustmentsPanelWidth; }
+    const std::optional<QString>& activeMenu() const { return m_screen.activeMenu; }
+    const QString& sessionKey() const { return m_screen.sessionKey; }
+    double papiroFontSize() const { return m_screen.papiroFontSize; }
     bool isWorkstationLayout() const;
 
     // The booklet shown: the store's, or the empty booklet for any state but EditorCarregado.
@@ -102,6 +104,10 @@ public:
     StyleRouting styleRouting() const;
 
     EditorAppBar* appBar() const { return m_appBar; }
+    // The file commands, autosave, captures and exports (editor_cordel_page_files.cpp).
+    EditorFilesPart& files() const { return *m_files; }
+    // The papiro text view while it exists.
+    QWidget* papiroView() const { return m_papiroView; }
     VisualizadorPaginado* carousel() const { return m_carousel; }
     QWidget* canvas() const;
 
@@ -190,7 +196,6 @@ protected:
 
 private:
     friend class EditorCordelPageTestAccess;
-    friend class EditorFilesPart; // editor_cordel_page_files.cpp: the file commands' state
 
     EditorCordelBloc& editor() const;
     SettingsBloc& settings() const;
@@ -200,11 +205,15 @@ private:
     void build();
     void arrangeLayout();
     void render();
+    void renderThumbnails(const CordelPtr& c);
     void onSettingsChanged(const std::shared_ptr<const SettingsState>& before,
                            const std::shared_ptr<const SettingsState>& now);
     bool editorListenWhen(const std::shared_ptr<const EditorCordelState>& before,
                           const std::shared_ptr<const EditorCordelState>& now);
     void onEditorChanged(const std::shared_ptr<const EditorCordelState>& now);
+    // Whether the screen shows anything of `now` that differs from `before` (by pointer).
+    static bool shownChanged(const std::shared_ptr<const EditorCordelState>& before,
+                             const std::shared_ptr<const EditorCordelState>& now);
     void applyPanelMemory(const SettingsModel& settings);
     void onPageChanged(int globalIndex);
     void onPanelDragged(double dx);
@@ -221,27 +230,41 @@ private:
 
     ShellContext m_context;
     Seams m_seams;
-    bool m_active = false;
 
-    // Screen state.
-    int m_currentPage = 0;
-    std::optional<QString> m_selectedFieldKey;
-    std::optional<int> m_selectedPageIndex;
-    bool m_isCapturing = false;
-    bool m_exportBackground = false;
-    QTransform m_zoom;
-    bool m_jumpToNewPagePending = false;
-    bool m_isPapiroMode = false;
-    bool m_adjustmentsPanelOpen = false;
-    std::optional<QString> m_activeMenu;
-    double m_papiroFontSize = 18.0;
-    double m_adjustmentsPanelWidth = 320.0;
-    double m_dragStartWidth = 320.0;
-    bool m_panelMemoryApplied = false;
-    QString m_sessionKey;
-    std::optional<QString> m_lastProjectPath;
-    QString m_builtLayout; // "workstation" or "classic" once arranged
-    CordelPtr m_vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
+    // The screen state: everything the screen shows that is not in a store.
+    struct ScreenState {
+        bool active = false;
+        int currentPage = 0;
+        std::optional<QString> selectedFieldKey;
+        std::optional<int> selectedPageIndex;
+        bool isCapturing = false;
+        bool exportBackground = false;
+        QTransform zoom;
+        bool jumpToNewPagePending = false;
+        bool isPapiroMode = false;
+        bool adjustmentsPanelOpen = false;
+        std::optional<QString> activeMenu;
+        double papiroFontSize = 18.0;
+        double adjustmentsPanelWidth = 320.0;
+        double dragStartWidth = 320.0;
+        bool panelMemoryApplied = false;
+        QString sessionKey;
+        std::optional<QString> lastProjectPath;
+        QString builtLayout; // "workstation" or "classic" once arranged
+        CordelPtr vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
+        // What the thumbnail strip was last given; its redraw after typing waits for a pause.
+        struct Thumbs {
+            const void* paginas = nullptr;
+            int count = 0;
+            int page = 0;
+            bool capaLocked = false;
+            bool contraCapaLocked = false;
+            bool exclusaoRapida = false;
+            bool operator==(const Thumbs&) const = default;
+        };
+        std::optional<Thumbs> thumbsShown;
+    };
+    ScreenState m_screen;
 
     // Widgets.
     QVBoxLayout* m_root = nullptr;
@@ -257,6 +280,8 @@ private:
     QPointer<QWidget> m_bottomTools;
     QPointer<QWidget> m_thumbnails;
     QPointer<QWidget> m_papiroView;
+    QTimer* m_thumbsTimer = nullptr;
+    EditorFilesPart* m_files = nullptr;
 };
 
 } // namespace trovaleza

@@ -19,6 +19,7 @@
 #include "presentation/screen_stack.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
+#include "presentation/store_provider.h"
 #include "presentation/widgets/visualizador_paginado.h"
 
 #include <QBuffer>
@@ -82,32 +83,31 @@ CordelModel sincronizarMetadadosAntesDeSalvar(const CordelModel& cordel) {
 
 // ---- the part ----
 
-EditorFilesPart::EditorFilesPart(EditorCordelPage& page) : QObject(&page), m_page(page) {
+EditorFilesPart::EditorFilesPart(EditorCordelPage& page, const ShellContext& context)
+    : QObject(&page), m_page(page), m_context(context) {
     setObjectName(QStringLiteral("EditorFilesPart"));
 }
 
 EditorFilesPart& EditorFilesPart::of(EditorCordelPage& page) {
-    if (auto* part = page.findChild<EditorFilesPart*>(QString(), Qt::FindDirectChildrenOnly))
-        return *part;
-    return *new EditorFilesPart(page);
+    return page.files();
 }
 
 QString EditorFilesPart::papiroTexto() const {
-    auto* view = qobject_cast<PapiroView*>(m_page.m_papiroView.data());
+    auto* view = qobject_cast<PapiroView*>(m_page.papiroView());
     return view ? view->texto() : QString();
 }
 
 CordelPtr EditorFilesPart::aplicarPapiro(const CordelPtr& base, int estrofesPorPagina) {
     auto novo = std::make_shared<const CordelModel>(base->copyWith(
         {.paginas = papiro::aplicarTexto(*base->paginas, papiroTexto(), estrofesPorPagina)}));
-    m_page.editor().add(AtualizarCordelTotal{.cordel = novo});
+    m_context.stores.editorBloc().add(AtualizarCordelTotal{.cordel = novo});
     // The store takes the event after this step: the caller goes on with this booklet.
     return novo;
 }
 
 CordelPtr EditorFilesPart::prepararCordel() {
-    CordelPtr cordel = cordelCarregado(m_page.editor());
-    if (cordel && m_page.m_isPapiroMode)
+    CordelPtr cordel = cordelCarregado(m_context.stores.editorBloc());
+    if (cordel && m_page.isPapiroMode())
         cordel = aplicarPapiro(cordel, papiro::kEstrofesPorPaginaPadrao);
     return cordel;
 }
@@ -116,7 +116,7 @@ void EditorFilesPart::enviarSalvar(const QString& arquivo, CordelPtr cordel,
                                    std::optional<QByteArray> thumb, bool showFeedback,
                                    bool silencioso) {
     QPointer<EditorCordelPage> page(&m_page);
-    m_page.editor().add(AbrirSalvarCrd{
+    m_context.stores.editorBloc().add(AbrirSalvarCrd{
         .arquivo = arquivo,
         .cordel = std::move(cordel),
         .thumbnail = std::move(thumb),
@@ -155,7 +155,7 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvar(bool showFeedback) {
         co_return CordelPtr();
     auto copia = std::make_shared<const CordelModel>(sincronizarMetadadosAntesDeSalvar(*cordel));
     enviarSalvar(*cordel->path, copia, std::move(thumb), showFeedback, false);
-    m_page.restartAutosaveSeam();
+    emit autosaveRestartWanted();
     co_return copia;
 }
 
@@ -178,7 +178,7 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
         nome = QStringLiteral("meu_cordel");
     std::optional<QString> escolhido;
     try {
-        auto escolha = m_page.m_context.files.saveFile(
+        auto escolha = m_context.files.saveFile(
             &m_page, QStringLiteral("Salvar Projeto de Cordel Como..."),
             nome + QStringLiteral(".crd"), QStringLiteral("crd"));
         escolhido = co_await std::move(escolha);
@@ -195,16 +195,16 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
     CordelModel copia = sincronizarMetadadosAntesDeSalvar(*cordel);
     enviarSalvar(arquivo, std::make_shared<const CordelModel>(copia), std::move(thumb), false,
                  false);
-    m_page.restartAutosaveSeam();
+    emit autosaveRestartWanted();
     // What comes next (an export) writes beside the file just chosen.
     co_return std::make_shared<const CordelModel>(
         copia.copyWith({.path = arquivo, .isTemplate = false}));
 }
 
 void EditorFilesPart::salvarSilencioso() {
-    if (!m_page.m_active)
+    if (!m_page.isActive())
         return;
-    CordelPtr atual = cordelCarregado(m_page.editor());
+    CordelPtr atual = cordelCarregado(m_context.stores.editorBloc());
     if (!atual || !atual->path || atual->path->isEmpty())
         return;
     CordelPtr cordel = prepararCordel();
@@ -222,9 +222,9 @@ void EditorFilesPart::cancelAutosave() {
 
 void EditorFilesPart::restartAutosave() {
     cancelAutosave();
-    if (!m_page.m_active)
+    if (!m_page.isActive())
         return;
-    const SettingsModel& s = m_page.currentSettings();
+    const SettingsModel& s = m_context.stores.settingsBloc().state()->settings;
     if (!s.autosaveEnabled)
         return;
     const int segundos = s.autosaveIntervalSeconds >= 10 ? s.autosaveIntervalSeconds : 30;
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarThumbnail() {
         if (page)
             page->setCapturing(false, false);
     });
-    const int anterior = m_page.m_currentPage;
+    const int anterior = m_page.currentPage();
     if (anterior != 0) {
         m_page.carousel()->jumpToPage(0);
         auto espera = esperar(100ms);
@@ -327,7 +327,7 @@ QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao
         if (page)
             page->setCapturing(false, false);
     });
-    const int anterior = m_page.m_currentPage;
+    const int anterior = m_page.currentPage();
     m_page.setCapturing(true, true);
     // 4 pixels per page unit: 1191 × 1684, a whole A5 page at about 200 dpi.
     constexpr double kEscala = 4.0;
@@ -368,8 +368,8 @@ void EditorFilesPart::abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optiona
         m_seams.abrirPreviewPdf(std::move(cordel), tipo, std::move(capa), std::move(contraCapa));
         return;
     }
-    ScreenStack& screens = m_page.m_context.screens;
-    auto* preview = new CordelPdfPreviewPage(m_page.m_context, *cordel, tipo, std::move(capa),
+    ScreenStack& screens = m_context.screens;
+    auto* preview = new CordelPdfPreviewPage(m_context, *cordel, tipo, std::move(capa),
                                              std::move(contraCapa));
     QPointer<ScreenStack> stack(&screens);
     QObject::connect(preview, &CordelPdfPreviewPage::backRequested, preview, [stack, preview] {
@@ -382,7 +382,7 @@ void EditorFilesPart::abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optiona
 // ---- pictures ----
 
 std::optional<QString> EditorFilesPart::resolverImagem(const QString& caminho) const {
-    CordelPtr cordel = cordelCarregado(m_page.editor());
+    CordelPtr cordel = cordelCarregado(m_context.stores.editorBloc());
     if (!cordel || caminho.isEmpty())
         return std::nullopt;
     if (QFileInfo(caminho).isAbsolute())
@@ -409,14 +409,14 @@ QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QByteArray 
         co_return co_await std::move(estudio);
     }
     auto estudio =
-        ImageEditorPage::abrir(m_page.m_context.screens, std::move(bytes), std::move(title));
+        ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
     co_return co_await std::move(estudio);
 }
 
 QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
     QPointer<EditorCordelPage> page(&m_page);
     try {
-        auto escolha = m_page.m_context.files.openFile(&m_page, QStringLiteral("Selecionar imagem"),
+        auto escolha = m_context.files.openFile(&m_page, QStringLiteral("Selecionar imagem"),
                                                        kExtensoesImagem);
         std::optional<QString> arquivo = co_await std::move(escolha);
         co_return page ? arquivo : std::nullopt;
@@ -451,22 +451,22 @@ QCoro::Task<> EditorCordelPage::abrirCrd() {
 }
 
 QCoro::Task<> EditorCordelPage::salvarCrd() {
-    auto salvando = EditorFilesPart::of(*this).salvar(true);
+    auto salvando = m_files->salvar(true);
     co_await std::move(salvando);
 }
 
 QCoro::Task<> EditorCordelPage::salvarComoCrd() {
-    auto salvando = EditorFilesPart::of(*this).salvarComo(nullptr);
+    auto salvando = m_files->salvarComo(nullptr);
     co_await std::move(salvando);
 }
 
 void EditorCordelPage::restartAutosave() {
-    EditorFilesPart::of(*this).restartAutosave();
+    m_files->restartAutosave();
 }
 
 void EditorCordelPage::cancelAutosave() {
-    if (auto* part = findChild<EditorFilesPart*>(QString(), Qt::FindDirectChildrenOnly))
-        part->cancelAutosave();
+    if (m_files)
+        m_files->cancelAutosave();
 }
 
 QCoro::Task<std::optional<EditorFilesPart::ExportacaoComCapas>>
@@ -492,7 +492,7 @@ EditorFilesPart::salvarECapturarCapas(CordelPtr mostrado, QString produto) {
 
 QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     auto salvando = part.salvarAntesDeExportar(cordel);
     CordelPtr usado = co_await std::move(salvando);
     if (!self)
@@ -509,7 +509,7 @@ QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
 
 QCoro::Task<> EditorCordelPage::gerarPdfMiolo(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     auto salvando = part.salvarAntesDeExportar(cordel);
     CordelPtr usado = co_await std::move(salvando);
     if (!self)
@@ -519,7 +519,7 @@ QCoro::Task<> EditorCordelPage::gerarPdfMiolo(CordelPtr cordel) {
 
 QCoro::Task<> EditorCordelPage::exportarEbookPdf(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     auto preparando = part.salvarECapturarCapas(std::move(cordel), QStringLiteral("PDF"));
     std::optional<EditorFilesPart::ExportacaoComCapas> pronto = co_await std::move(preparando);
     if (!self || !pronto)
@@ -529,7 +529,7 @@ QCoro::Task<> EditorCordelPage::exportarEbookPdf(CordelPtr cordel) {
 
 QCoro::Task<> EditorCordelPage::exportarEbookEpub(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     auto preparando = part.salvarECapturarCapas(std::move(cordel), QStringLiteral("EPUB"));
     std::optional<EditorFilesPart::ExportacaoComCapas> pronto = co_await std::move(preparando);
     if (!self || !pronto)
@@ -566,14 +566,14 @@ QCoro::Task<> EditorCordelPage::retornarModoConvencional(CordelPtr cordel) {
     QPointer<EditorCordelPage> self(this);
     auto pergunta = EstrofesPorPaginaDialog::perguntar(this);
     const std::optional<int> k = co_await std::move(pergunta);
-    if (!self || !k || !m_isPapiroMode)
+    if (!self || !k || !m_screen.isPapiroMode)
         co_return;
     CordelPtr base = cordelCarregado(editor());
     if (!base)
         base = cordel;
     if (!base)
         co_return;
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     CordelPtr dividido = part.aplicarPapiro(base, *k);
     // Leave once the store holds the split booklet and its listeners ran, so that the new last
     // page they would jump to is never chosen: leaving ends on the cover.
@@ -587,8 +587,8 @@ QCoro::Task<> EditorCordelPage::retornarModoConvencional(CordelPtr cordel) {
     co_await std::move(turno);
     if (!self)
         co_return;
-    m_jumpToNewPagePending = false;
-    m_currentPage = 0;
+    m_screen.jumpToNewPagePending = false;
+    m_screen.currentPage = 0;
     setPapiroMode(false);
     if (m_carousel)
         m_carousel->jumpToPage(0);
@@ -600,7 +600,7 @@ QWidget* EditorCordelPage::buildPapiroView(QWidget* parent) {
     QPointer<PapiroView> guard(view);
     editor().listen(view, [this, guard](const EditorCordelBloc::StatePtr& before,
                                         const EditorCordelBloc::StatePtr& now) {
-        if (!guard || !m_isPapiroMode)
+        if (!guard || !m_screen.isPapiroMode)
             return;
         const bool antes = dynamic_cast<const EditorCarregado*>(before.get()) != nullptr;
         const auto* agora = dynamic_cast<const EditorCarregado*>(now.get());
@@ -612,25 +612,25 @@ QWidget* EditorCordelPage::buildPapiroView(QWidget* parent) {
 
 void EditorCordelPage::updatePapiroView(QWidget* view) {
     if (auto* papiroView = qobject_cast<PapiroView*>(view))
-        papiroView->setFonte(cordel()->fonteMiolo, m_papiroFontSize);
+        papiroView->setFonte(cordel()->fonteMiolo, m_screen.papiroFontSize);
 }
 
 // ---- pictures and metadata ----
 
 QCoro::Task<> EditorCordelPage::selecionarImagemCapa() {
-    auto escolha = EditorFilesPart::of(*this).escolherImagem();
+    auto escolha = m_files->escolherImagem();
     if (std::optional<QString> arquivo = co_await std::move(escolha))
         editor().add(AtualizarImagemCapa{.arquivo = *arquivo});
 }
 
 QCoro::Task<> EditorCordelPage::selecionarImagem(bool isLogo) {
-    auto escolha = EditorFilesPart::of(*this).escolherImagem();
+    auto escolha = m_files->escolherImagem();
     if (std::optional<QString> arquivo = co_await std::move(escolha))
         editor().add(AtualizarImagemContraCapa{.arquivo = *arquivo, .isLogo = isLogo});
 }
 
 QCoro::Task<> EditorCordelPage::selecionarImagemPagina(int indiceInterno) {
-    auto escolha = EditorFilesPart::of(*this).escolherImagem();
+    auto escolha = m_files->escolherImagem();
     if (std::optional<QString> arquivo = co_await std::move(escolha))
         editor().add(AtualizarImagemPagina{.indice = indiceInterno, .arquivo = *arquivo});
 }
@@ -654,7 +654,7 @@ QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
         caminho = c->contraCapa->imagensApoioUrl;
     if (!caminho || caminho->isEmpty())
         co_return;
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     const std::optional<QString> arquivo = part.resolverImagem(*caminho);
     QFile file(arquivo.value_or(QString()));
     if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -676,7 +676,7 @@ QCoro::Task<> EditorCordelPage::editarImagemPagina(int indiceInterno, QString im
     CordelPtr c = cordelCarregado(editor());
     if (!c || imagemUrl.isEmpty())
         co_return;
-    EditorFilesPart& part = EditorFilesPart::of(*this);
+    EditorFilesPart& part = *m_files;
     const std::optional<QString> arquivo = part.resolverImagem(imagemUrl);
     QFile file(arquivo.value_or(QString()));
     if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {

@@ -3,6 +3,7 @@
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_cordel_state.h"
 #include "logic/services/tipo_enum.h"
+#include "presentation/shell_context.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -27,7 +28,9 @@ QString sanitizarNomeArquivo(const QString& texto);
 CordelModel sincronizarMetadadosAntesDeSalvar(const CordelModel& cordel);
 
 // The editor screen's file commands (open, save, save as, autosave), its exports, papiro mode,
-// pictures and metadata, with what they keep between calls. One per editor screen, its child.
+// pictures and metadata, with what they keep between calls. One per editor screen, owned by it;
+// it reads the screen only through the screen's public face and asks for an autosave restart
+// with a signal.
 class EditorFilesPart : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +46,8 @@ public:
             abrirEstudioImagem;
     };
 
+    EditorFilesPart(EditorCordelPage& page, const ShellContext& context);
+
     static EditorFilesPart& of(EditorCordelPage& page);
     static void setSeams(EditorCordelPage& page, Seams seams) {
         of(page).m_seams = std::move(seams);
@@ -53,27 +58,16 @@ public:
     // The text of papiro mode (empty outside it).
     QString papiroTexto() const;
 
-private:
-    friend class EditorCordelPage;
-    explicit EditorFilesPart(EditorCordelPage& page);
-
-    // The booklet a save writes: the store's, with the papiro text applied (and posted) in
-    // papiro mode; null when no booklet is loaded.
-    CordelPtr prepararCordel();
-    CordelPtr aplicarPapiro(const CordelPtr& base, int estrofesPorPagina);
     // Saves as the app-bar "Salvar" does; gives the booklet the save went on with (with its new
     // path after a save as), or the prepared booklet when the dialog was cancelled.
     QCoro::Task<CordelPtr> salvar(bool showFeedback);
     QCoro::Task<CordelPtr> salvarComo(CordelPtr preparado);
-    void enviarSalvar(const QString& arquivo, CordelPtr cordel, std::optional<QByteArray> thumb,
-                      bool showFeedback, bool silencioso);
-    void salvarSilencioso();
     void restartAutosave();
     void cancelAutosave();
 
-    QCoro::Task<> aguardarVezDeCapturar();
-    QCoro::Task<std::optional<QByteArray>> capturarImagemPagina(int index, double scale);
-    QCoro::Task<std::optional<QByteArray>> capturarThumbnail();
+    // The papiro text split into pages of `estrofesPorPagina` stanzas, sent to the store.
+    CordelPtr aplicarPapiro(const CordelPtr& base, int estrofesPorPagina);
+
     struct Capas {
         std::optional<QByteArray> capa;
         std::optional<QByteArray> contraCapa;
@@ -96,7 +90,24 @@ private:
     QCoro::Task<std::optional<QByteArray>> abrirEstudio(QByteArray bytes, QString title);
     QCoro::Task<std::optional<QString>> escolherImagem();
 
+signals:
+    // A save was sent: the autosave interval starts again.
+    void autosaveRestartWanted();
+
+private:
+    // The booklet a save writes: the store's, with the papiro text applied (and posted) in
+    // papiro mode; null when no booklet is loaded.
+    CordelPtr prepararCordel();
+    void enviarSalvar(const QString& arquivo, CordelPtr cordel, std::optional<QByteArray> thumb,
+                      bool showFeedback, bool silencioso);
+    void salvarSilencioso();
+
+    QCoro::Task<> aguardarVezDeCapturar();
+    QCoro::Task<std::optional<QByteArray>> capturarImagemPagina(int index, double scale);
+    QCoro::Task<std::optional<QByteArray>> capturarThumbnail();
+
     EditorCordelPage& m_page;
+    ShellContext m_context;
     Seams m_seams;
     QPointer<QTimer> m_autosaveTimer;
     bool m_capturando = false;

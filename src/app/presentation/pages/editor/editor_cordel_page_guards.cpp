@@ -83,7 +83,7 @@ QWidget* EditorCordelPage::buildThumbnailStrip(Qt::Orientation axis, QWidget* pa
     SeletorThumbs::Inputs in;
     in.axis = axis;
     in.cordel = cordel();
-    in.paginaAtual = m_currentPage;
+    in.paginaAtual = m_screen.currentPage;
     in.exclusaoRapida =
         currentSettings().featureFlags.value(QStringLiteral("exclusao_rapida_thumbs"));
     strip->setInputs(std::move(in));
@@ -96,7 +96,7 @@ void EditorCordelPage::updateThumbnailStrip(QWidget* strip) {
         return;
     SeletorThumbs::Inputs in = thumbs->inputs();
     in.cordel = cordel();
-    in.paginaAtual = m_currentPage;
+    in.paginaAtual = m_screen.currentPage;
     // Read on every build: the switch may change while the editor is open.
     in.exclusaoRapida =
         currentSettings().featureFlags.value(QStringLiteral("exclusao_rapida_thumbs"));
@@ -126,7 +126,7 @@ QCoro::Task<> EditorCordelPage::mostrarSeletorTemplates(int indiceGlobal, Cordel
 
 QCoro::Task<> EditorCordelPage::mostrarSeletorBordas(CordelPtr cordel) {
     auto run =
-        editor_dialogs::mostrarSeletorBordas(this, editor(), m_currentPage, std::move(cordel));
+        editor_dialogs::mostrarSeletorBordas(this, editor(), m_screen.currentPage, std::move(cordel));
     co_await std::move(run);
 }
 
@@ -142,7 +142,7 @@ QCoro::Task<> EditorCordelPage::mostrarMenuAdicionarLinhaFlexivel(CordelPtr cord
     // The rows are taken from the store when the choice is made, not from `cordel`.
     (void)cordel;
     auto run =
-        editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_currentPage, fontSize);
+        editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_screen.currentPage, fontSize);
     co_await std::move(run);
 }
 

@@ -37,8 +37,10 @@ void followReadingAloud(TtsBloc& bloc, EditorCompactToolbar& tools,
         return;
     tools.setProperty("followsReadingAloud", true);
     QPointer<EditorCompactToolbar> target(&tools);
-    bloc.listen(&tools, [redraw, target](const TtsBloc::StatePtr&, const TtsBloc::StatePtr&) {
-        if (target)
+    bloc.listen(&tools, [redraw, target](const TtsBloc::StatePtr& before,
+                                         const TtsBloc::StatePtr& now) {
+        // The tools show the reading status only.
+        if (target && (!before || before->status != now->status))
             redraw(target);
     });
 }
@@ -57,8 +59,8 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     };
     // Each action reads the page on screen and the booklet when it runs.
     const auto innerCount = [this] { return int(cordel()->paginas->size()); };
-    const auto onCover = [this] { return m_currentPage == 0; };
-    const auto onBackCover = [this, innerCount] { return m_currentPage == innerCount() + 1; };
+    const auto onCover = [this] { return m_screen.currentPage == 0; };
+    const auto onBackCover = [this, innerCount] { return m_screen.currentPage == innerCount() + 1; };
 
     ToolbarActions a;
     a.onUpdateStyle = [this](std::optional<double> size, std::optional<QString> align,
@@ -86,24 +88,24 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     };
     a.onAddPage = [this] { adicionarPagina(); };
     a.onDeleteCurrentPage = [this, innerCount] {
-        if (m_currentPage < 1 || m_currentPage > innerCount())
+        if (m_screen.currentPage < 1 || m_screen.currentPage > innerCount())
             return;
         if (m_seams.tentarExcluirPagina)
-            m_seams.tentarExcluirPagina(cordel(), m_currentPage - 1);
+            m_seams.tentarExcluirPagina(cordel(), m_screen.currentPage - 1);
         else
-            tentarExcluirPagina(cordel(), m_currentPage - 1);
+            tentarExcluirPagina(cordel(), m_screen.currentPage - 1);
     };
     a.onChangeTemplate = [this] {
-        editor_dialogs::mostrarSeletorTemplates(this, editor(), m_currentPage, cordel());
+        editor_dialogs::mostrarSeletorTemplates(this, editor(), m_screen.currentPage, cordel());
     };
     a.onChooseBorder = [this] {
-        editor_dialogs::mostrarSeletorBordas(this, editor(), m_currentPage, cordel());
+        editor_dialogs::mostrarSeletorBordas(this, editor(), m_screen.currentPage, cordel());
     };
     a.onApplyStyleToAll = [this] {
         editor_dialogs::mostrarDialogoAplicarEstiloMiolo(this, editor(), cordel(), indiceInterno());
     };
     a.onAddFlexibleRow = [this] {
-        editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_currentPage,
+        editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_screen.currentPage,
                                                           currentSettings().defaultPageFontSize);
     };
     a.onMostrarBordaChanged = [this, onCover, onBackCover](bool on) {
@@ -142,7 +144,7 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
             editor().add(AtualizarLinhasContraCapaFlexivel{
                 .linhas = withSpacing(*c->contraCapa->linhasFlexiveis, v)});
     };
-    a.onTogglePageLock = [this] { alternarBloqueioPagina(m_currentPage); };
+    a.onTogglePageLock = [this] { alternarBloqueioPagina(m_screen.currentPage); };
     a.onLockAll = [this] { bloquearTodas(); };
     a.onUnlockAll = [this] { desbloquearTodas(); };
     a.onSetPassword = [this] { editor_dialogs::mostrarDialogoDefinirSenha(this, editor()); };
@@ -155,7 +157,7 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     a.onPlayPause = [this, followTts] {
         followTts();
         for (const VoiceCommands::Command& command : VoiceCommands::playPause(
-                 tts().state()->status, currentSettings(), editor().state(), m_currentPage))
+                 tts().state()->status, currentSettings(), editor().state(), m_screen.currentPage))
             std::visit([this](const auto& event) { tts().add(event); }, command);
     };
     a.onStop = [this, followTts] {
@@ -164,8 +166,8 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     };
     a.onMenuChanged = [this](const std::optional<QString>& menu) { setActiveMenu(menu); };
     a.onClose = [this] {
-        m_adjustmentsPanelOpen = false;
-        m_activeMenu.reset();
+        m_screen.adjustmentsPanelOpen = false;
+        m_screen.activeMenu.reset();
         if (currentSettings().rememberAdjustmentsPanelState)
             updateSettings([](SettingsModel& s) { s.adjustmentsPanelOpen = false; });
         render();
@@ -180,7 +182,7 @@ void EditorCordelPage::updateToolsWidget(QWidget* widget) {
     auto* tools = qobject_cast<EditorCompactToolbar*>(widget);
     if (!tools)
         return;
-    if (!m_adjustmentsPanelOpen) {
+    if (!m_screen.adjustmentsPanelOpen) {
         // Closed tools start again from the main row when they open.
         tools->resetState();
         return;
@@ -188,7 +190,7 @@ void EditorCordelPage::updateToolsWidget(QWidget* widget) {
     const CordelPtr c = cordel();
     const SettingsModel& s = currentSettings();
     const int n = int(c->paginas->size());
-    const int page = m_currentPage;
+    const int page = m_screen.currentPage;
     const bool cover = page == 0;
     const bool back = page == n + 1;
     const StyleRouting routing = styleRouting();

@@ -104,8 +104,9 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
 
     connect(m_nav, &CordelBottomNav::tabTapped, this, &HomeScreen::onTabTapped);
 
-    m_settingsBloc.listen(this, [this](const auto&, const auto& now) {
-        if (now)
+    m_settingsBloc.listen(this, [this](const auto& before, const auto& now) {
+        if (now && (!before || before->settings != now->settings ||
+                    before->isLoading != now->isLoading))
             maybeShowWelcome(*now);
     });
 

@@ -88,7 +88,10 @@ ProjectsPage::ProjectsPage(const ShellContext& context, std::function<void(int)>
     layout->addWidget(m_root);
 
     SettingsBloc& settings = m_context.stores.settingsBloc();
-    settings.listen(this, [this](const auto&, const auto&) { render(); });
+    settings.listen(this, [this](const auto& before, const auto& now) {
+        if (!before || before->settings != now->settings || before->isLoading != now->isLoading)
+            render();
+    });
     render();
 }
 

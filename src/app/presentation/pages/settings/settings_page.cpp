@@ -110,7 +110,11 @@ SettingsPage::SettingsPage(const ShellContext& context, QWidget* parent)
     build();
 
     SettingsBloc& store = m_context.stores.settingsBloc();
-    store.listen(this, [this](const auto&, const auto&) { render(); });
+    store.listen(this, [this](const auto& before, const auto& now) {
+        if (!before || before->settings != now->settings || before->isLoading != now->isLoading ||
+            before->isDeveloperModeUnlocked != now->isDeveloperModeUnlocked)
+            render();
+    });
     render();
 }
 

@@ -116,6 +116,7 @@ void PaginaWidget::setInputs(Inputs inputs) {
 void PaginaWidget::relayout() {
     if (!m_in.pagina)
         return;
+    ++m_layoutPasses;
     const PaginaModel& p = *m_in.pagina;
     const TemplateDefinition modelo = TemplateRegistry::getPagina(p.templateId);
     PaginaLayoutInput in{.pagina = p,

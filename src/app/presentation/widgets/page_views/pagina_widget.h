@@ -55,6 +55,7 @@ public:
     const PaginaLayout& currentLayout() const { return *m_layout; }
 
 private:
+    friend class PaginaWidgetTestAccess;
     void relayout();
     PageTextField* makeField(const QString& key, const QString& text);
 
@@ -69,6 +70,7 @@ private:
     PictureBoxItem* m_imagem;
     CropButtonItem* m_crop;
     LockBadgeItem* m_badge;
+    int m_layoutPasses = 0; // for tests: how often the items were laid out
 };
 
 } // namespace trovaleza::pageviews

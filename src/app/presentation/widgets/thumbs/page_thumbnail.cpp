@@ -36,6 +36,13 @@ PageThumbnail::PageThumbnail(Inputs inputs, QWidget* parent)
     });
 }
 
+void PageThumbnail::setSelected(bool selected) {
+    if (selected == m_in.isSelected)
+        return;
+    m_in.isSelected = selected;
+    update();
+}
+
 QColor PageThumbnail::borderColorShown() const {
     if (m_in.isSelected)
         return kBlue;

@@ -47,6 +47,8 @@ public:
     std::function<void()> onTap;
 
     const Inputs& inputs() const { return m_in; }
+    // Marks the tile as the page on screen (or not), redrawing it only when that changes.
+    void setSelected(bool selected);
     bool isHovered() const { return m_hovered; }
     // What the tile shows once its hover animation has settled.
     QColor borderColorShown() const;

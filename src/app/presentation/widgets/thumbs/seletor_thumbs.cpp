@@ -153,6 +153,22 @@ DismissibleThumb* SeletorThumbs::dismissible(int item) const {
     return item >= 0 && item < m_dismissibles.size() ? m_dismissibles[item].data() : nullptr;
 }
 
+QByteArray SeletorThumbs::shapeOf(const Inputs& in) const {
+    const CordelModel& c = *in.cordel;
+    QByteArray key;
+    key.reserve(int(c.paginas->size()) * 9 + 8);
+    key.append(in.axis == Qt::Vertical ? 'v' : 'h');
+    key.append(in.exclusaoRapida ? 'x' : '-');
+    key.append(c.capa->isBloqueada() ? 'L' : 'l');
+    key.append(c.contraCapa->isBloqueada() ? 'L' : 'l');
+    for (const PaginaPtr& p : *c.paginas) {
+        key.append(p->isBloqueada() ? 'L' : 'l');
+        const qint64 numero = p->numeroPagina;
+        key.append(reinterpret_cast<const char*>(&numero), sizeof numero);
+    }
+    return key;
+}
+
 void SeletorThumbs::setInputs(Inputs inputs) {
     const bool pageChanged = m_built && inputs.paginaAtual != m_in.paginaAtual;
     const bool axisChanged = !m_built || inputs.axis != m_in.axis;
@@ -161,6 +177,16 @@ void SeletorThumbs::setInputs(Inputs inputs) {
         m_in.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
     const CordelModel& c = *m_in.cordel;
     const int n = static_cast<int>(c.paginas->size());
+    QByteArray shape = shapeOf(m_in);
+    if (m_built && shape == m_builtShape) {
+        // The same tiles: only the selection may move.
+        for (int i = 0; i < m_tiles.size(); ++i)
+            m_tiles.at(i)->setSelected(i <= n + 1 && m_in.paginaAtual == i);
+        if (pageChanged)
+            QTimer::singleShot(0, this, [this] { centreCurrent(); });
+        return;
+    }
+    m_builtShape = std::move(shape);
 
     if (axisChanged) {
         if (m_in.axis == Qt::Vertical) {

@@ -78,8 +78,10 @@ public:
     explicit SeletorThumbs(QWidget* parent = nullptr);
 
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
-    // Builds the tiles anew (any swipe in progress is dropped); scrolls the current tile into
-    // the middle when the page on screen changed since the last build.
+    // Builds the tiles anew when what they show changed (any swipe in progress is dropped), and
+    // otherwise only moves the selection; scrolls the current tile into the middle when the page
+    // on screen changed since the last call. The pages' texts are not shown: typing rebuilds
+    // nothing.
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return m_in; }
 
@@ -93,9 +95,13 @@ public:
 private:
     void centreCurrent();
 
+    // What the tiles show apart from the selection: pages, their numbers and locks, the axis.
+    QByteArray shapeOf(const Inputs& inputs) const;
+
     Inputs m_in;
     Callbacks m_callbacks;
     bool m_built = false;
+    QByteArray m_builtShape;
     QWidget* m_content = nullptr;
     QBoxLayout* m_layout = nullptr;
     QList<PageThumbnail*> m_tiles;

@@ -124,6 +124,8 @@ void EditorCompactToolbar::resetState() {
 }
 
 void EditorCompactToolbar::setInputs(const ToolbarInputs& inputs) {
+    if (m_hasInputs && inputs == m_inputs)
+        return; // nothing the tools show changed
     const ToolbarInputs previous = m_inputs;
     const bool followed = m_hasInputs;
     m_inputs = inputs;

@@ -64,6 +64,7 @@ struct ToolbarInputs {
     bool isBackCover() const { return paginaAtual == totalPaginas + 1; }
     bool isCoverOrBackCover() const { return isCover() || isBackCover(); }
     bool flag(const QString& name) const { return featureFlags.value(name); }
+    bool operator==(const ToolbarInputs&) const = default;
 };
 
 // What the tools do: one callback per editing operation; an empty one is not offered where the

@@ -1,0 +1,415 @@
+// The editor screen as a poet meets it, offscreen: the real EditorCordelPage over the real stores,
+// a booklet of 48 and one of 768 inner pages (every other one with a picture) opened from a
+// package file, and for each size:
+//  - key:      a letter typed at the end of an inner page's verses until the store holds it and
+//              the page's card has painted a frame (500 keys);
+//  - undo:     Ctrl+Z on the canvas until the undone state is painted (50), then redo (Ctrl+Y);
+//  - zoom:     one zoom step (+/-) until the card has painted (40);
+//  - turn:     a jump to the next page until its card has painted (40);
+//  - open:     from the open event to the cover card's first frame;
+//  - memory:   resident set after 200 edits.
+// Median and p99 of each, in milliseconds.
+// Usage: editor_bench [page counts (48,768)] [keys (500)]
+
+#include "core/assets/asset_bundle.h"
+#include "data/repositories/cordel_repository.h"
+#include "data/services/settings_service.h"
+#include "data/services/tts_service.h"
+#include "logic/bloc/editor_cordel_bloc.h"
+#include "logic/bloc/settings_bloc.h"
+#include "logic/bloc/tts_bloc.h"
+#include "platform/text_to_speech_plugin.h"
+#include "presentation/pages/editor/editor_cordel_page.h"
+#include "presentation/screen_stack.h"
+#include "presentation/seams/file_chooser.h"
+#include "presentation/shell_context.h"
+#include "presentation/store_provider.h"
+#include "presentation/theme.h"
+#include "presentation/widgets/page_views/page_items.h"
+#include "presentation/widgets/page_views/page_view.h"
+#include "presentation/widgets/visualizador_paginado.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace trovaleza;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "editor_bench: %s\n", what);
+    std::exit(1);
+}
+
+class SilentSpeech : public TextToSpeechPlugin {
+public:
+    QCoro::Task<> setLanguage(QString) override { co_return; }
+    QCoro::Task<> setSpeechRate(double) override { co_return; }
+    QCoro::Task<> setVolume(double) override { co_return; }
+    QCoro::Task<> setPitch(double) override { co_return; }
+    QCoro::Task<> speak(QString, quint64) override { co_return; }
+    QCoro::Task<> pause() override { co_return; }
+    QCoro::Task<> stop() override { co_return; }
+    void setHandlers(Handlers) override {}
+};
+
+class NoFiles : public FileChooser {
+public:
+    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QStringList) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, QString, QString) override {
+        co_return std::nullopt;
+    }
+};
+
+qint64 residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Counts the paint events of every widget under the carousel (the cards' viewports).
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    QWidget* root = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && root && watched->isWidgetType()) {
+            for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget())
+                if (w == root) {
+                    ++paints;
+                    break;
+                }
+        }
+        return false;
+    }
+};
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+
+Stats stats(std::vector<double> v) {
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) {
+        const size_t i = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+        return v[i];
+    };
+    return {at(0.5), at(0.99)};
+}
+
+QString writeBooklet(const QString& dir, int pages) {
+    QImage picture(640, 420, QImage::Format_RGB32);
+    {
+        QPainter p(&picture);
+        QLinearGradient g(0, 0, 640, 420);
+        g.setColorAt(0, QColor(0x8D, 0x6E, 0x63));
+        g.setColorAt(1, QColor(0xF5, 0xF5, 0xDC));
+        p.fillRect(picture.rect(), g);
+        p.setPen(Qt::black);
+        for (int i = 0; i < 40; ++i)
+            p.drawEllipse(QPoint(16 * i, 10 * i), 30, 20);
+    }
+    const QString png = dir + QStringLiteral("/xilogravura.png");
+    if (!picture.save(png))
+        fail("could not write the picture");
+
+    const QString estrofe =
+        QStringLiteral("Vou contar uma história\nDe um poeta do sertão\nQue escrevia seus versos\n"
+                       "Com a pena e o coração\nE vendia na feira\nSeu cordel de tostão");
+    PaginaList paginas;
+    for (int i = 0; i < pages; ++i) {
+        const bool comImagem = i % 2 == 1;
+        paginas << std::make_shared<const PaginaModel>(PaginaFields{
+            .numeroPagina = i + 1,
+            .conteudo = {},
+            .texto = comImagem ? estrofe : estrofe + QStringLiteral("\n\n") + estrofe,
+            .templateId = comImagem ? QStringLiteral("pagina_modelo_3")
+                                    : QStringLiteral("pagina_modelo_1"),
+            .imagemUrl = comImagem ? std::optional<QString>(png) : std::nullopt});
+    }
+    CordelModel c = CordelModel::vazio();
+    c.paginas = std::make_shared<const PaginaList>(paginas);
+    c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Poeta com a Pressa"),
+                               .imagemUrl = png});
+    const QString path = dir + QStringLiteral("/bench_%1.crd").arg(pages);
+    CordelRepository().salvarPacote(c, path, std::nullopt);
+    return path;
+}
+
+class Bench {
+public:
+    Bench()
+        : m_stores(
+              [] {
+                  auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+                  bloc->add(LoadSettings{});
+                  return bloc;
+              },
+              [] {
+                  auto bloc =
+                      std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>());
+                  bloc->add(InicializarNovoCordel{});
+                  return bloc;
+              },
+              [] {
+                  return std::make_unique<TtsBloc>(
+                      std::make_shared<TtsService>(std::make_shared<SilentSpeech>()), nullptr);
+              }) {
+        m_window.resize(1280, 800);
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_page = new EditorCordelPage(
+            ShellContext{.stores = m_stores,
+                         .files = m_files,
+                         .screens = m_screens,
+                         .launcher = nullptr,
+                         .printing = nullptr,
+                         .assets = AssetBundle::current()},
+            &m_window);
+        layout->addWidget(m_page);
+        m_window.show();
+        m_page->setActive(true);
+        waitFor([&] { return editor().stateAs<EditorCarregado>() != nullptr; }, 10000);
+        pump(200);
+        m_counter.root = m_page->carousel();
+        qApp->installEventFilter(&m_counter);
+    }
+
+    EditorCordelBloc& editor() { return m_stores.editorBloc(); }
+
+    static bool waitFor(const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    static void pump(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // Milliseconds since `since` until `done` holds and the carousel has painted the frame that
+    // shows it (the listeners run as the state is published, so their updates are posted by then).
+    double untilPainted(const QElapsedTimer& since, const std::function<bool()>& done) {
+        const int before = m_counter.paints;
+        if (!waitFor(done, 60000))
+            fail("the store never showed the change");
+        QCoreApplication::processEvents();
+        waitFor([&] { return m_counter.paints > before; }, 2000);
+        return since.nsecsElapsed() / 1e6;
+    }
+
+    std::shared_ptr<const EditorCarregado> loaded() { return editor().stateAs<EditorCarregado>(); }
+
+    double open(const QString& path) {
+        QElapsedTimer t;
+        t.start();
+        editor().add(AbrirArquivoCrd{.arquivo = path});
+        const int before = m_counter.paints;
+        if (!waitFor(
+                [&] {
+                    auto s = loaded();
+                    return s && s->cordel->path == path;
+                },
+                120000))
+            fail("the booklet did not open");
+        waitFor([&] { return m_page->carousel()->currentIndex() == 0; }, 5000);
+        waitFor([&] { return m_counter.paints > before; }, 5000);
+        return t.nsecsElapsed() / 1e6;
+    }
+
+    QGraphicsView* view(int index) { return m_page->carousel()->pageView(index); }
+
+    void goTo(int index) {
+        m_page->navegarPara(index);
+        waitFor([&] { return m_page->carousel()->currentIndex() == index && view(index); }, 5000);
+        pump(50);
+    }
+
+    // Focuses the verses of inner page `inner` with the caret at the end.
+    QGraphicsView* focusBody(int inner) {
+        goTo(inner + 1);
+        auto* page = qobject_cast<pageviews::PageView*>(view(inner + 1));
+        if (!page)
+            fail("no inner page view");
+        pageviews::PageTextField* body = page->field(QStringLiteral("pagina_body"));
+        if (!body)
+            fail("no verses field");
+        page->setFocus();
+        page->scene()->setFocusItem(body);
+        QTextCursor cursor = body->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        body->setTextCursor(cursor);
+        pump(20);
+        return page;
+    }
+
+    std::vector<double> typeKeys(int inner, int keys) {
+        std::vector<double> out;
+        QGraphicsView* page = focusBody(inner);
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzáéíóúç");
+        for (int k = 0; k < keys; ++k) {
+            const QChar ch = letters.at(k % letters.size());
+            const QString before = loaded()->cordel->paginas->at(inner)->texto;
+            QElapsedTimer t;
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(page, &press);
+            QApplication::sendEvent(page, &release);
+            out.push_back(untilPainted(t, [&] {
+                auto s = loaded();
+                return s && s->cordel->paginas->at(inner)->texto.size() == before.size() + 1;
+            }));
+            if (page != view(inner + 1))
+                page = focusBody(inner);
+        }
+        return out;
+    }
+
+    std::vector<double> undoRedo(int steps, bool undo) {
+        std::vector<double> out;
+        m_page->canvas()->setFocus();
+        pump(20);
+        for (int i = 0; i < steps; ++i) {
+            auto s = loaded();
+            if (!(undo ? s->canUndo : s->canRedo))
+                break;
+            QElapsedTimer t;
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+            QApplication::sendEvent(m_page->canvas(), &press);
+            out.push_back(untilPainted(t, [&] { return loaded() != s; }));
+        }
+        return out;
+    }
+
+    std::vector<double> zoomSteps(int steps) {
+        std::vector<double> out;
+        for (int i = 0; i < steps; ++i) {
+            const double delta = (i / 5) % 2 == 0 ? EditorCordelPage::kZoomStep
+                                                  : -EditorCordelPage::kZoomStep;
+            const QTransform before = m_page->zoomTransform();
+            QElapsedTimer t;
+            t.start();
+            m_page->aplicarZoom(delta);
+            out.push_back(untilPainted(t, [&] { return m_page->zoomTransform() != before; }));
+        }
+        m_page->resetZoom();
+        pump(20);
+        return out;
+    }
+
+    std::vector<double> pageTurns(int from, int turns) {
+        std::vector<double> out;
+        goTo(from);
+        for (int i = 0; i < turns; ++i) {
+            const int target = from + 1 + i;
+            QElapsedTimer t;
+            t.start();
+            m_page->carousel()->jumpToPage(target);
+            out.push_back(untilPainted(t, [&] { return m_page->currentPage() == target; }));
+        }
+        return out;
+    }
+
+private:
+    StoreProvider m_stores;
+    NoFiles m_files;
+    ScreenStack m_screens;
+    QWidget m_window;
+    EditorCordelPage* m_page = nullptr;
+    PaintCounter m_counter;
+};
+
+void print(const char* what, const std::vector<double>& v) {
+    const Stats s = stats(v);
+    std::printf("  %-8s median %8.2f ms   p99 %8.2f ms   (n=%zu)\n", what, s.median, s.p99,
+                v.size());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings and user folders of a throwaway home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("trovaleza_bench"));
+    AssetBundle::setCurrent(
+        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+    theme::apply(app);
+
+    QList<int> sizes{48, 768};
+    int keys = 500;
+    if (argc > 1) {
+        sizes.clear();
+        for (const QString& s : QString::fromLocal8Bit(argv[1]).split(u','))
+            sizes << s.toInt();
+    }
+    if (argc > 2)
+        keys = std::atoi(argv[2]);
+
+    QTemporaryDir dir;
+    for (int pages : sizes) {
+        const QString path = writeBooklet(dir.path(), pages);
+        Bench bench;
+        const qint64 rssBefore = residentKiB();
+        const double open = bench.open(path);
+        std::printf("%d pages\n  open     %8.2f ms\n", pages, open);
+        std::fflush(stdout);
+        const auto typed = bench.typeKeys(0, keys);
+        print("key", typed);
+        print("undo", bench.undoRedo(50, true));
+        print("redo", bench.undoRedo(50, false));
+        print("zoom", bench.zoomSteps(40));
+        print("turn", bench.pageTurns(1, std::min(40, pages - 2)));
+        // 200 edits in all (the keys above count), spread over pages near the middle.
+        const int more = std::max(0, 200 - keys);
+        if (more > 0)
+            bench.typeKeys(pages / 2, more);
+        const qint64 rss = residentKiB();
+        std::printf("  memory   %8.1f MiB resident after 200 edits (%.1f MiB before opening)\n",
+                    rss / 1024.0, rssBefore / 1024.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
