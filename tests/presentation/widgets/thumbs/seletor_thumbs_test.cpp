@@ -197,7 +197,14 @@ TEST(Thumbnails, ARebuildDropsASwipeInProgress) {
     send(t, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
     send(t, QEvent::MouseMove, c + QPoint(-30, 0), Qt::LeftButton);
     ASSERT_GT(d->offset(), 0);
+    // The same tiles again (an echo of typing) keep the swipe.
     f.strip->setInputs(f.strip->inputs());
+    EXPECT_EQ(f.strip->dismissible(1), d);
+    EXPECT_GT(d->offset(), 0);
+    // Other pages (renumbered ones reuse the keys) drop it.
+    auto in = f.strip->inputs();
+    in.cordel = booklet(4);
+    f.strip->setInputs(in);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(f.strip->dismissible(1), nullptr);
     EXPECT_EQ(f.strip->dismissible(1)->offset(), 0);
