@@ -21,8 +21,14 @@
 #include <QToolButton>
 
 #include <functional>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
+
+// Failures show the texts, not their code units.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace trovaleza::test {
 namespace {
