@@ -160,7 +160,7 @@ TEST(LayoutCapa, OffsetsMoveOnlyTheirElement) {
     EXPECT_EQ(l.titulo->rect, base.titulo->rect);
 }
 
-TEST(LayoutCapa, TemplateColoursReadAsThePrintReadsThem) {
+TEST(LayoutCapa, TemplateColoursDropEveryHashThenReadAsThePrintReadsThem) {
     struct Case {
         QString text;
         QColor colour;
@@ -168,7 +168,9 @@ TEST(LayoutCapa, TemplateColoursReadAsThePrintReadsThem) {
     for (const Case& c : {Case{"#FFFFFF", QColor(255, 255, 255)}, Case{"#000000", QColor(0, 0, 0)},
                           Case{"#FFF", QColor(255, 255, 255, 255)},
                           Case{"#33669980", QColor(0x33, 0x66, 0x99, 0x80)},
-                          Case{"#GG0000", QColor(Qt::black)}, Case{"", QColor(Qt::black)}}) {
+                          Case{"##00FF00", QColor(0, 255, 0)}, Case{"00#00FF", QColor(0, 0, 255)},
+                          Case{"#GG0000", QColor(Qt::black)}, Case{"", QColor(Qt::black)},
+                          Case{"#", QColor(Qt::black)}}) {
         EXPECT_EQ(coverTextColor(c.text), c.colour) << c.text.toStdString();
         const CapaLayout l = capa(textos(), modeloCapa({{"textColor", c.text.toStdString()}}));
         EXPECT_EQ(l.titulo->style.color, c.colour) << c.text.toStdString();

@@ -129,7 +129,10 @@ double calcularTamanhoFonteAutoShrink(int maxLines, const TextStyle& style, cons
 }
 
 QColor coverTextColor(const QString& textColor) {
-    const std::optional<TemplateColor> c = parseTemplateColor(textColor);
+    // The screen drops every "#" ("##00FF00" is green); the digits are then read as the print
+    // reads them.
+    const std::optional<TemplateColor> c =
+        parseTemplateColor(QString(textColor).remove(QLatin1Char('#')));
     if (!c)
         return QColor(Qt::black);
     return QColor(c->red, c->green, c->blue, c->alpha);
