@@ -260,8 +260,8 @@ private:
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
             return {};
         static const std::pair<const char*, const char*> kTexts[] = {
-            {"Folder", "Pasta"},       {"Drive", "Unidade"},          {"File", "Arquivo"},
-            {"%1 File", "Arquivo %1"}, {"Shortcut", "Atalho"},        {"Alias", "Atalho"},
+            {"Folder", "Pasta"},        {"Drive", "Unidade"},   {"File", "Arquivo"},
+            {"%1 File", "Arquivo %1"},  {"Shortcut", "Atalho"}, {"Alias", "Atalho"},
             {"Unknown", "Desconhecido"}};
         for (const auto& [source, text] : kTexts)
             if (qstrcmp(sourceText, source) == 0)
