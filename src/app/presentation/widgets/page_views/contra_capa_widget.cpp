@@ -31,10 +31,12 @@ public:
     bool shown() const { return m_editing && m_area->maxScroll() > 0.5 && !m_track.isEmpty(); }
     QRectF thumb() const {
         const double max = m_area->maxScroll();
+        if (max <= 0 || m_track.height() <= 8)
+            return m_track;
         const double visible = m_track.height() + 4;
         const double length =
             std::clamp(m_track.height() * visible / (visible + max), 8.0, m_track.height());
-        const double at = max > 0 ? std::clamp(m_area->scrollOffset() / max, 0.0, 1.0) : 0;
+        const double at = std::clamp(m_area->scrollOffset() / max, 0.0, 1.0);
         return QRectF(m_track.left(), m_track.top() + (m_track.height() - length) * at,
                       m_track.width(), length);
     }
