@@ -25,8 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
-// Failures show the texts, not their code units.
-void PrintTo(const QString& text, std::ostream* out) {
+// Failures show the texts, not their code units (found by lookup in QString's namespace).
+inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
