@@ -47,6 +47,8 @@ TEST_PACKAGES=(
     ccache
     # outside tools the tests check files with
     qpdf poppler-utils epubcheck default-jre-headless zip unzip
+    # ImageMagick: the preview bench compares the woodcut threshold with `convert -threshold`
+    imagemagick
     # a private print server the printing tests start and stop themselves
     cups-daemon
     # a virtual display for looking at the program under a window system

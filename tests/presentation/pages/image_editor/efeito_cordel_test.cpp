@@ -95,6 +95,21 @@ void expectSamePixels(const QImage& got, const QImage& want, const QString& what
                                                     << y;
 }
 
+TEST(EfeitoCordel, ThePngIsCompressed) {
+    // Light noise: the transparent background keeps its colours, which must still be deflated.
+    QImage foto(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb(200 + (x * 7 + y * 3) % 40, 210 + (x ^ y) % 30, 220));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "png").write(foto));
+    const QByteArray out = efeito_cordel::xilogravuraPng(png, 128, true);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_LT(out.size(), 400 * 300 * 4 / 4);
+}
+
 TEST(EfeitoCordel, OutputKeepsTheReferencePixelsForEachKindOfPicture) {
     // References written by the earlier, convert-then-copy implementation.
     struct Caso {

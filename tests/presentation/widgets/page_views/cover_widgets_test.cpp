@@ -102,14 +102,19 @@ TEST(CapaWidget, CaptureDrawsNoDecorations) {
     Capa c(f, /*modoEdicao=*/false);
     EXPECT_FALSE(c.view.element("capa_titulo").enabled);
     EXPECT_FALSE(c.view.element("lock_badge").visible);
+    // An empty picture box draws nothing on paper, not even the lock text.
     const ElementInfo box = c.view.element("capa_imagem");
     EXPECT_FALSE(box.framed);
-    EXPECT_EQ(box.text, QStringLiteral("Capa bloqueada"));
-    EXPECT_EQ(box.color, QColor(Qt::black));
+    EXPECT_TRUE(box.text.isEmpty());
     const QImage image = c.view.capture(1, Qt::white);
     EXPECT_EQ(image.size(), QSize(298, 421));
     const QRectF t = c.view.element("capa_titulo").rect;
     EXPECT_GT(test::darkPixels(image, t.toRect()), 50);
+    EXPECT_EQ(test::darkPixels(image, box.rect.toRect()), 0);
+
+    // While editing, the locked cover says so in the box.
+    c.set(f, /*modoEdicao=*/true);
+    EXPECT_EQ(c.view.element("capa_imagem").text, QStringLiteral("Capa bloqueada"));
 }
 
 TEST(CapaWidget, PictureTapsFollowTheTemplateAndPositionMode) {
@@ -245,6 +250,26 @@ TEST(ContraCapaWidget, LockedAndCaptured) {
     EXPECT_FALSE(c.view.element("contracapa_biografia").enabled);
     EXPECT_EQ(c.view.element("contracapa_biografia").color, QColor(Qt::black));
     EXPECT_EQ(c.view.element("contracapa_apoio").color, QColor(Qt::black));
+}
+
+TEST(ContraCapaWidget, EmptyPictureBoxesAreBlankInCapturesAndLabelledWhileEditing) {
+    // Pictures named but not found: the boxes stay empty.
+    const ContraCapaFields f = contraFields();
+    Contra c(f);
+    const QImage editing = c.view.capture(2, Qt::white);
+    EXPECT_EQ(c.view.element("contracapa_logo").text, QStringLiteral("LOGO"));
+    EXPECT_EQ(c.view.element("contracapa_apoio").text,
+              QStringLiteral("CLIQUE PARA ADICIONAR APOIO/PATROCÍNIO"));
+    c.set(f, /*modoEdicao=*/false);
+    const QImage paper = c.view.capture(2, Qt::white);
+    test::saveScreenshot(paper, QStringLiteral("contracapa_capture_empty_boxes"));
+    for (const char* key : {"contracapa_logo", "contracapa_apoio"}) {
+        const QRectF r = c.view.element(key).rect;
+        const QRect pixels(QRectF(r.topLeft() * 2, r.size() * 2).toRect());
+        EXPECT_GT(test::darkPixels(editing, pixels), 20) << key;
+        EXPECT_EQ(test::darkPixels(paper, pixels), 0) << key;
+        EXPECT_TRUE(c.view.element(key).text.isEmpty()) << key;
+    }
 }
 
 TEST(ContraCapaWidget, PictureTapsAndCropButtons) {

@@ -64,9 +64,10 @@ QByteArray codificarPng(const QImage& imagem) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    // Two-tone pictures compress well at zlib's fastest level; the higher ones cost seconds on a
-    // camera-sized picture for a few per cent.
-    writer.setCompression(1);
+    // zlib's fastest level: woodcuts compress as well there as at the default one, in a fraction
+    // of the time. Qt's PNG writer takes the level as a quality, (100 - q) * 9 / 91; 90 and more
+    // would store the pixels uncompressed.
+    writer.setQuality(89);
     if (!writer.write(imagem))
         return {};
     return bytes;

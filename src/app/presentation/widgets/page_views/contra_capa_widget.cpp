@@ -197,7 +197,8 @@ void ContraCapaWidget::relayout() {
             return;
         box->setBox(*r);
         box->setPicture(resolvePicturePath(url, m_in.baseDir), PictureBoxItem::Fit::Contain);
-        box->setLabel(label, labelFont, 12, labelColor);
+        // A capture goes to paper: an empty picture box draws nothing there.
+        box->setLabel(m_in.modoEdicao ? label : QString(), labelFont, 12, labelColor);
         box->setFramed(m_in.modoEdicao);
         box->setTappable(edit);
         crop->setButton(button.rect, icon);
