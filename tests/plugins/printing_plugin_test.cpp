@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 
 #include <cups/cups.h>
@@ -107,6 +108,38 @@ TEST(PrintingPlugin, APagelessPdfGivesNoPicturesAndABrokenOneThrows) {
     EXPECT_TRUE(test::awaitTask(printing.rasterPdf(pagelessPdf(), 180)).isEmpty());
     EXPECT_THROW(test::awaitTask(printing.rasterPdf(QByteArrayLiteral("not a pdf"), 180)), Error);
     EXPECT_THROW(test::awaitTask(printing.rasterPdf(a4Pdf(1), 0)), Error);
+}
+
+TEST(PrintingPlugin, OpensAPdfAndDrawsAnyPageAtTheSizeAskedOnWhite) {
+    CupsPrintingPlugin printing(nullptr);
+    const std::shared_ptr<PdfPages> pages = test::awaitTask(printing.openPdf(a4Pdf(3)));
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->pageCount(), 3);
+    EXPECT_NEAR(pages->pageSize(2).width(), 595.28, 0.5);
+    EXPECT_NEAR(pages->pageSize(2).height(), 841.89, 0.5);
+    // The last page first, at a card's size: the same picture as the 180 dpi raster, smaller.
+    const QImage card = test::awaitTask(pages->renderPage(2, QSize(650, 919)));
+    EXPECT_EQ(card.size(), QSize(650, 919));
+    EXPECT_EQ(card.format(), QImage::Format_RGB32);
+    EXPECT_EQ(card.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_LT(card.pixelColor(87, 87).lightness(), 40);
+    // Put on white exactly as painting the renderer's transparent page over white would.
+    QBuffer buffer;
+    buffer.setData(a4Pdf(3));
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QImage painted(QSize(300, 424), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        painter.drawImage(0, 0, document.render(1, painted.size()));
+    }
+    EXPECT_EQ(test::awaitTask(pages->renderPage(1, painted.size())), painted);
+
+    EXPECT_THROW(test::awaitTask(pages->renderPage(3, QSize(10, 10))), Error);
+    EXPECT_EQ(test::awaitTask(printing.openPdf(pagelessPdf()))->pageCount(), 0);
+    EXPECT_THROW(test::awaitTask(printing.openPdf(QByteArrayLiteral("not a pdf"))), Error);
 }
 
 TEST(PrintingPlugin, PrintsOneJobOnAQueueOfThePrivateServerWithTheExactBytes) {

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "core/errors/errors.h"
 #include "platform/plugin_names.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 
 namespace trovaleza {
 
@@ -27,6 +32,18 @@ struct PrintPageFormat {
 
     static PrintPageFormat a4() { return {QStringLiteral("A4"), 210.0, 297.0}; }
     bool operator==(const PrintPageFormat&) const = default;
+};
+
+// A PDF opened for showing its pages: each page drawn on demand at the size asked for.
+class PdfPages {
+public:
+    virtual ~PdfPages() = default;
+    virtual int pageCount() const = 0;
+    // The page's size in points; every page of a readable document has one.
+    virtual QSizeF pageSize(int page) const = 0;
+    // The page drawn to exactly `pixels` on a white background (QImage::Format_RGB32), off the UI
+    // thread. Throws trovaleza::Error.
+    virtual QCoro::Task<QImage> renderPage(int page, QSize pixels) = 0;
 };
 
 // The system's printing: printers, direct print jobs of PDF documents, page pictures of a PDF,
@@ -53,6 +70,13 @@ public:
     // document without pages gives an empty list; one that cannot be read throws.
     virtual QCoro::Task<QList<QByteArray>> rasterPdf(QByteArray pdf, double dpi,
                                                      PageSink onPage = {}) = 0;
+    // `pdf` opened for drawing its pages one by one. A document without pages has none; one that
+    // cannot be read throws.
+    virtual QCoro::Task<std::shared_ptr<PdfPages>> openPdf(QByteArray pdf) {
+        (void)pdf;
+        throw Error(QStringLiteral("A visualização das páginas não está disponível"));
+        co_return std::shared_ptr<PdfPages>();
+    }
     // Hands `pdf` to the system's share function as a file called `fileName`.
     virtual QCoro::Task<> sharePdf(QByteArray pdf, QString fileName) = 0;
 };

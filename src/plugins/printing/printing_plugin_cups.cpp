@@ -1,5 +1,6 @@
 #include "plugins/printing/printing_plugin_cups.h"
 
+#include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "plugins/registrar.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -122,18 +122,31 @@ LoadedPdf loadPdf(const QByteArray& pdf) {
     return {document, document->pageCount()};
 }
 
+// The renderer leaves the page background transparent: its premultiplied pixels are put on white
+// where they lie (c + (255 - alpha) per channel, what painting them over white gives).
+QImage renderOnWhite(const QPdfDocument& document, int page, QSize pixels) {
+    QImage image = const_cast<QPdfDocument&>(document).render(page, pixels);
+    if (image.isNull())
+        throw Error(QStringLiteral("Não foi possível desenhar a página %1").arg(page + 1));
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = line[x];
+            const int under = 255 - qAlpha(p);
+            line[x] = qRgb(qRed(p) + under, qGreen(p) + under, qBlue(p) + under);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
 QByteArray renderPage(const QPdfDocument& document, int page, double dpi) {
     const QSizeF points = document.pagePointSize(page);
     const QSize pixels(std::max(1, int(std::lround(points.width() * dpi / 72.0))),
                        std::max(1, int(std::lround(points.height() * dpi / 72.0))));
-    // The renderer leaves the page background transparent.
-    QImage image(pixels, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QImage rendered = const_cast<QPdfDocument&>(document).render(page, pixels);
-    {
-        QPainter painter(&image);
-        painter.drawImage(0, 0, rendered);
-    }
+    const QImage image = renderOnWhite(document, page, pixels);
     QByteArray png;
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
@@ -176,8 +189,10 @@ template <class F> auto runGuarded(F step) {
             out.error = e.message();
             out.detail = e.detail();
         } catch (const std::exception& e) {
+            // The library's own text goes to the log line only.
             out.failed = true;
-            out.error = QString::fromUtf8(e.what());
+            out.error = errorText(e);
+            out.detail = errorDetail(std::current_exception());
         }
         return out;
     });
@@ -188,6 +203,29 @@ template <class T> T valueOf(Outcome<T> outcome) {
         throw Error(outcome.error, outcome.detail);
     return std::move(outcome.value);
 }
+
+// Pages drawn one at a time on a worker; the document lives as long as the last user.
+class QtPdfPages final : public PdfPages {
+public:
+    explicit QtPdfPages(LoadedPdf loaded) : m_loaded(std::move(loaded)) {
+        for (int page = 0; page < m_loaded.pages; ++page)
+            m_sizes << m_loaded.document->pagePointSize(page);
+    }
+    int pageCount() const override { return m_loaded.pages; }
+    QSizeF pageSize(int page) const override { return m_sizes.value(page); }
+    QCoro::Task<QImage> renderPage(int page, QSize pixels) override {
+        if (page < 0 || page >= m_loaded.pages || pixels.isEmpty())
+            throw Error(QStringLiteral("Página %1 inexistente").arg(page + 1));
+        auto rendering = runGuarded([document = m_loaded.document, page, pixels] {
+            return renderOnWhite(*document, page, pixels);
+        });
+        co_return valueOf(co_await rendering);
+    }
+
+private:
+    LoadedPdf m_loaded;
+    QList<QSizeF> m_sizes;
+};
 
 } // namespace
 
@@ -294,6 +332,14 @@ QCoro::Task<QList<QByteArray>> CupsPrintingPlugin::rasterPdf(QByteArray pdf, dou
     co_return pages;
 }
 
+QCoro::Task<std::shared_ptr<PdfPages>> CupsPrintingPlugin::openPdf(QByteArray pdf) {
+    auto loading = runGuarded([pdf] {
+        // The page sizes are read on the worker too: a long document has many.
+        return std::shared_ptr<PdfPages>(std::make_shared<QtPdfPages>(loadPdf(pdf)));
+    });
+    co_return valueOf(co_await loading);
+}
+
 QCoro::Task<> CupsPrintingPlugin::sharePdf(QByteArray pdf, QString fileName) {
     if (!m_sharing)
         throw Error(QStringLiteral("Compartilhamento indisponível"));
@@ -301,13 +347,14 @@ QCoro::Task<> CupsPrintingPlugin::sharePdf(QByteArray pdf, QString fileName) {
     QTemporaryDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
                          QStringLiteral("/trovaleza-compartilhar-XXXXXX"));
     if (!folder.isValid())
-        throw Error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
-                        .arg(folder.errorString()));
+        throw Error(QStringLiteral("Não foi possível criar uma pasta temporária."),
+                    folder.errorString());
     folder.setAutoRemove(false);
     const QString path = folder.filePath(shareFileName(fileName));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, fileErrorText(file)),
+                    file.errorString());
     auto sharing = m_sharing->shareFiles({path});
     if (!co_await sharing)
         throw Error(QStringLiteral("Não foi possível compartilhar %1").arg(path));

@@ -21,6 +21,7 @@ public:
                            PdfProducer produce) override;
     QCoro::Task<QList<QByteArray>> rasterPdf(QByteArray pdf, double dpi,
                                              PageSink onPage = {}) override;
+    QCoro::Task<std::shared_ptr<PdfPages>> openPdf(QByteArray pdf) override;
     QCoro::Task<> sharePdf(QByteArray pdf, QString fileName) override;
 
     // The blocking steps, for the worker threads. Each throws trovaleza::Error.

@@ -24,6 +24,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 namespace trovaleza {
@@ -57,7 +61,35 @@ public:
     QList<std::pair<QString, QByteArray>> shared;
 };
 
-// The real plug-in, failing its page pictures while `failRaster` is set.
+// Pages of the real plug-in; the page `heldPage` waits until `held` is cleared.
+class HoldingPages : public PdfPages {
+public:
+    // `held` and `drawn` are shared: a page may finish after the test let go of the plug-in.
+    HoldingPages(std::shared_ptr<PdfPages> real, int heldPage, std::shared_ptr<bool> held,
+                 std::shared_ptr<QList<int>> drawn)
+        : m_real(std::move(real)), m_heldPage(heldPage), m_held(std::move(held)), m_drawn(drawn) {}
+    int pageCount() const override { return m_real->pageCount(); }
+    QSizeF pageSize(int page) const override { return m_real->pageSize(page); }
+    QCoro::Task<QImage> renderPage(int page, QSize pixels) override {
+        const std::shared_ptr<bool> held = m_held;
+        const std::shared_ptr<QList<int>> drawn = m_drawn;
+        while (page == m_heldPage && *held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        auto drawing = m_real->renderPage(page, pixels);
+        QImage picture = co_await drawing;
+        *drawn << page;
+        co_return picture;
+    }
+
+private:
+    std::shared_ptr<PdfPages> m_real;
+    int m_heldPage;
+    std::shared_ptr<bool> m_held;
+    std::shared_ptr<QList<int>> m_drawn;
+};
+
+// The real plug-in, failing to open the PDF while `failRaster` is set, and holding one page back
+// while `held` is set.
 class FlakyPrinting : public PrintingPlugin {
 public:
     explicit FlakyPrinting(std::shared_ptr<SharingPlugin> sharing) : real(std::move(sharing)) {}
@@ -65,13 +97,16 @@ public:
     QCoro::Task<> printPdf(QString, QString, PrintPageFormat, PdfProducer) override {
         throw Error(QStringLiteral("sem impressora"));
     }
-    QCoro::Task<QList<QByteArray>> rasterPdf(QByteArray pdf, double dpi, PageSink) override {
+    QCoro::Task<QList<QByteArray>> rasterPdf(QByteArray, double, PageSink) override {
+        throw Error(QStringLiteral("a pré-visualização não usa imagens PNG"));
+    }
+    QCoro::Task<std::shared_ptr<PdfPages>> openPdf(QByteArray pdf) override {
         ++rasters;
-        lastDpi = dpi;
         if (failRaster)
             throw Error(QStringLiteral("o PDF não pôde ser lido"));
-        auto pages = real.rasterPdf(std::move(pdf), dpi);
-        co_return co_await pages;
+        auto opening = real.openPdf(std::move(pdf));
+        std::shared_ptr<PdfPages> pages = co_await opening;
+        co_return std::make_shared<HoldingPages>(std::move(pages), heldPage, held, drawn);
     }
     QCoro::Task<> sharePdf(QByteArray pdf, QString name) override {
         auto sharing = real.sharePdf(std::move(pdf), std::move(name));
@@ -80,7 +115,9 @@ public:
     CupsPrintingPlugin real;
     bool failRaster = false;
     int rasters = 0;
-    double lastDpi = 0;
+    int heldPage = -1;
+    std::shared_ptr<bool> held = std::make_shared<bool>(false);
+    std::shared_ptr<QList<int>> drawn = std::make_shared<QList<int>>();
 };
 
 PaginaPtr pagina(int numero) {
@@ -207,10 +244,9 @@ TEST_F(PreviewTest, SavesTheCoverSheetReplacingAnOlderFileAndOpensItWithTheLaunc
     EXPECT_EQ(*page->savedPath(), older);
     EXPECT_EQ(readFile(older), *page->pdfBytes());
     EXPECT_TRUE(logs.contains(QStringLiteral("PDF salvo com sucesso: ") + older));
-    EXPECT_EQ(printing->lastDpi, 180.0);
 
     // One page: the singular badge, the page on a white card.
-    ASSERT_EQ(page->pageImages().size(), 1);
+    ASSERT_EQ(page->pageCount(), 1);
     EXPECT_EQ(page->findChild<QLabel*>("PageCountBadge")->text(), QStringLiteral("1 página"));
     EXPECT_EQ(page->findChild<ElidedLabel*>("PreviewTitle")->text(),
               QStringLiteral("Pré-visualizar Impressão: Peleja  do Zé, 2ª parte"));
@@ -235,7 +271,7 @@ TEST_F(PreviewTest, SavesTheCoverSheetReplacingAnOlderFileAndOpensItWithTheLaunc
 TEST_F(PreviewTest, ShowsEveryPageWithItsCaptionOnWhiteCards) {
     open(cordel(QStringLiteral("Quatro"), 2, QStringLiteral("livro")), TipoEnum::ebook);
     ASSERT_TRUE(waitLoaded());
-    ASSERT_EQ(page->pageImages().size(), 4);
+    ASSERT_EQ(page->pageCount(), 4);
     EXPECT_EQ(page->findChild<QLabel*>("PageCountBadge")->text(), QStringLiteral("4 páginas"));
     EXPECT_TRUE(page->findChild<QLabel*>("PageCountBadge")->isVisible());
     EXPECT_EQ(page->findChild<ElidedLabel*>("PreviewTitle")->text(),
@@ -244,11 +280,14 @@ TEST_F(PreviewTest, ShowsEveryPageWithItsCaptionOnWhiteCards) {
     ASSERT_EQ(list->captions().size(), 4);
     EXPECT_EQ(list->captions().last()->text(), QStringLiteral("Página 4 de 4"));
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    for (const QByteArray& png : page->pageImages()) {
-        const QImage picture = QImage::fromData(png, "PNG");
-        // A5 at 180 dpi.
-        EXPECT_EQ(picture.size(), QSize(1049, 1488));
-        EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::white));
+    // Each page is drawn once, at the size its card shows it (650 wide), on white.
+    ASSERT_TRUE(waitUntil([&] { return printing->drawn->size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*printing->drawn, (QList<int>{0, 1, 2, 3}));
+    for (const PreviewPageCard* card : list->cards()) {
+        EXPECT_EQ(card->picture().size(), QSize(650, 922));
+        EXPECT_EQ(card->picture().size(), card->size());
+        EXPECT_EQ(card->picture().pixelColor(0, 0), QColor(Qt::white));
     }
     const QImage card = list->cards().first()->grab().toImage();
     EXPECT_EQ(card.pixelColor(0, 0), QColor(Qt::white));
@@ -278,6 +317,74 @@ TEST_F(PreviewTest, ShowsEveryPageWithItsCaptionOnWhiteCards) {
     ASSERT_TRUE(waitUntil([&] { return bar->value() == 0; }));
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(list->scrollTarget(), 0);
+}
+
+TEST_F(PreviewTest, TheFirstPageShowsWhileALaterOneIsStillDrawnAndKeysKeepWorking) {
+    printing->heldPage = 1;
+    *printing->held = true;
+    open(cordel(QStringLiteral("Devagar"), 8, QStringLiteral("livro")), TipoEnum::ebook);
+    ASSERT_TRUE(waitLoaded());
+    PreviewPageList* list = Access::list(*page);
+    ASSERT_EQ(list->pageCount(), 10);
+    ASSERT_TRUE(waitUntil([&] { return !list->cards()[0]->picture().isNull(); }));
+    EXPECT_FALSE(page->errorText());
+    EXPECT_TRUE(list->cards()[1]->picture().isNull());
+    EXPECT_TRUE(list->cards().last()->picture().isNull());
+    EXPECT_EQ(*printing->drawn, QList<int>{0});
+    saveScreenshot(&window, QStringLiteral("preview_first_page"));
+
+    // Scrolling and zoom answer while page 2 is drawn.
+    ASSERT_TRUE(waitUntil([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_End);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); }));
+    toolButtonWithTip(page, "Aumentar Zoom")->click();
+    EXPECT_NEAR(page->zoom(), 1.15, 1e-9);
+    EXPECT_EQ(list->cards()[0]->width(), 747);
+
+    // Released: the pages in view come next, each at the new size.
+    *printing->held = false;
+    ASSERT_TRUE(waitUntil([&] { return list->cards().last()->upToDate(); }));
+    EXPECT_EQ(list->cards().last()->picture().width(), 747);
+    EXPECT_EQ(printing->drawn->first(), 0);
+}
+
+TEST(PreviewPageListTest, PicturesStayWithinTheBudgetWhateverThePageCount) {
+    QWidget window;
+    window.resize(900, 700);
+    auto* list = new PreviewPageList(650, &window);
+    list->resize(900, 700);
+    list->setPictureBudget(20ll * 1024 * 1024);
+    QList<int> drawn;
+    const QList<QSizeF> sizes(200, QSizeF(420.945, 595.276));
+    list->setPages(sizes, [&drawn](int page, QSize pixels) -> QCoro::Task<QImage> {
+        drawn << page;
+        QImage picture(pixels, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        co_return picture;
+    });
+    window.show();
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int step = 0; step <= 10; ++step) {
+        bar->setValue(bar->maximum() * step / 10);
+        ASSERT_TRUE(waitUntil([&] {
+            const QRect view(0, bar->value(), list->viewport()->width(),
+                             list->viewport()->height());
+            for (const PreviewPageCard* card : list->cards())
+                if (card->geometry().intersects(view) && !card->upToDate())
+                    return false;
+            return true;
+        }));
+        EXPECT_LE(list->pictureBytes(), 20ll * 1024 * 1024);
+    }
+    EXPECT_TRUE(list->cards().last()->upToDate());
+    EXPECT_TRUE(list->cards().first()->picture().isNull());
+    EXPECT_EQ(drawn.first(), 0);
+    // Far fewer pictures than pages are drawn: only those shown and their neighbours.
+    QString order;
+    for (int page : drawn)
+        order += QString::number(page) + QLatin1Char(' ');
+    EXPECT_LT(drawn.size(), 150) << order.toStdString();
 }
 
 TEST_F(PreviewTest, ZoomStaysWithinItsLimitsAndFollowsCtrlWheel) {
@@ -369,7 +476,7 @@ TEST_F(PreviewTest, WithoutAPackageFileNothingIsSavedAndTheBytesAreShared) {
     ASSERT_TRUE(waitLoaded());
     // The inner pages of an empty booklet: a document without pages, not an error.
     EXPECT_FALSE(page->errorText());
-    EXPECT_TRUE(page->pageImages().isEmpty());
+    EXPECT_EQ(page->pageCount(), 0);
     EXPECT_EQ(Access::bodyIndex(*page), 2);
     EXPECT_EQ(page->findChild<QLabel*>("PageCountBadge")->text(), QStringLiteral("0 páginas"));
     ASSERT_TRUE(page->pdfBytes());
@@ -404,7 +511,7 @@ TEST_F(PreviewTest, AFailureShowsTheErrorViewAndTentarNovamenteLoadsAgain) {
     printing->failRaster = false;
     buttonWithText(page, "Tentar Novamente")->click();
     ASSERT_TRUE(
-        waitUntil([&] { return !page->isLoading() && page->pageImages().size() == 1; }, 30000));
+        waitUntil([&] { return !page->isLoading() && page->pageCount() == 1; }, 30000));
     EXPECT_FALSE(page->errorText());
     EXPECT_EQ(printing->rasters, 2);
 }

@@ -408,6 +408,46 @@ TEST(FlexView, LockedAndCaptureRendering) {
     }
 }
 
+// Pixels darker than mid-grey inside `rect` (scene units) of a capture at `scale`.
+int darkPixelsIn(const QImage& image, const QRectF& rect, double scale) {
+    const QRect r = QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() &
+                    image.rect();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 3 * 128)
+                ++n;
+        }
+    return n;
+}
+
+TEST(FlexView, EmptyPictureBlocksShowTheirHintOnlyWhileEditing) {
+    const LinhasFlexiveis rows = sampleRows();
+    const QString keys[] = {QStringLiteral("bloco_img_") + rows[1]->blocos[0]->id,
+                            QStringLiteral("bloco_img_") + rows[2]->blocos[1]->id};
+    for (const bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "editing" : "capture");
+        FlexFixture f(rows, editing);
+        const QImage shot = f.view->capture(2.0);
+        for (const QString& key : keys) {
+            const ElementInfo box = f.view->element(key);
+            ASSERT_TRUE(box.exists);
+            if (editing) {
+                EXPECT_EQ(box.text, QStringLiteral("Clique para selecionar imagem"));
+                EXPECT_GT(darkPixelsIn(shot, box.rect, 2.0), 20);
+            } else {
+                EXPECT_TRUE(box.text.isEmpty());
+                EXPECT_EQ(darkPixelsIn(shot, box.rect, 2.0), 0);
+                // Nothing at all: the page shows through.
+                const QPointF c = box.rect.center() * 2.0;
+                EXPECT_EQ(shot.pixelColor(c.toPoint()),
+                          shot.pixelColor((box.rect.topLeft() * 2.0).toPoint() + QPoint(2, 2)));
+            }
+        }
+    }
+}
+
 TEST(FlexView, Screenshots) {
     const LinhasFlexiveis rows = sampleRows();
     {

@@ -102,14 +102,19 @@ TEST(CapaWidget, CaptureDrawsNoDecorations) {
     Capa c(f, /*modoEdicao=*/false);
     EXPECT_FALSE(c.view.element("capa_titulo").enabled);
     EXPECT_FALSE(c.view.element("lock_badge").visible);
+    // An empty picture box draws nothing on paper, not even the lock text.
     const ElementInfo box = c.view.element("capa_imagem");
     EXPECT_FALSE(box.framed);
-    EXPECT_EQ(box.text, QStringLiteral("Capa bloqueada"));
-    EXPECT_EQ(box.color, QColor(Qt::black));
+    EXPECT_TRUE(box.text.isEmpty());
     const QImage image = c.view.capture(1, Qt::white);
     EXPECT_EQ(image.size(), QSize(298, 421));
     const QRectF t = c.view.element("capa_titulo").rect;
     EXPECT_GT(test::darkPixels(image, t.toRect()), 50);
+    EXPECT_EQ(test::darkPixels(image, box.rect.toRect()), 0);
+
+    // While editing, the locked cover says so in the box.
+    c.set(f, /*modoEdicao=*/true);
+    EXPECT_EQ(c.view.element("capa_imagem").text, QStringLiteral("Capa bloqueada"));
 }
 
 TEST(CapaWidget, PictureTapsFollowTheTemplateAndPositionMode) {
@@ -137,7 +142,11 @@ TEST(CapaWidget, PictureTapsFollowTheTemplateAndPositionMode) {
               QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA"));
     test::clickScene(c.view, c.view.element("capa_imagem").rect.center() + QPointF(0, 30));
     EXPECT_EQ(c.imageTaps, 2);
-    EXPECT_EQ(c.view.element("capa_imagem_crop").rect, QRectF(50, 10, 36, 36));
+    const QRectF crop = c.view.element("capa_imagem_crop").rect;
+    EXPECT_EQ(crop.left(), 50);
+    EXPECT_FALSE(crop.intersects(c.view.element("capa_autor").rect)) << "the author line shows";
+    EXPECT_FALSE(crop.intersects(c.view.element("capa_titulo").rect));
+    test::saveScreenshot(c.view.capture(2, Qt::darkGray), QStringLiteral("cover_full_screen_crop"));
 }
 
 TEST(CapaWidget, NewInputsResyncTheFieldsAfterTheFrame) {
@@ -243,6 +252,26 @@ TEST(ContraCapaWidget, LockedAndCaptured) {
     EXPECT_EQ(c.view.element("contracapa_apoio").color, QColor(Qt::black));
 }
 
+TEST(ContraCapaWidget, EmptyPictureBoxesAreBlankInCapturesAndLabelledWhileEditing) {
+    // Pictures named but not found: the boxes stay empty.
+    const ContraCapaFields f = contraFields();
+    Contra c(f);
+    const QImage editing = c.view.capture(2, Qt::white);
+    EXPECT_EQ(c.view.element("contracapa_logo").text, QStringLiteral("LOGO"));
+    EXPECT_EQ(c.view.element("contracapa_apoio").text,
+              QStringLiteral("CLIQUE PARA ADICIONAR APOIO/PATROCÍNIO"));
+    c.set(f, /*modoEdicao=*/false);
+    const QImage paper = c.view.capture(2, Qt::white);
+    test::saveScreenshot(paper, QStringLiteral("contracapa_capture_empty_boxes"));
+    for (const char* key : {"contracapa_logo", "contracapa_apoio"}) {
+        const QRectF r = c.view.element(key).rect;
+        const QRect pixels(QRectF(r.topLeft() * 2, r.size() * 2).toRect());
+        EXPECT_GT(test::darkPixels(editing, pixels), 20) << key;
+        EXPECT_EQ(test::darkPixels(paper, pixels), 0) << key;
+        EXPECT_TRUE(c.view.element(key).text.isEmpty()) << key;
+    }
+}
+
 TEST(ContraCapaWidget, PictureTapsAndCropButtons) {
     Contra c(contraFields(), true, /*positionMode=*/true);
     clickElement(c.view, "contracapa_logo");
@@ -270,14 +299,31 @@ TEST(ContraCapaWidget, NewInputsResyncAtOnceAndALongBiographyScrolls) {
     EXPECT_EQ(c.view.field("contracapa_biografia")->text(), f.biografia);
     ASSERT_GT(c.view.biografiaMaxScroll(), 0);
     EXPECT_EQ(c.view.biografiaScroll(), 0);
+    // A scroll bar at the area's right edge shows that the text goes on below.
+    const QRectF area = c.view.currentLayout().biografia.rect;
+    const ElementInfo top = c.view.element("contracapa_biografia_rolagem");
+    EXPECT_TRUE(top.visible);
+    EXPECT_TRUE(area.contains(top.rect)) << "inside the area";
+    EXPECT_GT(top.rect.left(), area.right() - 6);
+    EXPECT_NEAR(top.rect.top(), area.top() + 2, 0.01);
+    EXPECT_LT(top.rect.height(), area.height() - 4) << "the thumb shows a part of the text";
+    test::saveScreenshot(c.view.capture(2, Qt::white), QStringLiteral("back_cover_long_biography"));
 
     // Typing at the end brings the caret into view.
     clickElement(c.view, "contracapa_biografia");
     QTest::keyClick(&c.view, Qt::Key_End, Qt::ControlModifier);
     typeText(c.view, "fim");
     EXPECT_NEAR(c.view.biografiaScroll(), c.view.biografiaMaxScroll(), 1);
+    EXPECT_NEAR(c.view.element("contracapa_biografia_rolagem").rect.bottom(), area.bottom() - 2, 1);
+    test::saveScreenshot(c.view.capture(2, Qt::white), QStringLiteral("back_cover_biography_end"));
     // The area stays where it is; the text scrolls inside it.
     EXPECT_EQ(c.view.element("contracapa_biografia").rect, c.view.currentLayout().biografia.rect);
+
+    // No bar for a text that fits, nor in the captured picture.
+    c.set(contraFields());
+    EXPECT_FALSE(c.view.element("contracapa_biografia_rolagem").visible);
+    c.set(f, /*modoEdicao=*/false);
+    EXPECT_FALSE(c.view.element("contracapa_biografia_rolagem").visible);
 }
 
 } // namespace

@@ -95,14 +95,6 @@ SaveOutcome writeExport(const QString& path, const QByteArray& bytes) {
     return {true, {}};
 }
 
-QList<QImage> decodePages(const QList<QByteArray>& pngs) {
-    QList<QImage> pictures;
-    pictures.reserve(pngs.size());
-    for (const QByteArray& png : pngs)
-        pictures << QImage::fromData(png, "PNG");
-    return pictures;
-}
-
 } // namespace
 
 std::optional<QString> CordelPdfPreviewPage::exportPath(const CordelModel& cordel, TipoEnum tipo) {
@@ -266,6 +258,10 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     m_list = new PreviewPageList(kPageWidth, m_body);
     connect(m_list, &PreviewPageList::zoomWheel, this,
             [this](double delta) { ajustarZoom(delta); });
+    connect(m_list, &PreviewPageList::renderFailed, this, [this](const QString& error) {
+        m_error = QStringLiteral("Erro ao gerar visualização do PDF: ") + error;
+        render();
+    });
     m_body->insertWidget(kPagesView, m_list);
     root->addWidget(m_body, 1);
 
@@ -308,17 +304,21 @@ QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
 
         if (!m_printing)
             throw Error(QStringLiteral("a geração das imagens não está disponível"));
-        auto rastering = m_printing->rasterPdf(bytes, kRasterDpi);
-        const QList<QByteArray> pages = co_await rastering;
-        auto future = QtConcurrent::run(decodePages, pages);
-        const QList<QImage> pictures = co_await future;
+        // The pages are drawn as the list shows them, each at its card's size.
+        auto opening = m_printing->openPdf(bytes);
+        const std::shared_ptr<PdfPages> pages = co_await opening;
         if (!self || generation != m_generation)
             co_return;
-        m_pages = pages;
-        m_pictures = pictures;
-        m_list->setPages(m_pictures);
+        QList<QSizeF> sizes;
+        const int count = pages ? pages->pageCount() : 0;
+        for (int page = 0; page < count; ++page)
+            sizes << pages->pageSize(page);
+        m_pageCount = count;
         m_loading = false;
         render();
+        m_list->setPages(sizes, [pages](int page, QSize pixels) {
+            return pages->renderPage(page, pixels);
+        });
         QTimer::singleShot(0, m_list, [list = QPointer<PreviewPageList>(m_list)] {
             if (list && list->isVisible())
                 list->setFocus(Qt::OtherFocusReason);
@@ -437,7 +437,7 @@ void CordelPdfPreviewPage::render() {
     m_body->setCurrentIndex(m_loading ? kLoadingView : m_error ? kErrorView : kPagesView);
     if (m_error)
         m_errorLabel->setText(*m_error);
-    const int count = int(m_pages.size());
+    const int count = m_pageCount;
     m_badge->setText(QString::number(count) +
                      (count == 1 ? QStringLiteral(" página") : QStringLiteral(" páginas")));
     m_badge->setVisible(pagesShown);

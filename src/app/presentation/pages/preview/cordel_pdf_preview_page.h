@@ -29,8 +29,9 @@ class SettingsBloc;
 struct ShellContext;
 
 // The preview of one print product: generates the PDF, saves it beside the booklet's package,
-// shows its pages as pictures with zoom and keyboard scrolling, switches the copy protection of
-// this preview, opens the file in the system's PDF viewer and prints through the print dialog.
+// shows its pages as pictures, drawn one by one at the size they are shown, with zoom and keyboard
+// scrolling, switches the copy protection of this preview, opens the file in the system's PDF
+// viewer and prints through the print dialog.
 // Shown as a full screen pushed over the editor; its back button asks to be closed.
 class CordelPdfPreviewPage : public QWidget {
     Q_OBJECT
@@ -38,7 +39,6 @@ public:
     static constexpr double kMinZoom = 0.5;
     static constexpr double kMaxZoom = 2.5;
     static constexpr double kZoomStep = 0.15;
-    static constexpr double kRasterDpi = 180.0;
     // Widest a page is shown at zoom 1.
     static constexpr int kPageWidth = 650;
 
@@ -51,8 +51,8 @@ public:
 
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& errorText() const { return m_error; }
-    // One PNG per PDF page of the last generation that succeeded.
-    const QList<QByteArray>& pageImages() const { return m_pages; }
+    // Pages of the last generation that succeeded.
+    int pageCount() const { return m_pageCount; }
     const std::optional<QByteArray>& pdfBytes() const { return m_bytes; }
     // The file the current generation was saved to, once it is written.
     const std::optional<QString>& savedPath() const { return m_savedPath; }
@@ -97,8 +97,7 @@ private:
 
     bool m_loading = true;
     std::optional<QString> m_error;
-    QList<QByteArray> m_pages;
-    QList<QImage> m_pictures;
+    int m_pageCount = 0;
     std::optional<QByteArray> m_bytes;
     std::optional<QString> m_savedPath;
     QString m_shareName = QStringLiteral("documento.pdf");

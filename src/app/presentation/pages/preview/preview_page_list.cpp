@@ -1,9 +1,13 @@
 #include "presentation/pages/preview/preview_page_list.h"
 
+#include "core/errors/error_text.h"
+#include "core/log/log.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -18,10 +22,22 @@ constexpr int kMargin = 16;
 const QColor kBackground(0x42, 0x42, 0x42);
 } // namespace
 
-PreviewPageCard::PreviewPageCard(QImage picture, QWidget* parent)
-    : QWidget(parent), m_picture(std::move(picture)) {
+PreviewPageCard::PreviewPageCard(QSizeF pageSize, QWidget* parent)
+    : QWidget(parent), m_pageSize(pageSize) {
     setObjectName(QStringLiteral("PreviewPageCard"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PreviewPageCard::setPicture(QImage picture, QSize madeFor) {
+    m_picture = std::move(picture);
+    m_madeFor = madeFor;
+    update();
+}
+
+QSize PreviewPageCard::targetPixels() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(std::max(1, int(std::lround(width() * ratio))),
+                 std::max(1, int(std::lround(height() * ratio))));
 }
 
 void PreviewPageCard::paintEvent(QPaintEvent*) {
@@ -29,17 +45,17 @@ void PreviewPageCard::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     if (m_picture.isNull() || width() <= 0 || height() <= 0)
         return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize target = (QSizeF(size()) * ratio).toSize();
-    const QSize fitted = m_picture.size().scaled(target, Qt::KeepAspectRatio);
-    if (m_scaled.size() != fitted) {
-        m_scaled = QPixmap::fromImage(
-            m_picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        m_scaled.setDevicePixelRatio(ratio);
+    if (m_picture.size() == targetPixels()) {
+        m_picture.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(QPointF(0, 0), m_picture);
+        return;
     }
-    const QSizeF shown = QSizeF(m_scaled.size()) / ratio;
-    painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
-                       m_scaled);
+    // Made for another zoom: scaled until the page is drawn again at this size.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF shown = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                             shown),
+                      m_picture);
 }
 
 PreviewPageList::PreviewPageList(int pageWidth, QWidget* parent)
@@ -62,17 +78,22 @@ PreviewPageList::PreviewPageList(int pageWidth, QWidget* parent)
     m_content->setPalette(pal);
     setWidget(m_content);
     m_animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
 }
 
-void PreviewPageList::setPages(const QList<QImage>& pictures) {
+void PreviewPageList::setPages(const QList<QSizeF>& pageSizes, Renderer renderer) {
     m_animation->stop();
+    ++m_generation;
+    m_renderer = std::move(renderer);
+    m_failed = false;
+    m_firstShown = false;
     qDeleteAll(m_cards);
     qDeleteAll(m_captions);
     m_cards.clear();
     m_captions.clear();
-    const int total = int(pictures.size());
+    const int total = int(pageSizes.size());
     for (int i = 0; i < total; ++i) {
-        auto* card = new PreviewPageCard(pictures[i], m_content);
+        auto* card = new PreviewPageCard(pageSizes[i], m_content);
         auto* caption =
             new QLabel(QStringLiteral("Página %1 de %2").arg(i + 1).arg(total), m_content);
         caption->setTextFormat(Qt::PlainText);
@@ -85,6 +106,130 @@ void PreviewPageList::setPages(const QList<QImage>& pictures) {
     }
     verticalScrollBar()->setValue(0);
     relayout();
+}
+
+qint64 PreviewPageList::pictureBytes() const {
+    qint64 bytes = 0;
+    for (const PreviewPageCard* card : m_cards)
+        bytes += card->picture().sizeInBytes();
+    return bytes;
+}
+
+QList<int> PreviewPageList::visiblePages() const {
+    const QRect view(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
+    QList<int> pages;
+    for (int i = 0; i < m_cards.size(); ++i)
+        if (m_cards[i]->geometry().intersects(view))
+            pages << i;
+    return pages;
+}
+
+QList<int> PreviewPageList::keptPages() const {
+    // The pages in view, then their neighbours nearest first, while their pictures fit in the
+    // budget.
+    const QList<int> visible = visiblePages();
+    QList<int> kept = visible;
+    auto cost = [this](int page) {
+        const QSize pixels = m_cards[page]->targetPixels();
+        return qint64(pixels.width()) * pixels.height() * 4;
+    };
+    qint64 bytes = 0;
+    for (int page : visible)
+        bytes += cost(page);
+    const int first = visible.isEmpty() ? 0 : visible.first();
+    const int last = visible.isEmpty() ? -1 : visible.last();
+    const int count = int(m_cards.size());
+    for (int d = 1; last + d < count || first - d >= 0; ++d) {
+        for (int page : {last + d, first - d}) {
+            if (page < 0 || page >= count || kept.contains(page))
+                continue;
+            bytes += cost(page);
+            if (bytes > m_budget)
+                return kept;
+            kept << page;
+        }
+    }
+    return kept;
+}
+
+int PreviewPageList::nextPage() const {
+    // Nothing is drawn for a list not on screen: its cards have no size yet.
+    if (m_failed || !m_renderer || m_cards.isEmpty() || !isVisible())
+        return -1;
+    if (!m_firstShown)
+        return 0;
+    for (int page : keptPages())
+        if (!m_cards[page]->upToDate())
+            return page;
+    return -1;
+}
+
+void PreviewPageList::release() {
+    qint64 bytes = pictureBytes();
+    if (bytes <= m_budget)
+        return;
+    // Only pages outside the kept ones give their pictures back, farthest first, so a picture
+    // given back is never one the list would draw again at once.
+    const QList<int> kept = keptPages();
+    const double centre = kept.isEmpty() ? 0 : kept.first();
+    QList<int> others;
+    for (int i = 0; i < m_cards.size(); ++i)
+        if (!m_cards[i]->picture().isNull() && !kept.contains(i))
+            others << i;
+    std::sort(others.begin(), others.end(), [centre](int a, int b) {
+        return std::abs(a - centre) > std::abs(b - centre);
+    });
+    for (int page : others) {
+        if (bytes <= m_budget)
+            return;
+        bytes -= m_cards[page]->picture().sizeInBytes();
+        m_cards[page]->setPicture({}, {});
+    }
+}
+
+void PreviewPageList::schedule() {
+    if (!m_drawing && nextPage() >= 0)
+        pump(m_generation);
+}
+
+QCoro::Task<> PreviewPageList::pump(quint64 generation) {
+    QPointer<PreviewPageList> self(this);
+    m_drawing = true;
+    for (int page = nextPage(); page >= 0; page = nextPage()) {
+        const QSize pixels = m_cards[page]->targetPixels();
+        // The copy keeps the document alive while this page is drawn.
+        const Renderer renderer = m_renderer;
+        QImage picture;
+        std::exception_ptr failure;
+        try {
+            auto drawing = renderer(page, pixels);
+            picture = co_await drawing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (generation != m_generation) {
+            // Drawn for pages that were replaced meanwhile.
+            generation = m_generation;
+            continue;
+        }
+        if (failure) {
+            log::warning(QStringLiteral("Erro ao desenhar a página do PDF"), errorLogText(failure));
+            m_failed = true;
+            m_drawing = false;
+            emit renderFailed(errorText(failure));
+            co_return;
+        }
+        m_cards[page]->setPicture(std::move(picture), pixels);
+        if (page == 0)
+            m_firstShown = true;
+        release();
+        emit pageShown(page);
+        if (!self)
+            co_return;
+    }
+    m_drawing = false;
 }
 
 void PreviewPageList::setZoom(double zoom) {
@@ -100,11 +245,10 @@ void PreviewPageList::relayout() {
     int y = kSpacing;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         PreviewPageCard* card = m_cards[i];
-        const QSize picture = card->picture().size();
+        const QSizeF page = card->pageSize();
         const int height =
-            picture.isEmpty()
-                ? int(std::lround(width * 1.414))
-                : int(std::lround(double(width) * picture.height() / picture.width()));
+            page.isEmpty() ? int(std::lround(width * 1.414))
+                           : int(std::lround(double(width) * page.height() / page.width()));
         const int x = std::max(kMargin, (viewport()->width() - width) / 2);
         card->setGeometry(x, y, width, std::max(1, height));
         y += height + kCaptionGap;
@@ -114,6 +258,7 @@ void PreviewPageList::relayout() {
         y += captionHeight + kSpacing;
     }
     m_content->resize(viewport()->width(), std::max(y, viewport()->height()));
+    schedule();
 }
 
 int PreviewPageList::scrollTarget() const {
@@ -182,6 +327,11 @@ void PreviewPageList::wheelEvent(QWheelEvent* event) {
         return;
     }
     QScrollArea::wheelEvent(event);
+}
+
+void PreviewPageList::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    relayout();
 }
 
 void PreviewPageList::resizeEvent(QResizeEvent* event) {

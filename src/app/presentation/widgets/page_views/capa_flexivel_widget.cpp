@@ -55,6 +55,8 @@ public:
     Kind kind() const { return m_kind; }
     void setImage(QImage image) { m_image = std::move(image); }
     void setText(const QString& text) { m_text = text; }
+    // An empty picture block shows its "select a picture" hint; a capture shows nothing there.
+    void setPlaceholder(bool on) { m_placeholder = on; }
     void setIcon(const QString& icon) { m_icon = icon; }
     void setEnabledLook(bool on) { m_on = on; }
     void setPlainLine(bool on) { m_line = on; }
@@ -73,7 +75,7 @@ public:
         info.exists = true;
         info.visible = isVisible();
         info.rect = mapRectToScene(m_rect);
-        info.text = m_text;
+        info.text = m_kind == Kind::Picture && !m_placeholder ? QString() : m_text;
         info.tooltip = toolTip();
         info.cursor = cursor().shape();
         info.enabled = m_on;
@@ -101,7 +103,7 @@ public:
             p->setClipPath(clip);
             if (!m_image.isNull()) {
                 p->drawImage(containRect(m_image.size(), m_rect), m_image);
-            } else {
+            } else if (m_placeholder) {
                 p->fillRect(m_rect, kPaleBrown);
                 p->setClipping(false);
                 QColor outline = kDarkBrown;
@@ -197,6 +199,7 @@ private:
     QString m_icon;
     bool m_on = true;
     bool m_line = false;
+    bool m_placeholder = true;
     bool m_tappable = false;
 };
 
@@ -439,6 +442,7 @@ void CapaFlexivelWidget::rebuild() {
                                 new FlexItem(FlexItem::Kind::Picture, bl.rect));
                 pic->setImage(loadFlexPicture(bloco->imagemUrl, m_in.baseDir));
                 pic->setText(QStringLiteral("Clique para selecionar imagem"));
+                pic->setPlaceholder(m_in.modoEdicao);
                 pic->setTappable(edit);
                 pic->setEnabledLook(edit);
                 pic->setVisible(bl.rect.intersects(clip));

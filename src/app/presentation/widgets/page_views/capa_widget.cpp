@@ -139,10 +139,12 @@ void CapaWidget::relayout() {
     m_imagem->setPicture(resolvePicturePath(capa.imagemUrl, m_in.baseDir),
                          l.fullScreen ? PictureBoxItem::Fit::Stretch
                                       : PictureBoxItem::Fit::Contain);
+    // A capture goes to paper: an empty picture box draws nothing there.
     const QString label =
-        !edit          ? QStringLiteral("Capa bloqueada")
-        : l.fullScreen ? QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA")
-                       : QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA");
+        !m_in.modoEdicao ? QString()
+        : !edit          ? QStringLiteral("Capa bloqueada")
+        : l.fullScreen   ? QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA")
+                         : QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA");
     m_imagem->setLabel(label, pageFont(m_in.fonteCapa, 12, true), 12,
                        m_in.modoEdicao ? kText87 : QColor(Qt::black));
     m_imagem->setFramed(m_in.modoEdicao);
