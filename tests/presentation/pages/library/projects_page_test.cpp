@@ -221,8 +221,15 @@ TEST_F(ProjectsPageTest, AThousandPackagesComeInWithoutHoldingTheWindowAndDecode
     // Scrolling down brings the thumbnails of the cards that come into view.
     auto* scroll = page->findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    EXPECT_TRUE(waitUntil([&] { return cards[kCount - 1]->showsThumbnail(); }, 20000));
+    // The scroll range follows the grid's height one layout pass late: scroll again until at the
+    // end.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            bar->setValue(bar->maximum());
+            return cards[kCount - 1]->showsThumbnail();
+        },
+        20000));
     EXPECT_FALSE(cards[kCount / 2]->showsThumbnail());
 }
 
