@@ -1,6 +1,10 @@
 #include "logic/bloc/settings_bloc.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <type_traits>
 #include <utility>
@@ -95,6 +99,18 @@ SettingsBloc::SettingsBloc(SettingsService service)
     on(&SettingsBloc::onUpdateSettings);
     on(&SettingsBloc::onToggleDeveloperMode);
     on(&SettingsBloc::onAdicionarRecente);
+}
+
+SettingsBloc::~SettingsBloc() {
+    if (isIdle() || !QCoreApplication::instance() || thread() != QThread::currentThread())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer tick; // wakes the wait below when nothing else arrives
+    tick.start(20);
+    while (!isIdle() && waited.elapsed() < kDrainMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
 }
 
 quint64 SettingsBloc::issue(const SettingsModel& next) {

@@ -50,6 +50,10 @@ struct SettingsState {
 class SettingsBloc : public bloc::Bloc<SettingsEvent, SettingsState> {
 public:
     explicit SettingsBloc(SettingsService service);
+    // Lets a load or save still running end, with its handler, before the store goes (at most
+    // kDrainMs): a handler left waiting would never end, and a change would miss the file.
+    ~SettingsBloc() override;
+    static constexpr int kDrainMs = 10000;
 
     // Keeps at most this many recently opened packages.
     static constexpr int kMaxRecentes = 20;
