@@ -1,5 +1,6 @@
 #include "presentation/widgets/page_views/capa_flexivel_widget.h"
 
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "presentation/widgets/page_views/page_layout.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
@@ -680,9 +681,9 @@ QCoro::Task<> CapaFlexivelWidget::escolherImagem(QString blocoId) {
     try {
         auto pick = m_callbacks.pickImage();
         file = co_await std::move(pick);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         log::warning(QStringLiteral("Erro ao abrir o seletor de imagem"),
-                     QString::fromUtf8(e.what()));
+                     errorLogText(std::current_exception()));
         co_return;
     }
     // On the rows as they are now: a change made while the dialog was open is kept.
