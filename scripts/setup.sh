@@ -2,6 +2,9 @@
 # Installs the Debian packages that building and running Trovaleza need; with --tests also what
 # only the tests need (outside checking tools, a private print server, a virtual display).
 # Idempotent: quiet when everything is present; runs apt-get update only when something is missing.
+# Shows apt's download progress; the unpacking and configuring lines go to a log named on failure.
+# The commands come from TROVALEZA_APT_GET, TROVALEZA_DPKG_QUERY, TROVALEZA_APT_CACHE and
+# TROVALEZA_SUDO (default apt-get, dpkg-query, apt-cache, sudo).
 set -euo pipefail
 
 with_tests=0
@@ -35,13 +38,13 @@ PACKAGES=(
     libcups2-dev cups-client xdg-utils
     # the emoji some of the program's messages carry
     fonts-noto-color-emoji
-    # WebP pictures for covers and pages
-    qt6-image-formats-plugins
 )
 
 TEST_PACKAGES=(
     # the test framework
     libgtest-dev libgmock-dev
+    # a compiler cache: rebuilds after a change or a switch of branch take seconds
+    ccache
     # outside tools the tests check files with
     qpdf poppler-utils epubcheck default-jre-headless zip unzip
     # a private print server the printing tests start and stop themselves
@@ -57,20 +60,63 @@ if [ "$with_tests" -eq 1 ]; then
     PACKAGES+=("${TEST_PACKAGES[@]}")
 fi
 
+apt_get="${TROVALEZA_APT_GET:-apt-get}"
+apt_cache="${TROVALEZA_APT_CACHE:-apt-cache}"
+dpkg_query="${TROVALEZA_DPKG_QUERY:-dpkg-query}"
+sudo_cmd="${TROVALEZA_SUDO:-sudo}"
+
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    if ! "$dpkg_query" -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$pkg")
     fi
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=""
+sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
+    if ! command -v "$sudo_cmd" >/dev/null 2>&1; then
+        {
+            echo "Faltam pacotes e este usuário não pode instalá-los: o comando sudo não existe."
+            echo "Rode este script como root (por exemplo: su -c '$0 $*') ou peça a quem"
+            echo "administra a máquina que instale estes pacotes Debian:"
+            echo "    ${missing[*]}"
+        } >&2
+        exit 1
+    fi
+    sudo=("$sudo_cmd")
 fi
-echo "Instalando pacotes: ${missing[*]}"
+
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${missing[@]}"
+log="$(mktemp "${TMPDIR:-/tmp}/trovaleza-instalacao.XXXXXX.log")"
+failed() {
+    echo "$1 O registro completo está em: $log" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+}
+
+echo "Atualizando a lista de pacotes…"
+"${sudo[@]}" "$apt_get" update || failed "Não foi possível atualizar a lista de pacotes."
+
+# How many packages the install brings in, dependencies included, and the disk space they take.
+plan="$("${sudo[@]}" "$apt_get" install -s "${missing[@]}" 2>>"$log")" ||
+    failed "Não foi possível planejar a instalação de: ${missing[*]}."
+new=()
+while read -r word name _; do
+    [ "$word" = Inst ] && new+=("$name")
+done <<<"$plan"
+kib=0
+if [ ${#new[@]} -gt 0 ]; then
+    kib="$("$apt_cache" show --no-all-versions "${new[@]}" 2>/dev/null |
+        awk '/^Installed-Size:/ { sum += $2 } END { print sum + 0 }')"
+fi
+echo "Instalando ${#new[@]} pacotes ($(((kib + 512) / 1024)) MiB)…"
+
+# The download with apt's own progress, then the unpacking out of the way.
+"${sudo[@]}" "$apt_get" install -y --download-only "${missing[@]}" ||
+    failed "Não foi possível baixar os pacotes."
+echo "Desempacotando e configurando os pacotes…"
+"${sudo[@]}" "$apt_get" install -y "${missing[@]}" >>"$log" 2>&1 ||
+    failed "A instalação dos pacotes falhou."
+rm -f "$log"

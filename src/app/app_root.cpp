@@ -33,6 +33,9 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace trovaleza {
 namespace {
 
@@ -216,16 +219,68 @@ AppRoot::AppRoot(Options options)
 
 AppRoot::~AppRoot() = default;
 
+namespace {
+
+// Qt's Portuguese catalogues of every Qt module whose texts the program shows, answered as one,
+// and the few texts of Qt's file dialog that Qt's catalogue leaves in English.
+class QtPortugueseTranslator : public QTranslator {
+public:
+    // The modules with texts on screen; the others the program uses ship no texts.
+    static inline const char* const kModules[] = {"qtbase", "qtmultimedia"};
+
+    // Loads every catalogue found; false when none is.
+    bool load(const QLocale& locale) {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        for (const char* module : kModules) {
+            auto catalogue = std::make_unique<QTranslator>();
+            if (catalogue->load(locale, QString::fromLatin1(module), QStringLiteral("_"), folder))
+                m_catalogues.push_back(std::move(catalogue));
+            else
+                log::warning(QStringLiteral("Traduções do Qt não encontradas"),
+                             QString::fromLatin1(module));
+        }
+        return !m_catalogues.empty();
+    }
+
+    bool isEmpty() const override { return m_catalogues.empty(); }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        for (const auto& catalogue : m_catalogues) {
+            QString text = catalogue->translate(context, sourceText, disambiguation, n);
+            if (!text.isNull())
+                return text;
+        }
+        return missing(context, sourceText);
+    }
+
+private:
+    // The file types the file dialog shows, absent from Qt's catalogue.
+    static QString missing(const char* context, const char* sourceText) {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const std::pair<const char*, const char*> kTexts[] = {
+            {"Folder", "Pasta"},        {"Drive", "Unidade"},   {"File", "Arquivo"},
+            {"%1 File", "Arquivo %1"},  {"Shortcut", "Atalho"}, {"Alias", "Atalho"},
+            {"Unknown", "Desconhecido"}};
+        for (const auto& [source, text] : kTexts)
+            if (qstrcmp(sourceText, source) == 0)
+                return QString::fromUtf8(text);
+        return {};
+    }
+
+    std::vector<std::unique_ptr<QTranslator>> m_catalogues;
+};
+
+} // namespace
+
 std::unique_ptr<QTranslator> AppRoot::installLocale() {
+    // The program speaks Brazilian Portuguese whatever the system's language.
     const QLocale ptBr(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(ptBr);
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(ptBr, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        log::warning(QStringLiteral("Traduções do Qt não encontradas"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    auto translator = std::make_unique<QtPortugueseTranslator>();
+    if (!translator->load(ptBr))
         return nullptr;
-    }
     QCoreApplication::installTranslator(translator.get());
     return translator;
 }

@@ -41,3 +41,23 @@ TEST(ErrorText, FailuresOfLibrariesAndTheSystemBecomePortugueseSentences) {
     EXPECT_EQ(text([] { throw 42; }).first, "Ocorreu um erro desconhecido.");
     EXPECT_EQ(systemErrorText(EISDIR), "o caminho é uma pasta, não um arquivo");
 }
+
+// A message quoting a path of thousands of characters stays readable on a screen: the start and
+// the end of the path, and the whole reason after it; the log line keeps everything.
+TEST(ErrorText, OverlongPathsAreElidedInTheSentenceOnly) {
+    const QString deep = "/home/poeta/" + QString("pasta/").repeated(1000) + "capa.png";
+    const QString reason = QStringLiteral("o disco está cheio.");
+    const std::exception_ptr error = std::make_exception_ptr(
+        Error(QStringLiteral("Não foi possível gravar %1: %2").arg(deep, reason)));
+    const QString text = errorText(error);
+    EXPECT_LT(text.size(), 300);
+    EXPECT_TRUE(text.startsWith("Não foi possível gravar /home/poeta/pasta/")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("/capa.png: ") + reason)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026)));
+    EXPECT_TRUE(errorLogText(error).contains(deep));
+
+    const QString shortOne = QStringLiteral("Não foi possível ler /tmp/a b/c.crd: sem permissão.");
+    EXPECT_EQ(errorText(std::make_exception_ptr(Error(shortOne))), shortOne);
+    EXPECT_EQ(elidedPath("/tmp/x.crd"), "/tmp/x.crd");
+    EXPECT_EQ(elidedPath(deep).size(), 160);
+}

@@ -1,5 +1,6 @@
 #include "presentation/screen_stack.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -11,6 +12,10 @@ ScreenStack::ScreenStack(QWidget* parent) : QStackedWidget(parent) {
 }
 
 void ScreenStack::push(QWidget* screen, int fadeMs) {
+    if (QWidget* below = top()) {
+        QWidget* focused = QApplication::focusWidget();
+        m_focus.insert(below, focused && below->isAncestorOf(focused) ? focused : nullptr);
+    }
     m_screens.append(screen);
     addWidget(screen);
     setCurrentWidget(screen);
@@ -23,6 +28,7 @@ void ScreenStack::replace(QWidget* screen, int fadeMs) {
     QWidget* old = m_screens.isEmpty() ? nullptr : m_screens.takeLast();
     push(screen, fadeMs);
     if (old) {
+        m_focus.remove(old);
         removeWidget(old);
         old->deleteLater();
     }
@@ -32,10 +38,20 @@ void ScreenStack::pop() {
     if (m_screens.size() <= 1)
         return;
     QWidget* old = m_screens.takeLast();
-    setCurrentWidget(m_screens.last());
+    QWidget* below = m_screens.last();
+    // Left to itself the stack hands the focus to the first focusable widget of the screen
+    // below, which then shows a focus ring nobody asked for.
+    if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
+        focused->clearFocus();
+    setCurrentWidget(below);
+    const QPointer<QWidget> remembered = m_focus.take(below);
+    if (remembered && remembered->isVisibleTo(below) && remembered->isEnabled())
+        remembered->setFocus(Qt::OtherFocusReason);
+    else
+        below->setFocus(Qt::OtherFocusReason);
     removeWidget(old);
     old->deleteLater();
-    emit topChanged(m_screens.last());
+    emit topChanged(below);
 }
 
 void ScreenStack::fadeIn(QWidget* screen, int fadeMs) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace trovaleza {
@@ -17,7 +19,9 @@ public:
     void push(QWidget* screen, int fadeMs = 0);
     // Replaces the top screen with `screen`; the old one is deleted.
     void replace(QWidget* screen, int fadeMs = 0);
-    // Removes and deletes the top screen, showing the one below; never removes the last one.
+    // Removes and deletes the top screen, showing the one below with the focus where it was
+    // when the screen above came (on the screen itself when nothing there had it); never
+    // removes the last one.
     void pop();
 
     QWidget* top() const { return m_screens.isEmpty() ? nullptr : m_screens.last(); }
@@ -30,6 +34,8 @@ private:
     void fadeIn(QWidget* screen, int fadeMs);
 
     QList<QWidget*> m_screens;
+    // Per screen covered by another, the widget inside it that had the focus then.
+    QHash<QWidget*, QPointer<QWidget>> m_focus;
 };
 
 } // namespace trovaleza

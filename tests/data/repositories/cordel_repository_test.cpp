@@ -73,7 +73,7 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
                        std::make_shared<const PaginaModel>(
                            PaginaFields{.imagemUrl = QStringLiteral("../segredo.png")})},
         .contraCapa = cordel.contraCapa->copyWith(
-            {.imagemLogoUrl = logo, .imagensApoioUrl = QStringLiteral("assets/sumiu.png")}),
+            {.imagemLogoUrl = logo, .imagensApoioUrl = file("escolhidas/sumiu.png")}),
         .baseDir = base,
     });
 
@@ -98,7 +98,7 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
     EXPECT_EQ(str(root["Paginas"][1]["ImagemUrl"]), "assets/pagina.jpg");
     EXPECT_EQ(str(root["Paginas"][2]["ImagemUrl"]), ""); // outside the working folder
     EXPECT_EQ(str(root["ContraCapa"]["ImagemLogoUrl"]), "assets/logo.png");
-    EXPECT_EQ(str(root["ContraCapa"]["ImagensApoioUrl"]), ""); // missing on disk
+    EXPECT_EQ(str(root["ContraCapa"]["ImagensApoioUrl"]), ""); // picked elsewhere, gone since
     // Replacing values keeps the writer's key order.
     json::Json expected = cordel.toJson();
     std::vector<std::string> keys, expectedKeys;
@@ -134,6 +134,100 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
     EXPECT_EQ(reader.read(reader.indexOf("thumb.png")), QByteArray("thumb-nova"));
     EXPECT_TRUE(reader.entry(reader.indexOf("assets/capa.png")).stored);
     EXPECT_FALSE(reader.entry(reader.indexOf("projeto.json")).stored);
+}
+
+// A save never reports success for a package that lacks what the booklet refers to, and a
+// refused save leaves the previous package byte for byte.
+TEST_F(RepositoryTest, PicturesGoneFromTheWorkingFolderComeFromThePackageOrTheSaveIsRefused) {
+    const QString original = file("cordel.crd");
+    const QString base = file("trabalho");
+    ASSERT_TRUE(test::writeFile(base + "/assets/capa.png", "capa"));
+    m_repo.salvarPacote(test::bookletWithCoverPicture(base, "assets/capa.png"), original,
+                        QByteArray("thumb"));
+
+    struct Case {
+        const char* name;
+        bool keepPath;      // the booklet still knows the package it was opened from
+        const char* target; // relative to the test folder
+        bool refused;
+    };
+    const Case cases[] = {
+        {"saved in place", true, "cordel.crd", false},
+        {"saved as a new file", true, "copia.crd", false},
+        {"no package to take it from", false, "cordel.crd", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CordelModel opened = m_repo.abrirArquivoCrd(original);
+        ASSERT_TRUE(QDir(*opened.baseDir).removeRecursively()); // another program cleaned up
+        if (!c.keepPath)
+            opened = opened.copyWith({.clearPath = true});
+        const QString target = file(c.target);
+        const QByteArray before = test::readFile(target);
+        const QString message = errorOf([&] { m_repo.salvarPacote(opened, target, {}); });
+        if (c.refused) {
+            EXPECT_TRUE(message.startsWith("O cordel não foi salvo: a imagem \"assets/capa.png\""))
+                << message.toStdString();
+            EXPECT_EQ(test::readFile(target), before);
+            EXPECT_EQ(folderNames(m_dir.path()), (QStringList{"copia.crd", "cordel.crd",
+                                                              "trabalho"}));
+            continue;
+        }
+        EXPECT_EQ(message, "<sem erro>");
+        const zip::ZipReader reader = zip::ZipReader::fromFile(target);
+        EXPECT_EQ(reader.read(reader.indexOf("assets/capa.png")), QByteArray("capa"));
+        EXPECT_EQ(reader.read(reader.indexOf("thumb.png")), QByteArray("thumb"));
+        EXPECT_EQ(str(packageJson(target)["Capa"]["ImagemUrl"]), "assets/capa.png");
+    }
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty());
+}
+
+TEST_F(RepositoryTest, AFolderNamedAsTheTargetIsRefusedAndLeftAsItIs) {
+    const QString target = file("x.crd");
+    ASSERT_TRUE(test::writeFile(target + "/meu.txt", "da pessoa"));
+    const QString message = errorOf([&] {
+        m_repo.salvarPacote(test::bookletWithCoverPicture({}, {}), target, QByteArray("t"));
+    });
+    EXPECT_TRUE(message.startsWith("Já existe uma pasta com esse nome: " + target))
+        << message.toStdString();
+    EXPECT_EQ(folderNames(m_dir.path()), QStringList{"x.crd"});
+    EXPECT_EQ(folderNames(target), QStringList{"meu.txt"});
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty());
+}
+
+// An autosave makes no thumbnail: the package keeps the one the last full save wrote, also for a
+// booklet whose working folder never had one (a new booklet saved for the first time).
+TEST_F(RepositoryTest, ASaveWithoutAThumbnailKeepsThePackagesThumbnail) {
+    const QString target = file("novo.crd");
+    CordelModel fresh = m_repo.abrirCrdDosAssets();
+    QFile::remove(*fresh.baseDir + "/thumb.png");
+    m_repo.salvarPacote(fresh, target, QByteArray("miniatura"));
+    fresh = fresh.copyWith({.path = target});
+    for (int autosave = 0; autosave < 2; ++autosave) {
+        m_repo.salvarPacote(fresh, target, std::nullopt);
+        const zip::ZipReader reader = zip::ZipReader::fromFile(target);
+        ASSERT_GE(reader.indexOf("thumb.png"), 0);
+        EXPECT_EQ(reader.read(reader.indexOf("thumb.png")), QByteArray("miniatura"));
+    }
+}
+
+TEST_F(RepositoryTest, OpeningReadsDotSegmentsAndClearsPicturesThePackageLacks) {
+    json::Json doc = test::bookletWithCoverPicture({}, "assets/capa.png").toJson();
+    doc["ContraCapa"]["ImagemLogoUrl"] = "assets/nao_existe.png";
+    const QString path = file("pontos.crd");
+    ASSERT_TRUE(test::writeFile(
+        path, package({{.name = "./projeto.json", .data = json::dumpCompact(doc)},
+                       {.name = "./assets/capa.png", .data = "capa"},
+                       {.name = "assets/./outra.png", .data = "outra"}})));
+    log::Capture capture;
+    const CordelModel opened = m_repo.abrirArquivoCrd(path);
+    EXPECT_EQ(*opened.capa->imagemUrl, "assets/capa.png");
+    EXPECT_EQ(test::readFile(*opened.baseDir + "/assets/capa.png"), QByteArray("capa"));
+    EXPECT_EQ(test::readFile(*opened.baseDir + "/assets/outra.png"), QByteArray("outra"));
+    EXPECT_EQ(opened.contraCapa->imagemLogoUrl.value_or(QString()), QString());
+    EXPECT_TRUE(capture.contains("Imagem ausente do pacote ignorada: assets/nao_existe.png"));
+    // ... so the booklet saves again without refusing.
+    m_repo.salvarPacote(opened, path, std::nullopt);
 }
 
 TEST_F(RepositoryTest, OpeningFailuresCarryTheirMessages) {

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -235,4 +236,45 @@ TEST_F(TtsBlocTest, ANewerReadingSupersedesOneStillFetching) {
     EXPECT_FALSE(player->calls.contains("playlist 1"));
     EXPECT_FALSE(capture.contains(QStringLiteral("Geração de áudio cancelada pelo usuário.")));
     EXPECT_EQ(bloc->state()->currentText, QStringLiteral("Nova"));
+}
+
+TEST_F(TtsBlocTest, AnEngineFailingBeforeItSpeaksStopsAndTellsTheReaderOnce) {
+    QStringList told;
+    const auto reply = [&](const QString& message) { told << message; };
+    bloc->add(StartReading{.texto = QStringLiteral("verso"), .onEngineFailed = reply});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    engine->reportError(QStringLiteral("sem conexão com o serviço de fala"));
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
+    EXPECT_EQ(bloc->state()->status, S::stopped);
+    EXPECT_TRUE(bloc->state()->currentText.isEmpty());
+
+    // The button works again; an engine that speaks and then stops has not failed.
+    told.clear();
+    statuses.clear();
+    bloc->add(StartReading{.texto = QStringLiteral("verso"), .onEngineFailed = reply});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    engine->reportStart();
+    engine->reportError(QStringLiteral("interrompido"));
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_EQ(statuses, (QList<S>{S::loading, S::playing, S::playing, S::stopped}));
+    QTest::qWait(TtsBloc::kEngineStartTimeoutMs + 300);
+    EXPECT_TRUE(told.isEmpty());
+}
+
+TEST(TtsBlocEngine, AnEngineThatNeverStartsIsReportedAfterItsWait) {
+    // No engine at all, and one that takes the text and says nothing.
+    for (const bool withEngine : {false, true}) {
+        SCOPED_TRACE(withEngine ? "silent engine" : "no engine");
+        auto engine = std::make_shared<test::FakeTextToSpeech>();
+        TtsBloc bloc(std::make_shared<TtsService>(withEngine ? engine : nullptr), nullptr);
+        bloc.add(InitTts{});
+        QStringList told;
+        bloc.add(StartReading{.texto = QStringLiteral("verso"),
+                              .onEngineFailed = [&](const QString& m) { told << m; }});
+        ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); },
+                                    TtsBloc::kEngineStartTimeoutMs + 2000));
+        EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
+        EXPECT_EQ(bloc.state()->status, TtsStateStatus::stopped);
+    }
 }

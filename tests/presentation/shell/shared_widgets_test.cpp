@@ -1,6 +1,7 @@
 // The shared pieces of the screens: value stepper, metadata dialog, snack bar, dialog barrier
 // and the screen stack.
 
+#include "app_root.h"
 #include "data/models/cordel_model.h"
 #include "presentation/dialogs/dialog_host.h"
 #include "presentation/dialogs/metadata_dialog.h"
@@ -13,7 +14,9 @@
 #include "support/test_support.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -21,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +312,40 @@ TEST(ScreenStack, ReplacesPushesAndPopsAndDropsTheFadeEffect) {
     EXPECT_EQ(stack.top(), home);
 }
 
+TEST(ScreenStack, APoppedScreenGivesTheFocusBackWhereItWas) {
+    ScreenStack stack;
+    auto* home = new QWidget;
+    auto* abrir = new QPushButton(QStringLiteral("Abrir"), home);
+    auto* busca = new QLineEdit(home);
+    busca->move(0, 40);
+    stack.push(home);
+    stack.show();
+    QApplication::setActiveWindow(&stack);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stack));
+    // Nothing of the home screen had the focus: after the preview, nothing on it has it.
+    stack.setFocus();
+    auto openPreview = [&] {
+        auto* preview = new QWidget;
+        auto* fechar = new QPushButton(QStringLiteral("Fechar"), preview);
+        stack.push(preview);
+        fechar->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(fechar->hasFocus());
+    };
+    openPreview();
+    stack.pop();
+    QApplication::processEvents();
+    EXPECT_FALSE(abrir->hasFocus()) << "no focus ring on the first button";
+    EXPECT_TRUE(home->hasFocus());
+    test::saveScreenshot(&stack, QStringLiteral("screen_stack_after_preview"));
+    // The search field had it: it has it again.
+    busca->setFocus(Qt::MouseFocusReason);
+    openPreview();
+    stack.pop();
+    QApplication::processEvents();
+    EXPECT_TRUE(busca->hasFocus());
+}
+
 } // namespace
 
 // The real file dialogs are opened and awaited, not run in a loop of their own.
@@ -343,4 +382,40 @@ TEST(QtFileChooser, AnswersTheChosenFileAndNothingWhenCancelled) {
         }
         test::waitWithDeletes([&] { return !window.findChild<QFileDialog*>(); });
     }
+}
+
+// Qt's file dialog in Portuguese whatever the system's language: texts, file types and dates.
+TEST(QtFileChooser, TheDialogSpeaksPortuguese) {
+    const auto translator = AppRoot::installLocale();
+    ASSERT_NE(translator, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cordeis")));
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QtFileChooser chooser;
+    std::optional<std::optional<QString>> answer;
+    auto run = [&]() -> QCoro::Task<> {
+        auto choosing = chooser.chooseFolder(&window, QStringLiteral("Pasta"), dir.path());
+        answer = co_await std::move(choosing);
+    };
+    auto task = run();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<QFileDialog*>()); }));
+    auto* tree = dialog->findChild<QTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    tree->setVisible(true);
+    ASSERT_TRUE(test::waitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }));
+    const QModelIndex row = tree->model()->index(0, 0, tree->rootIndex());
+    EXPECT_EQ(row.data().toString(), QStringLiteral("cordeis"));
+    EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QStringLiteral("Pasta"));
+    const QDateTime modified = QFileInfo(dir.filePath(QStringLiteral("cordeis"))).lastModified();
+    EXPECT_EQ(row.siblingAtColumn(3).data().toString(),
+              QLocale().toString(modified, QLocale::ShortFormat));
+    EXPECT_EQ(tree->model()->headerData(3, Qt::Horizontal).toString(),
+              QStringLiteral("Data de modificação"));
+    test::saveScreenshot(dialog, QStringLiteral("file_dialog_portuguese"));
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    test::waitWithDeletes([&] { return !window.findChild<QFileDialog*>(); });
 }

@@ -125,6 +125,15 @@ TEST(Locale, PortugueseForTheProgramAndQtsOwnButtons) {
     EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR"));
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    // Every module with texts on screen, and the file types Qt's catalogue leaves in English.
+    EXPECT_EQ(QCoreApplication::translate("QMediaPlayer", "Attempting to play invalid Qt resource"),
+              QStringLiteral("Tentando reproduzir um recurso Qt inválido"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"),
+              QStringLiteral("Pasta"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"),
+              QStringLiteral("Arquivo %1"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Nothing like this"),
+              QStringLiteral("Nothing like this"));
 }
 
 class StartTest : public ::testing::Test {

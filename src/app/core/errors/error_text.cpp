@@ -5,6 +5,8 @@
 #include <QException>
 #include <QFileDevice>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -117,12 +119,49 @@ std::pair<QString, QString> describe(const std::exception_ptr& error) {
 
 } // namespace
 
+namespace {
+
+constexpr qsizetype kMaxRunChars = 160;
+constexpr qsizetype kMaxSentenceChars = 600;
+
+QString elideMiddle(const QString& text, qsizetype maxChars) {
+    if (text.size() <= maxChars)
+        return text;
+    const qsizetype head = (maxChars - 1) * 2 / 3;
+    const qsizetype tail = maxChars - 1 - head;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+// A sentence fit for a message box: a path (or any run without blanks) of thousands of
+// characters keeps only its start and end.
+QString shortened(const QString& sentence) {
+    QString out;
+    out.reserve(std::min(sentence.size(), kMaxSentenceChars + 1));
+    qsizetype start = 0;
+    while (start < sentence.size()) {
+        qsizetype end = start;
+        const bool blank = sentence[start].isSpace();
+        while (end < sentence.size() && sentence[end].isSpace() == blank)
+            ++end;
+        const QString run = sentence.mid(start, end - start);
+        out += blank ? run : elideMiddle(run, kMaxRunChars);
+        start = end;
+    }
+    return elideMiddle(out, kMaxSentenceChars);
+}
+
+} // namespace
+
+QString elidedPath(const QString& path) {
+    return elideMiddle(path, kMaxRunChars);
+}
+
 QString errorText(const std::exception_ptr& error) {
-    return describe(error).first;
+    return shortened(describe(error).first);
 }
 
 QString errorText(const std::exception& error) {
-    return describe(error).first;
+    return shortened(describe(error).first);
 }
 
 QString errorDetail(const std::exception_ptr& error) {

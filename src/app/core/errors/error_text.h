@@ -14,9 +14,13 @@ namespace trovaleza {
 
 // The Portuguese sentence for a caught exception: the message of our own errors; for a failure of
 // the standard library, the system or the JSON reader, a sentence saying what kind of failure it
-// was; "Ocorreu um erro inesperado." for anything else.
+// was; "Ocorreu um erro inesperado." for anything else. Overlong paths in it keep only their
+// start and end, joined by "…" (the log line keeps them whole).
 QString errorText(const std::exception_ptr& error);
 QString errorText(const std::exception& error);
+
+// `path` as a message quotes it: at most 160 characters, its middle replaced by "…".
+QString elidedPath(const QString& path);
 
 // The library's or system's own text behind a caught exception, for the log; empty when the
 // Portuguese sentence says it all.

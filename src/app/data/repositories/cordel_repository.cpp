@@ -240,9 +240,13 @@ void clearUnsafePicturePaths(json::Json& root) {
     });
 }
 
-CordelModel readBooklet(const QByteArray& bytes) {
+json::Json readBookletJson(const QByteArray& bytes) {
     json::Json root = parseProjetoJson(bytes);
     clearUnsafePicturePaths(root);
+    return root;
+}
+
+CordelModel bookletFromJson(const json::Json& root) {
     try {
         return CordelModel::fromJson(root);
     } catch (const JsonError& e) {
@@ -345,12 +349,50 @@ struct CordelRepository::SaveContext {
     QString baseDir;                        // empty when the booklet has none
     QHash<QString, QString> storedBySource; // canonical source path -> stored "assets/…" path
     QSet<QString> takenNames;               // lower-case file names already in "assets"
+    // The booklet's own package (the one being replaced when saving in place): where a picture
+    // missing from the working folder, and the kept thumbnail, come from. Opened on first use.
+    QStringList fallbackPaths;
+    std::vector<std::optional<zip::ZipReader>> fallbacks;
+    bool fallbacksOpened = false;
 };
 
 CordelRepository::CordelRepository(QString tempRoot)
     : m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : QDir::cleanPath(tempRoot)) {}
 
 void CordelRepository::checkpoint(SaveStep, const QString&) {}
+
+namespace {
+
+void openFallbacks(std::vector<std::optional<zip::ZipReader>>& readers, const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (!isNonEmptyFile(path))
+            continue;
+        try {
+            readers.emplace_back(zip::ZipReader::fromFile(path));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Pacote anterior ilegível ignorado: %1").arg(path),
+                         logText());
+        }
+    }
+}
+
+} // namespace
+
+bool CordelRepository::copyFromFallback(const QString& entryName, const QString& destination,
+                                        SaveContext& context) {
+    if (!context.fallbacksOpened) {
+        context.fallbacksOpened = true;
+        openFallbacks(context.fallbacks, context.fallbackPaths);
+    }
+    for (const std::optional<zip::ZipReader>& reader : context.fallbacks) {
+        const int index = reader->indexOf(entryName);
+        if (index < 0 || reader->entry(index).isDirectory)
+            continue;
+        reader->extractToFile(index, destination);
+        return true;
+    }
+    return false;
+}
 
 QString CordelRepository::copiarParaPacote(const std::optional<QString>& caminho,
                                            SaveContext& context) {
@@ -369,8 +411,14 @@ QString CordelRepository::copiarParaPacote(const std::optional<QString>& caminho
         }
     }
     const QFileInfo info(source);
-    if (!info.isFile())
-        return QString();
+    if (!info.isFile()) {
+        // A picture from elsewhere on the disk that has gone is simply left out; one the working
+        // folder should hold (another program may have cleaned the temporary folder) comes from
+        // the package, or the save stops before the previous package is touched.
+        if (context.baseDir.isEmpty() || QDir::isAbsolutePath(path))
+            return QString();
+        return copyMissingPicture(zip::normalizeEntryName(QDir::cleanPath(path)), context);
+    }
 
     // The same file named twice is carried once; two different files of the same name each get
     // an entry of their own.
@@ -393,6 +441,32 @@ QString CordelRepository::copiarParaPacote(const std::optional<QString>& caminho
     return stored;
 }
 
+QString CordelRepository::copyMissingPicture(const QString& entryName, SaveContext& context) {
+    if (const auto it = context.storedBySource.constFind(u'\x01' + entryName);
+        it != context.storedBySource.cend())
+        return it.value();
+    const QFileInfo info(entryName);
+    QString name = info.fileName();
+    for (int n = 2; context.takenNames.contains(name.toLower()); ++n) {
+        const QString suffix = info.suffix();
+        name = suffix.isEmpty()
+                   ? QStringLiteral("%1_%2").arg(info.fileName()).arg(n)
+                   : QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(suffix);
+    }
+    checkpoint(SaveStep::CopyPicture, entryName);
+    if (!copyFromFallback(entryName, context.assetsFolder + QLatin1Char('/') + name, context))
+        throw Error(QStringLiteral("O cordel não foi salvo: a imagem \"%1\" não está mais na "
+                                   "pasta de trabalho nem no arquivo anterior. O arquivo "
+                                   "anterior foi mantido; feche e abra o cordel de novo.")
+                        .arg(elidedPath(entryName)));
+    log::warning(QStringLiteral("Imagem ausente da pasta de trabalho recuperada do pacote"),
+                 entryName);
+    context.takenNames.insert(name.toLower());
+    const QString stored = QStringLiteral("assets/") + name;
+    context.storedBySource.insert(u'\x01' + entryName, stored);
+    return stored;
+}
+
 void CordelRepository::replacePicturePaths(json::Json& root, SaveContext& context) {
     forEachPictureSlot(root, false, [&](json::Json& value) {
         std::optional<QString> path;
@@ -406,7 +480,15 @@ void CordelRepository::salvarPacote(const CordelModel& cordel, const QString& ta
                                     const std::optional<QByteArray>& thumbnailPng) {
     // Leftovers named from before this moment belong to saves that can no longer be running.
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    const QFileInfo targetInfo(targetPath);
+    if (targetInfo.isDir())
+        throw Error(QStringLiteral("Já existe uma pasta com esse nome: %1. Escolha outro nome "
+                                   "para o arquivo do cordel.")
+                        .arg(elidedPath(targetPath)));
     SaveContext context;
+    // Only the booklet's own package: a target holding another booklet has other pictures.
+    if (cordel.path && !cordel.path->isEmpty())
+        context.fallbackPaths << *cordel.path;
     checkpoint(SaveStep::CreateWorkFolder, m_tempRoot);
     // The folder goes when this handle does, whatever happens; a failed removal is logged. It is
     // locked meanwhile, so another instance's start-up sweep leaves it alone.
@@ -429,12 +511,15 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
     replacePicturePaths(root, context);
     writeWholeFile(work + QLatin1Char('/') + kProjetoJson, json::dumpCompact(root));
 
+    // Without a new thumbnail (an autosave) the package keeps the one it has: the booklet's
+    // package holds the newest, then the one the working folder was opened with.
+    const QString thumbOut = work + QLatin1Char('/') + kThumb;
     if (thumbnailPng) {
-        writeWholeFile(work + QLatin1Char('/') + kThumb, *thumbnailPng);
-    } else if (!context.baseDir.isEmpty()) {
+        writeWholeFile(thumbOut, *thumbnailPng);
+    } else if (!copyFromFallback(kThumb, thumbOut, context) && !context.baseDir.isEmpty()) {
         const QString oldThumb = context.baseDir + QLatin1Char('/') + kThumb;
         if (QFileInfo(oldThumb).isFile())
-            copyFile(oldThumb, work + QLatin1Char('/') + kThumb);
+            copyFile(oldThumb, thumbOut);
     }
 
     if (!context.baseDir.isEmpty()) {
@@ -533,6 +618,23 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
 
 namespace {
 
+// A picture path the package names but does not hold is cleared, so the booklet refers only to
+// what its working folder has (a save refuses to lose a picture that has gone from there).
+void clearDanglingPicturePaths(json::Json& root, const QString& workFolder) {
+    forEachPictureSlot(root, true, [&](json::Json& value) {
+        if (!value.is_string())
+            return;
+        const QString path = json::fromStd(value.get<std::string>());
+        if (path.isEmpty() || path.startsWith(kFramesPrefix))
+            return;
+        const QString file = zip::safeJoin(workFolder, path);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            return;
+        log::warning(QStringLiteral("Imagem ausente do pacote ignorada"), path);
+        value = std::string();
+    });
+}
+
 struct Extracted {
     std::optional<CordelModel> cordel;
     // Removed with everything extracted into it when the open fails before a booklet holds it.
@@ -555,14 +657,18 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
     Extracted result;
     result.workFolder = files::WorkingFolder::create(tempRoot);
     const QString& workFolder = result.workFolder->path();
+    std::optional<json::Json> booklet;
     for (const zip::EntryInfo& entry : reader.entries()) {
         if (entry.isDirectory)
             continue;
-        if (entry.name == kProjetoJson) {
-            result.cordel = readBooklet(reader.read(entry.index, kMaxJsonBytes));
+        // "./assets/x.png" and "assets//x.png" name the same file as "assets/x.png".
+        const QString name = zip::isSafeEntryName(entry.name) ? QDir::cleanPath(entry.name)
+                                                              : entry.name;
+        if (name == kProjetoJson) {
+            booklet = readBookletJson(reader.read(entry.index, kMaxJsonBytes));
             continue;
         }
-        const QString destination = zip::safeJoin(workFolder, entry.name);
+        const QString destination = zip::safeJoin(workFolder, name);
         if (destination.isEmpty() ||
             files::WorkingFolder::isLockEntry(destination.mid(workFolder.size() + 1))) {
             log::warning(QStringLiteral("Entrada insegura ignorada no pacote"), entry.name);
@@ -577,6 +683,10 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
             throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
         }
         reader.extractToFile(entry.index, destination);
+    }
+    if (booklet) {
+        clearDanglingPicturePaths(*booklet, workFolder);
+        result.cordel = bookletFromJson(*booklet);
     }
     return result;
 }

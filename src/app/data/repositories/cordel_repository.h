@@ -65,6 +65,12 @@ private:
 
     // Copies one picture into the save work folder; returns the path to store ("" when none).
     QString copiarParaPacote(const std::optional<QString>& caminho, SaveContext& context);
+    // A working-folder picture that has gone, taken from the replaced or the opened package;
+    // throws when neither holds it.
+    QString copyMissingPicture(const QString& entryName, SaveContext& context);
+    // Extracts `entryName` of the first fallback package holding it; false when none does.
+    bool copyFromFallback(const QString& entryName, const QString& destination,
+                          SaveContext& context);
     void replacePicturePaths(json::Json& root, SaveContext& context);
     void doSave(const CordelModel& cordel, const QString& targetPath,
                 const std::optional<QByteArray>& thumbnailPng, SaveContext& context);

@@ -5,6 +5,9 @@
 #include "core/log/log.h"
 #include "platform/plugin_registry.h"
 
+#include <QTimer>
+
+#include <utility>
 #include <vector>
 
 namespace trovaleza {
@@ -44,6 +47,7 @@ TtsBloc::TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlaye
     }
     on(&TtsBloc::onInitTts);
     on(&TtsBloc::onUpdateTtsStatus);
+    on(&TtsBloc::onEngineFailed);
     on(&TtsBloc::onStartReading);
     on(&TtsBloc::onPauseReading);
     on(&TtsBloc::onStopReading);
@@ -69,13 +73,18 @@ QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
             return;
         switch (engineState) {
         case TtsEngineState::stopped:
-            add(UpdateTtsStatus{.status = TtsStateStatus::stopped});
+            // Stopped before it ever spoke: the engine failed (it reports errors as a stop).
+            if (m_awaitingStart != 0)
+                add(EngineFailed{.reading = m_awaitingStart});
+            else
+                add(UpdateTtsStatus{.status = TtsStateStatus::stopped});
             break;
         case TtsEngineState::paused:
             add(UpdateTtsStatus{.status = TtsStateStatus::paused});
             break;
         case TtsEngineState::playing:
         case TtsEngineState::continued:
+            m_awaitingStart = 0;
             add(UpdateTtsStatus{.status = TtsStateStatus::playing});
             break;
         }
@@ -86,6 +95,16 @@ QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
 
 void TtsBloc::onUpdateTtsStatus(const UpdateTtsStatus& event) {
     publishWith({.status = event.status});
+}
+
+void TtsBloc::onEngineFailed(const EngineFailed& event) {
+    if (event.reading != m_awaitingStart || event.reading != m_reading)
+        return;
+    m_awaitingStart = 0;
+    log::warning(QStringLiteral("O mecanismo de fala não começou a ler."));
+    publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
+    if (auto reply = std::exchange(m_onEngineFailed, nullptr))
+        reply(kEngineFailedMessage);
 }
 
 QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
@@ -106,13 +125,28 @@ QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
     }
 }
 
-QCoro::Task<> TtsBloc::speakNatively(QString texto) {
+QCoro::Task<> TtsBloc::speakNatively(QString texto, quint64 reading,
+                                     std::function<void(const QString&)> onFailed) {
     m_activeEngine = kNative;
     publishWith({.status = TtsStateStatus::playing});
+    if (texto.isEmpty())
+        co_return;
+    // Until the engine says it started, this reading may still fail.
+    m_awaitingStart = reading;
+    m_onEngineFailed = std::move(onFailed);
     if (m_service) {
         auto speaking = m_service->speak(texto);
         co_await speaking;
     }
+    if (m_awaitingStart != reading)
+        co_return;
+    if (!m_service) {
+        add(EngineFailed{.reading = reading});
+        co_return;
+    }
+    // An engine that never came up takes the text and says nothing at all.
+    QTimer::singleShot(kEngineStartTimeoutMs, this,
+                       [this, reading] { add(EngineFailed{.reading = reading}); });
 }
 
 QCoro::Task<QStringList> TtsBloc::fetchStanzas(QString texto, QString apiKey, QString cacheDir,
@@ -140,6 +174,9 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
     const quint64 reading = ++m_reading;
     const QString texto = event.texto;
     const QString apiKey = event.apiKey;
+    const auto onFailed = event.onEngineFailed;
+    m_awaitingStart = 0;
+    m_onEngineFailed = nullptr;
     m_activeEngine = event.provider;
     publishWith({.status = TtsStateStatus::loading, .currentText = texto});
     // A newer StartReading took over while this one waited: it ends without a trace.
@@ -186,7 +223,7 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
                 co_return;
             }
         }
-        auto speaking = speakNatively(texto);
+        auto speaking = speakNatively(texto, reading, onFailed);
         co_await speaking;
         co_return;
     }
@@ -197,11 +234,12 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
         if (superseded())
             co_return;
     }
-    auto speaking = speakNatively(texto);
+    auto speaking = speakNatively(texto, reading, onFailed);
     co_await speaking;
 }
 
 QCoro::Task<> TtsBloc::onPauseReading(const PauseReading&) {
+    m_awaitingStart = 0;
     publishWith({.status = TtsStateStatus::paused});
     if (m_activeEngine == kGemini) {
         if (m_player) {
@@ -215,6 +253,7 @@ QCoro::Task<> TtsBloc::onPauseReading(const PauseReading&) {
 }
 
 QCoro::Task<> TtsBloc::onStopReading(const StopReading&) {
+    m_awaitingStart = 0;
     publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
     if (m_activeEngine == kGemini) {
         if (m_player) {

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace trovaleza {
@@ -30,13 +31,24 @@ public:
     // "native" or "gemini": the engine the last command went to.
     const QString& activeEngine() const { return m_activeEngine; }
 
+    // How long the native engine may take to start speaking before reading counts as failed.
+    static constexpr int kEngineStartTimeoutMs = 3000;
+    static inline const QString kEngineFailedMessage =
+        QStringLiteral("Não foi possível ler em voz alta: o mecanismo de fala do sistema não "
+                       "está disponível.");
+
 private:
     struct UpdateTtsStatus : TtsEvent {
         TtsStateStatus status = TtsStateStatus::stopped;
     };
+    // The native engine did not start reading `reading` (an error, or no sign of it in time).
+    struct EngineFailed : TtsEvent {
+        quint64 reading = 0;
+    };
 
     QCoro::Task<> onInitTts(const InitTts& event);
     void onUpdateTtsStatus(const UpdateTtsStatus& event);
+    void onEngineFailed(const EngineFailed& event);
     QCoro::Task<> onStartReading(const StartReading& event);
     QCoro::Task<> onPauseReading(const PauseReading& event);
     QCoro::Task<> onStopReading(const StopReading& event);
@@ -44,8 +56,9 @@ private:
 
     void publishWith(const TtsState::Changes& changes);
     TtsStateStatus status() const { return state()->status; }
-    // The native engine reads the whole text.
-    QCoro::Task<> speakNatively(QString texto);
+    // The native engine reads the whole text; `onFailed` hears when it cannot.
+    QCoro::Task<> speakNatively(QString texto, quint64 reading,
+                                std::function<void(const QString&)> onFailed);
     // The stanzas' audio files in stanza order; empty when a request ended with an error.
     QCoro::Task<QStringList> fetchStanzas(QString texto, QString apiKey, QString cacheDir,
                                           QString voiceName);
@@ -56,6 +69,10 @@ private:
     QString m_activeEngine = QStringLiteral("native");
     // Counts StartReading events: a reading that a newer one replaced ends after its wait.
     quint64 m_reading = 0;
+    // The native reading waiting for the engine to start speaking (0: none), and who hears
+    // when it does not.
+    quint64 m_awaitingStart = 0;
+    std::function<void(const QString&)> m_onEngineFailed;
 };
 
 } // namespace trovaleza

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace trovaleza {
 
 // Commands of the voice tools, built with designated initializers, e.g.
@@ -18,6 +20,9 @@ struct StartReading : TtsEvent {
     QString voiceName; // setting "GeminiVoiceName"
     // The booklet's working folder, or empty when it has none.
     QString cacheDir;
+    // Called once, with a message for the user, when the system's speech engine cannot start
+    // reading this text.
+    std::function<void(const QString& message)> onEngineFailed;
 };
 
 struct PauseReading : TtsEvent {};

@@ -2,6 +2,9 @@
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -17,6 +20,19 @@ QString nameFilter(const QStringList& extensions) {
     return QFileDialog::tr("Arquivos (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
+// Qt's file dialog writes the file dates in the system's language; the program's is Portuguese.
+class ProgramLocaleDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.column() == 3 && role == Qt::DisplayRole)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)),
+                                          QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 QString documentsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
@@ -25,6 +41,7 @@ QString documentsFolder() {
 QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
     QPointer<QFileDialog> guard(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setProxyModel(new ProgramLocaleDates(dialog));
     dialog->open();
     const auto finished = co_await qCoro(dialog, &QDialog::finished);
     if (!guard)

@@ -187,6 +187,26 @@ TEST(EpubDocuments, PackageDocumentMetadataManifestAndSpine) {
               (QStringList{"Literatura de Cordel", "Peleja & desafio", "Bio", "1950"}));
 }
 
+TEST(EpubDocuments, DayMonthYearDatesAreWrittenAsIsoDates) {
+    const std::pair<QString, QString> cases[] = {
+        {"16/12/2026", "2026-12-16"},
+        {"01/01/1950", "1950-01-01"},
+        // Not a real day, not two-digit fields, or another form: kept as written.
+        {"31/02/2026", "31/02/2026"},
+        {"1/2/2026", "1/2/2026"},
+        {" 16/12/2026", " 16/12/2026"},
+        {"2026-12-16", "2026-12-16"},
+        {"Dezembro de 2026", "Dezembro de 2026"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(epubDate(in), out) << in.toStdString();
+
+    BookDocument book = twoPageBook();
+    book.date = QStringLiteral("16/12/2026");
+    EXPECT_TRUE(QString::fromUtf8(contentOpf(book)).contains("<dc:date>2026-12-16</dc:date>"));
+}
+
 TEST(EpubDocuments, TablesOfContentsListCoverPagesAndBackCover) {
     BookDocument book = twoPageBook();
     const Parsed ncx = parse(tocNcx(book));

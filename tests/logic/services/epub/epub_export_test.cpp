@@ -113,6 +113,8 @@ TEST(EpubExport, BookletsGiveValidEpubs) {
                 {pagina(1, QStringLiteral("um\n\ndois"), QStringLiteral("assets/foto.jpg")),
                  pagina(2, QStringLiteral("três"), QStringLiteral("assets/foto.jpg"))});
     two.docGenero.clear();
+    // The date as the metadata dialog writes it.
+    two.docData = QStringLiteral("16/12/2026");
     CordelModel none = booklet(dir.path(), QString(), {});
     none.docTitulo = QStringLiteral("Só catálogo");
 
@@ -127,6 +129,8 @@ TEST(EpubExport, BookletsGiveValidEpubs) {
 
     QString output;
     EXPECT_TRUE(epubcheck({a.path, b.path, c.path}, &output)) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("OPF-053")) || output.contains("16/12/2026"))
+        << output.toStdString();
 
     // The shared picture of the two-page booklet is packed once.
     const zip::ZipReader twoZip = zip::ZipReader::fromFile(b.path);

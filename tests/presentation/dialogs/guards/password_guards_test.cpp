@@ -80,14 +80,20 @@ TEST(PasswordPrompt, WrongPasswordKeepsTheDialogThenCancelAnswersNo) {
     EXPECT_FALSE(run.done);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(dialogError(d), QStringLiteral("Senha incorreta."));
-    // The eye switch shows the characters, and hides them again.
+    // Hidden as one "•" per character; the eye switch shows them, and hides them again.
     QLineEdit* field = fieldByName(d, QStringLiteral("Senha de Proteção"));
+    const QString bullets(6, QChar(0x2022));
+    EXPECT_EQ(field->displayText(), bullets);
     auto* eye = field->findChild<QAction*>(QStringLiteral("eyeSwitch"));
     ASSERT_NE(eye, nullptr);
     eye->trigger();
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(field->displayText(), QStringLiteral("errada"));
+    saveScreenshot(d, QStringLiteral("guards_password_prompt_shown"));
     eye->trigger();
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field->displayText(), bullets);
+    saveScreenshot(d, QStringLiteral("guards_password_prompt_hidden"));
     click(d, QStringLiteral("Cancelar"));
     EXPECT_TRUE(field->text().isEmpty()) << "what was typed is wiped";
     EXPECT_FALSE(run.result());

@@ -7,6 +7,7 @@
 #include "data/services/border_frames_service.h"
 #include "data/services/template_registry.h"
 
+#include <QMouseEvent>
 #include <QTest>
 
 using namespace trovaleza;
@@ -93,6 +94,61 @@ TEST(BorderPicker, ElevenFramesGiveTwelveItemsWithNumbersOrPositions) {
     EXPECT_EQ(sheet.items()[11]->text(), QStringLiteral("Borda 11")) << "no number: its position";
     for (int k = 0; k < 12; ++k)
         EXPECT_EQ(sheet.items()[k]->property("current").toBool(), k == 3) << k;
+}
+
+// Presses the sheet's top part at a global height and moves there, as a mouse drag does.
+void dragSheet(QWidget* sheet, int fromGlobalY, int toGlobalY) {
+    const int x = sheet->mapToGlobal(QPoint(sheet->width() / 2, 0)).x();
+    const auto send = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        const QPointF global(x, y);
+        QMouseEvent e(type, sheet->mapFromGlobal(global), global, Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(sheet, &e);
+    };
+    send(QEvent::MouseButtonPress, fromGlobalY, Qt::LeftButton);
+    send(QEvent::MouseMove, (fromGlobalY + toGlobalY) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, toGlobalY, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, toGlobalY, Qt::NoButton);
+}
+
+TEST(BorderPicker, OpensAtSixTenthsDragsBetweenFourAndEightTenthsWithPortraitItems) {
+    const QStringList frames = [] {
+        auto t = BorderFramesService::getAvailableBorderAssets();
+        return awaitTask(std::move(t));
+    }();
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    BorderPickerSheet sheet(frames, std::nullopt, &window);
+    sheet.show();
+    QCoreApplication::processEvents();
+    const int windowBottom = window.mapToGlobal(QPoint(0, window.height())).y();
+    const auto checkSheet = [&](int height, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(sheet.height(), height);
+        EXPECT_EQ(sheet.mapToGlobal(QPoint(0, sheet.height())).y(), windowBottom)
+            << "the sheet stays on the window's bottom edge";
+        for (QAbstractButton* item : sheet.items()) {
+            ASSERT_GT(item->height(), 0);
+            EXPECT_NEAR(double(item->width()) / item->height(), 0.7, 0.01);
+        }
+        EXPECT_GT(sheet.items().first()->width(), 150) << "three columns across the sheet";
+    };
+    checkSheet(420, "opened");
+    saveScreenshot(&sheet, QStringLiteral("guards_border_picker_opened"));
+    const int top = sheet.mapToGlobal(QPoint(0, 0)).y();
+    dragSheet(&sheet, top + 20, top - 60);
+    checkSheet(500, "dragged up by 80");
+    dragSheet(&sheet, sheet.mapToGlobal(QPoint(0, 0)).y() + 20, 0);
+    checkSheet(560, "dragged past the top: 80 %");
+    saveScreenshot(&sheet, QStringLiteral("guards_border_picker_tall"));
+    dragSheet(&sheet, sheet.mapToGlobal(QPoint(0, 0)).y() + 20, windowBottom);
+    checkSheet(280, "dragged to the bottom: 40 %");
+    // A press on the grid chooses, it does not drag.
+    const int before = sheet.height();
+    QTest::mouseClick(sheet.items()[1], Qt::LeftButton);
+    EXPECT_EQ(sheet.height(), before);
+    EXPECT_EQ(sheet.chosen(), frames.value(0));
 }
 
 TEST(BorderPicker, NoneClearsTheCoverAndIsOutlinedOnReopening) {

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -242,6 +244,24 @@ TEST_F(FeedGeneratorPageTest, AFailedScanKeepsTheListAndSaysWhy) {
     }
 }
 
+// Monospaced as a reader sees it: "i" as wide as "M" (some such faces say they are not
+// fixed-pitch).
+bool equalAdvances(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return qAbs(metrics.horizontalAdvance('i') - metrics.horizontalAdvance('M')) < 0.01;
+}
+
+TEST(FeedPreviewFont, APreferredProportionalFaceGivesWayToAMonospacedOne) {
+    const QFont proportional(QStringLiteral("DejaVu Sans"), 11);
+    ASSERT_FALSE(equalAdvances(proportional));
+    const QFont picked = monospacedFont(proportional);
+    EXPECT_TRUE(equalAdvances(picked)) << QFontInfo(picked).family().toStdString();
+    EXPECT_EQ(picked.pointSize(), 11);
+
+    const QFont mono(QStringLiteral("DejaVu Sans Mono"), 9);
+    EXPECT_EQ(monospacedFont(mono), mono);
+}
+
 TEST_F(FeedGeneratorPageTest, PreviewShowsTheFeedAndCopiesIt) {
     addTwoPackages();
     open(folder.path());
@@ -255,7 +275,7 @@ TEST_F(FeedGeneratorPageTest, PreviewShowsTheFeedAndCopiesIt) {
     EXPECT_EQ(text->toPlainText(), page->feedText());
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_EQ(text->size(), QSize(600, 400));
-    EXPECT_TRUE(text->font().fixedPitch() || QFontInfo(text->font()).fixedPitch());
+    EXPECT_TRUE(equalAdvances(text->font())) << QFontInfo(text->font()).family().toStdString();
     saveScreenshot(dialog, "feed_generator_preview");
 
     buttonWithText(dialog, "Copiar")->click();

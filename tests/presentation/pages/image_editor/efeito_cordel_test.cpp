@@ -1,6 +1,7 @@
 #include "presentation/pages/image_editor/efeito_cordel.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,59 @@ TEST(EfeitoCordel, JpegWithoutAlphaGetsTransparentLightAreasThroughPng) {
 TEST(EfeitoCordel, UndecodableBytesGiveNothing) {
     EXPECT_FALSE(efeito_cordel::decodificar(QByteArray("not a picture")).has_value());
     EXPECT_FALSE(efeito_cordel::decodificar({}).has_value());
+    EXPECT_TRUE(efeito_cordel::xilogravuraPng(QByteArray("not a picture"), 128, true).isEmpty());
+}
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(TROVALEZA_FIXTURES_DIR "/xilogravura/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// Straight-alpha pixels, the colour of transparent ones included.
+void expectSamePixels(const QImage& got, const QImage& want, const QString& what) {
+    ASSERT_EQ(got.size(), want.size()) << what.toStdString();
+    const QImage a = got.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = want.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << what.toStdString() << " at " << x << ","
+                                                    << y;
+}
+
+TEST(EfeitoCordel, OutputKeepsTheReferencePixelsForEachKindOfPicture) {
+    // References written by the earlier, convert-then-copy implementation.
+    struct Caso {
+        QString entrada;
+        int limiar;
+        bool transparente;
+        QString referencia;
+    };
+    const Caso casos[] = {
+        {"opaca.png", 128, true, "opaca_128_transparente.png"},
+        {"opaca.png", 90, false, "opaca_90_branco.png"},
+        {"translucida.png", 128, true, "translucida_128_transparente.png"},
+        {"translucida.png", 90, false, "translucida_90_branco.png"},
+        {"cinza.png", 128, true, "cinza_128_transparente.png"},
+        {"cinza.png", 90, false, "cinza_90_branco.png"},
+        {"foto.jpg", 128, true, "foto_128_transparente.png"},
+        {"foto.jpg", 90, false, "foto_90_branco.png"},
+    };
+    for (const Caso& c : casos) {
+        const QByteArray bytes = fixture(c.entrada);
+        const QImage reference = QImage::fromData(fixture(c.referencia), "PNG");
+        ASSERT_FALSE(reference.isNull()) << c.referencia.toStdString();
+        const QByteArray png = efeito_cordel::xilogravuraPng(bytes, c.limiar, c.transparente);
+        expectSamePixels(QImage::fromData(png, "PNG"), reference, c.referencia);
+        // The studio's preview path: decoded once, thresholded on a copy.
+        const auto decodificada = efeito_cordel::decodificar(bytes);
+        ASSERT_TRUE(decodificada.has_value());
+        const QImage direta = efeito_cordel::aplicar(*decodificada, c.limiar, c.transparente);
+        EXPECT_EQ(direta.format(), QImage::Format_ARGB32);
+        expectSamePixels(direta, reference, c.referencia + " (aplicar)");
+        // The decoded picture itself is left as it was.
+        expectSamePixels(*decodificada, *efeito_cordel::decodificar(bytes), c.entrada);
+    }
 }
 
 } // namespace

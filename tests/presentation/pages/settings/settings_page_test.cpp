@@ -287,6 +287,23 @@ TEST_F(SettingsPageTest, TheStorageRowAsksForAFolderWithoutTitleOrStart) {
     EXPECT_TRUE(shows(other));
 }
 
+TEST_F(SettingsPageTest, OnAWideWindowTheListIsAtMost900WideAndCentred) {
+    open();
+    auto* scroll = page->findChild<QScrollArea*>("SettingsScroll");
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : {1600, 700}) {
+        h.window.resize(width, 800);
+        QApplication::processEvents();
+        const QWidget* list = scroll->widget();
+        const int viewport = scroll->viewport()->width();
+        EXPECT_EQ(list->width(), std::min(900, viewport)) << width;
+        EXPECT_NEAR(list->x() + list->width() / 2.0, viewport / 2.0, 1.0) << width;
+    }
+    h.window.resize(1600, 800);
+    QApplication::processEvents();
+    saveScreenshot(&h.window, "settings_wide");
+}
+
 TEST_F(SettingsPageTest, TheAdvancedBlockFollowsDeveloperModeInTheSamePage) {
     open({{"FeatureFlags", {{"exclusao_rapida_thumbs", true}, {"mudar_fonte", false}}}});
     QWidget* block = child("AdvancedBlock");

@@ -128,7 +128,19 @@ TEST(LayoutCapa, FullScreenPictureFillsTheMarginBoxAndNeverMoves) {
     EXPECT_NEAR(l.imagem.left(), 29.7635, kEps);
     EXPECT_NEAR(l.imagem.top(), 42.0945, kEps);
     EXPECT_NEAR(l.imagem.bottom(), H - 42.0945, kEps);
-    EXPECT_EQ(l.imagemCrop.rect, QRectF(50, 10, 36, 36));
+    // The crop button, 50 from the left, sits below the author line and the title.
+    EXPECT_EQ(l.imagemCrop.rect.left(), 50);
+    EXPECT_EQ(l.imagemCrop.rect.size(), QSizeF(36, 36));
+    EXPECT_NEAR(l.imagemCrop.rect.top(), l.titulo->rect.bottom() + 4, kEps);
+    EXPECT_FALSE(l.imagemCrop.rect.intersects(l.autor->rect));
+    EXPECT_FALSE(l.imagemCrop.rect.intersects(l.rodape->rect));
+    // Texts filling the page: the button stays on the page, 10 from the top at least.
+    CapaFields cheio = f;
+    cheio.titulo = QString(600, QLatin1Char('m'));
+    cheio.fontSizeTituloMultiplier = 0.2;
+    const CapaLayout full = capa(cheio);
+    EXPECT_GE(full.imagemCrop.rect.top(), 10);
+    EXPECT_LE(full.imagemCrop.rect.bottom(), H);
     EXPECT_EQ(l.color, QColor(Qt::white));
     EXPECT_TRUE(l.shadow);
 }
@@ -160,15 +172,17 @@ TEST(LayoutCapa, OffsetsMoveOnlyTheirElement) {
     EXPECT_EQ(l.titulo->rect, base.titulo->rect);
 }
 
-TEST(LayoutCapa, TemplateColoursReadAsThePrintReadsThem) {
+TEST(LayoutCapa, TemplateColoursDropEveryHashThenReadAsThePrintReadsThem) {
     struct Case {
         QString text;
         QColor colour;
     };
-    for (const Case& c : {Case{"#FFFFFF", QColor(255, 255, 255)}, Case{"#000000", QColor(0, 0, 0)},
-                          Case{"#FFF", QColor(255, 255, 255, 255)},
-                          Case{"#33669980", QColor(0x33, 0x66, 0x99, 0x80)},
-                          Case{"#GG0000", QColor(Qt::black)}, Case{"", QColor(Qt::black)}}) {
+    for (const Case& c :
+         {Case{"#FFFFFF", QColor(255, 255, 255)}, Case{"#000000", QColor(0, 0, 0)},
+          Case{"#FFF", QColor(255, 255, 255, 255)},
+          Case{"#33669980", QColor(0x33, 0x66, 0x99, 0x80)}, Case{"##00FF00", QColor(0, 255, 0)},
+          Case{"00#00FF", QColor(0, 0, 255)}, Case{"#GG0000", QColor(Qt::black)},
+          Case{"", QColor(Qt::black)}, Case{"#", QColor(Qt::black)}}) {
         EXPECT_EQ(coverTextColor(c.text), c.colour) << c.text.toStdString();
         const CapaLayout l = capa(textos(), modeloCapa({{"textColor", c.text.toStdString()}}));
         EXPECT_EQ(l.titulo->style.color, c.colour) << c.text.toStdString();

@@ -137,7 +137,11 @@ TEST(CapaWidget, PictureTapsFollowTheTemplateAndPositionMode) {
               QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA"));
     test::clickScene(c.view, c.view.element("capa_imagem").rect.center() + QPointF(0, 30));
     EXPECT_EQ(c.imageTaps, 2);
-    EXPECT_EQ(c.view.element("capa_imagem_crop").rect, QRectF(50, 10, 36, 36));
+    const QRectF crop = c.view.element("capa_imagem_crop").rect;
+    EXPECT_EQ(crop.left(), 50);
+    EXPECT_FALSE(crop.intersects(c.view.element("capa_autor").rect)) << "the author line shows";
+    EXPECT_FALSE(crop.intersects(c.view.element("capa_titulo").rect));
+    test::saveScreenshot(c.view.capture(2, Qt::darkGray), QStringLiteral("cover_full_screen_crop"));
 }
 
 TEST(CapaWidget, NewInputsResyncTheFieldsAfterTheFrame) {
@@ -270,14 +274,31 @@ TEST(ContraCapaWidget, NewInputsResyncAtOnceAndALongBiographyScrolls) {
     EXPECT_EQ(c.view.field("contracapa_biografia")->text(), f.biografia);
     ASSERT_GT(c.view.biografiaMaxScroll(), 0);
     EXPECT_EQ(c.view.biografiaScroll(), 0);
+    // A scroll bar at the area's right edge shows that the text goes on below.
+    const QRectF area = c.view.currentLayout().biografia.rect;
+    const ElementInfo top = c.view.element("contracapa_biografia_rolagem");
+    EXPECT_TRUE(top.visible);
+    EXPECT_TRUE(area.contains(top.rect)) << "inside the area";
+    EXPECT_GT(top.rect.left(), area.right() - 6);
+    EXPECT_NEAR(top.rect.top(), area.top() + 2, 0.01);
+    EXPECT_LT(top.rect.height(), area.height() - 4) << "the thumb shows a part of the text";
+    test::saveScreenshot(c.view.capture(2, Qt::white), QStringLiteral("back_cover_long_biography"));
 
     // Typing at the end brings the caret into view.
     clickElement(c.view, "contracapa_biografia");
     QTest::keyClick(&c.view, Qt::Key_End, Qt::ControlModifier);
     typeText(c.view, "fim");
     EXPECT_NEAR(c.view.biografiaScroll(), c.view.biografiaMaxScroll(), 1);
+    EXPECT_NEAR(c.view.element("contracapa_biografia_rolagem").rect.bottom(), area.bottom() - 2, 1);
+    test::saveScreenshot(c.view.capture(2, Qt::white), QStringLiteral("back_cover_biography_end"));
     // The area stays where it is; the text scrolls inside it.
     EXPECT_EQ(c.view.element("contracapa_biografia").rect, c.view.currentLayout().biografia.rect);
+
+    // No bar for a text that fits, nor in the captured picture.
+    c.set(contraFields());
+    EXPECT_FALSE(c.view.element("contracapa_biografia_rolagem").visible);
+    c.set(f, /*modoEdicao=*/false);
+    EXPECT_FALSE(c.view.element("contracapa_biografia_rolagem").visible);
 }
 
 } // namespace

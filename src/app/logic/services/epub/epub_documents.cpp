@@ -1,5 +1,7 @@
 #include "logic/services/epub/epub_documents.h"
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <utility>
@@ -119,6 +121,16 @@ QString orDefault(const QString& value, const QString& fallback) {
 }
 
 } // namespace
+
+QString epubDate(const QString& docData) {
+    static const QRegularExpression dayMonthYear(
+        QStringLiteral("^([0-9]{2})/([0-9]{2})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = dayMonthYear.match(docData);
+    if (!m.hasMatch())
+        return docData;
+    const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : docData;
+}
 
 QString escapeXml(const QString& text, bool attribute) {
     QString result;
@@ -356,7 +368,7 @@ QByteArray contentOpf(const BookDocument& book) {
         QStringLiteral("dc:description"),
         orDefault(book.description, QStringLiteral("Literatura de Cordel criada com Trovaleza")));
     xml.text(QStringLiteral("dc:date"),
-             orDefault(book.date, book.today.toString(QStringLiteral("yyyy-MM-dd"))));
+             orDefault(epubDate(book.date), book.today.toString(QStringLiteral("yyyy-MM-dd"))));
     xml.text(QStringLiteral("dc:rights"), QStringLiteral("Todos os direitos reservados ao autor"));
     xml.text(QStringLiteral("meta"),
              book.modified.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z',

@@ -63,5 +63,8 @@ QByteArray paginaXhtml(const PageDocument& page);
 QByteArray tocNcx(const BookDocument& book);
 QByteArray navXhtml(const BookDocument& book);
 QByteArray contentOpf(const BookDocument& book);
+// The booklet's date as the package's dc:date: a real day written dd/mm/yyyy becomes yyyy-mm-dd
+// (the form readers and checkers expect); any other text is kept as it is.
+QString epubDate(const QString& docData);
 
 } // namespace trovaleza::epub

@@ -3,19 +3,50 @@
 #include "presentation/kit/theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace trovaleza::editor_dialogs {
+
+namespace {
+
+// The application's style, hiding each character of a password as "•". A style sheet's
+// password-character hint is not honoured by every style, the style's own answer is.
+class BulletMaskStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+QStyle* bulletMaskStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new BulletMaskStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
 
 QLineEdit* passwordField(const QString& caption, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(caption);
     field->setAccessibleName(caption);
     field->setEchoMode(QLineEdit::Password);
-    // "•" for every hidden character, whatever the style would pick.
-    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; "
-                                        "padding: 8px; border: 1px solid %1; border-radius: 4px; }"
+    // "•" for every hidden character, whatever the application's style would pick.
+    field->setStyle(bulletMaskStyle());
+    field->setStyleSheet(QStringLiteral("QLineEdit { padding: 8px; border: 1px solid %1; "
+                                        "border-radius: 4px; }"
                                         "QLineEdit:focus { border: 2px solid %2; }")
                              .arg(theme::scheme().outline.name(), theme::scheme().primary.name()));
     field->setMinimumWidth(320);

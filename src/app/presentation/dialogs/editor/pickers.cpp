@@ -8,14 +8,15 @@
 
 #include <QAbstractButton>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace trovaleza::editor_dialogs {
@@ -62,12 +63,9 @@ public:
         : QAbstractButton(parent), m_picture(std::move(picture)), m_current(current) {
         setText(caption);
         setCursor(Qt::PointingHandCursor);
-        setMinimumSize(112, 160);
         setAccessibleName(caption);
     }
     bool isCurrent() const { return m_current; }
-    int heightForWidth(int w) const override { return int(std::lround(w / 0.7)); }
-    bool hasHeightForWidth() const override { return true; }
     QSize sizeHint() const override { return {140, 200}; }
 
 protected:
@@ -99,6 +97,54 @@ private:
     bool m_current;
 };
 
+// The frame grid: 3 columns, 12 apart, each item 0.7 as wide as it is high; as tall as its
+// rows at the width it is given (the scroll area asks through height-for-width).
+class BorderGrid : public QWidget {
+public:
+    static constexpr int kColumns = 3;
+    static constexpr int kGap = 12;
+    static constexpr QMargins kMargins{16, 8, 16, 8};
+    static constexpr double kAspect = 0.7;
+
+    explicit BorderGrid(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QWidget* item) {
+        item->setParent(this);
+        m_items << item;
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int rows = int((m_items.size() + kColumns - 1) / kColumns);
+        if (rows == 0)
+            return kMargins.top() + kMargins.bottom();
+        return kMargins.top() + kMargins.bottom() + rows * cellHeight(width) + (rows - 1) * kGap;
+    }
+    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
+    QSize minimumSizeHint() const override { return {kColumns * 40, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int w = cellWidth(width());
+        const int h = cellHeight(width());
+        for (int k = 0; k < m_items.size(); ++k)
+            m_items[k]->setGeometry(kMargins.left() + (k % kColumns) * (w + kGap),
+                                    kMargins.top() + (k / kColumns) * (h + kGap), w, h);
+    }
+
+private:
+    static int cellWidth(int width) {
+        const int inner = width - kMargins.left() - kMargins.right() - (kColumns - 1) * kGap;
+        return std::max(1, inner / kColumns);
+    }
+    static int cellHeight(int width) { return int(std::lround(cellWidth(width) / kAspect)); }
+
+    QList<QWidget*> m_items;
+};
+
 } // namespace
 
 BottomSheet::BottomSheet(const QString& title, QWidget* parent, std::optional<double> heightShare)
@@ -107,16 +153,65 @@ BottomSheet::BottomSheet(const QString& title, QWidget* parent, std::optional<do
     setWindowFlag(Qt::FramelessWindowHint);
 }
 
-void BottomSheet::showEvent(QShowEvent* event) {
-    TrovalezaDialog::showEvent(event);
-    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+QWidget* BottomSheet::hostWindow() const {
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+void BottomSheet::setDraggable(double minShare, double maxShare, QWidget* header) {
+    m_minShare = minShare;
+    m_maxShare = maxShare;
+    m_header = header;
+}
+
+void BottomSheet::place(int height) {
+    QWidget* window = hostWindow();
     if (!window)
         return;
     const int width = std::min(720, window->width());
-    int height = m_share ? int(window->height() * *m_share) : sizeHint().height();
     height = std::min(height, window->height());
     const QPoint origin = window->mapToGlobal(QPoint((window->width() - width) / 2, 0));
     setGeometry(origin.x(), origin.y() + window->height() - height, width, height);
+}
+
+void BottomSheet::showEvent(QShowEvent* event) {
+    TrovalezaDialog::showEvent(event);
+    QWidget* window = hostWindow();
+    if (!window)
+        return;
+    place(m_share ? int(std::lround(window->height() * *m_share)) : sizeHint().height());
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event) {
+    if (m_header && event->button() == Qt::LeftButton &&
+        event->position().y() <= m_header->geometry().bottom()) {
+        m_dragStartY = event->globalPosition().y();
+        m_dragStartHeight = height();
+        event->accept();
+        return;
+    }
+    TrovalezaDialog::mousePressEvent(event);
+}
+
+void BottomSheet::mouseMoveEvent(QMouseEvent* event) {
+    QWidget* window = hostWindow();
+    if (!m_dragStartY || !window) {
+        TrovalezaDialog::mouseMoveEvent(event);
+        return;
+    }
+    const double wanted = m_dragStartHeight - (event->globalPosition().y() - *m_dragStartY);
+    const double share = std::clamp(wanted / window->height(), m_minShare, m_maxShare);
+    m_share = share;
+    place(int(std::lround(window->height() * share)));
+    event->accept();
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragStartY && event->button() == Qt::LeftButton) {
+        m_dragStartY.reset();
+        event->accept();
+        return;
+    }
+    TrovalezaDialog::mouseReleaseEvent(event);
 }
 
 TemplatePickerSheet::TemplatePickerSheet(const QString& title,
@@ -166,46 +261,49 @@ BorderPickerSheet::BorderPickerSheet(const QStringList& frames,
     setObjectName(QStringLiteral("BorderPickerSheet"));
     setStyleSheet(QStringLiteral("#BorderPickerSheet { background: %1; }").arg(kBeige.name()));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 16, 0, 12);
+    outer->setContentsMargins(0, 8, 0, 12);
     outer->setSpacing(6);
+    // The grip: the sheet's top part drags it up or down.
+    auto* grip = new QFrame(this);
+    grip->setObjectName(QStringLiteral("SheetGrip"));
+    grip->setFixedSize(40, 4);
+    grip->setCursor(Qt::SizeVerCursor);
+    grip->setStyleSheet(QStringLiteral("#SheetGrip { background: #BCAAA4; border-radius: 2px; }"));
+    outer->addWidget(grip, 0, Qt::AlignHCenter);
     auto* heading = plainLabel(kTitle, this);
     QFont f = heading->font();
     f.setPointSizeF(16);
     f.setBold(true);
     heading->setFont(f);
     heading->setAlignment(Qt::AlignHCenter);
+    heading->setCursor(Qt::SizeVerCursor);
     outer->addWidget(heading);
     outer->addWidget(divider(this));
+    setDraggable(0.4, 0.8, heading);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* grid = new QWidget(scroll);
+    auto* grid = new BorderGrid(scroll);
     grid->setObjectName(QStringLiteral("BorderGrid"));
     grid->setStyleSheet(QStringLiteral("#BorderGrid { background: %1; }").arg(kBeige.name()));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(12);
     for (int k = 0; k <= frames.size(); ++k) {
         const std::optional<QString> path =
             k == 0 ? std::nullopt : std::optional<QString>(frames.at(k - 1));
         const bool isCurrent = k == 0 ? !current.has_value() : current == path;
         QImage picture = k == 0 ? QImage() : pageviews::loadBorder(true, path, std::nullopt);
         if (!picture.isNull())
-            picture = picture.scaled(200, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            picture = picture.scaled(300, 420, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         auto* item = new BorderItem(std::move(picture), caption(frames, k), isCurrent, grid);
         item->setProperty("current", isCurrent);
         connect(item, &QAbstractButton::clicked, this, [this, path] {
             m_chosen = path;
             accept();
         });
-        layout->addWidget(item, k / 3, k % 3);
+        grid->add(item);
         m_items << item;
     }
-    for (int c = 0; c < 3; ++c)
-        layout->setColumnStretch(c, 1);
-    layout->setRowStretch(int(frames.size()) / 3 + 1, 1);
     scroll->setWidget(grid);
     outer->addWidget(scroll, 1);
 }

@@ -16,16 +16,34 @@ namespace trovaleza::editor_dialogs {
 
 // A sheet rising from the bottom of its window: as wide as the window (up to 720), `heightShare`
 // of its height (none: as tall as its content). A click outside closes it.
+// A sheet may be made draggable: pressing its top part (down to the bottom of `header`) and
+// dragging moves its top edge, its height staying between `minShare` and `maxShare` of the
+// window's.
 class BottomSheet : public TrovalezaDialog {
     Q_OBJECT
 public:
     BottomSheet(const QString& title, QWidget* parent, std::optional<double> heightShare = {});
 
+    // The height as a share of the window's (none before the sheet is first shown).
+    std::optional<double> heightShare() const { return m_share; }
+
 protected:
+    void setDraggable(double minShare, double maxShare, QWidget* header);
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QWidget* hostWindow() const;
+    void place(int height);
+
     std::optional<double> m_share;
+    double m_minShare = 0;
+    double m_maxShare = 1;
+    QWidget* m_header = nullptr;
+    std::optional<double> m_dragStartY;
+    int m_dragStartHeight = 0;
 };
 
 // One row per template, a filled check mark before the current one; a tap chooses.

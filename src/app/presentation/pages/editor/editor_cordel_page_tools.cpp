@@ -8,6 +8,7 @@
 #include "logic/bloc/settings_bloc.h"
 #include "logic/bloc/tts_bloc.h"
 #include "presentation/dialogs/editor/editor_guards.h"
+#include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
 #include "presentation/widgets/tools/editor_compact_toolbar.h"
 #include "presentation/widgets/tools/voice_commands.h"
@@ -154,8 +155,13 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     };
     a.onPlayPause = [this, followTts] {
         followTts();
-        for (const VoiceCommands::Command& command : VoiceCommands::playPause(
-                 tts().state()->status, currentSettings(), editor().state(), m_currentPage))
+        const auto tellFailure = [page = QPointer<EditorCordelPage>(this)](const QString& text) {
+            if (page)
+                SnackBar::showError(page, text);
+        };
+        for (const VoiceCommands::Command& command :
+             VoiceCommands::playPause(tts().state()->status, currentSettings(), editor().state(),
+                                      m_currentPage, tellFailure))
             std::visit([this](const auto& event) { tts().add(event); }, command);
     };
     a.onStop = [this, followTts] {

@@ -3,12 +3,40 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace trovaleza {
+
+namespace {
+
+bool looksMonospaced(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return qAbs(metrics.horizontalAdvance(QLatin1Char('i')) -
+                metrics.horizontalAdvance(QLatin1Char('M'))) < 0.01;
+}
+
+} // namespace
+
+QFont monospacedFont(const QFont& preferred) {
+    if (looksMonospaced(preferred))
+        return preferred;
+    QFont candidate = preferred;
+    candidate.setFamilies({QStringLiteral("monospace")});
+    candidate.setStyleHint(QFont::Monospace);
+    if (looksMonospaced(candidate))
+        return candidate;
+    candidate.setStyleHint(QFont::AnyStyle);
+    for (const QString& family : QFontDatabase::families()) {
+        candidate.setFamilies({family});
+        if (looksMonospaced(candidate))
+            return candidate;
+    }
+    return preferred;
+}
 
 FeedPreviewDialog::FeedPreviewDialog(const QString& text, QWidget* parent)
     : TrovalezaDialog(parent, OutsideClick::closes), m_text(text) {
@@ -19,7 +47,7 @@ FeedPreviewDialog::FeedPreviewDialog(const QString& text, QWidget* parent)
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setFont(monospacedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     view->setPlainText(text);
     view->setFixedSize(600, 400);
     layout->addWidget(view);

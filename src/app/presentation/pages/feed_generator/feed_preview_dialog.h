@@ -2,9 +2,15 @@
 
 #include "presentation/dialogs/dialog_host.h"
 
+#include <QFont>
 #include <QString>
 
 namespace trovaleza {
+
+// The first face of `preferred`, the system's "monospace" and the installed families in which
+// "i" and "M" take the same room, as a reader judges a monospaced text (some monospaced faces
+// do not call themselves fixed-pitch); `preferred` when none does.
+QFont monospacedFont(const QFont& preferred);
 
 // Shows a feed text, selectable, in a monospaced face; "Copiar" puts it on the clipboard.
 class FeedPreviewDialog : public TrovalezaDialog {

@@ -19,9 +19,14 @@ std::optional<QImage> decodificar(const QByteArray& bytes);
 // numbers) is below `limiar` becomes opaque black; any other becomes fully transparent (its
 // colour kept) with `fundoTransparente`, else opaque white. The pixel's own alpha does not count.
 // Gives a straight-alpha ARGB32 picture.
-QImage aplicar(const QImage& imagem, int limiar, bool fundoTransparente);
+QImage aplicar(QImage imagem, int limiar, bool fundoTransparente);
 
 // PNG bytes of `imagem`; empty when encoding fails.
 QByteArray codificarPng(const QImage& imagem);
+
+// The woodcut look of the picture in `bytes` as PNG, the same pixels as `aplicar` gives on
+// `decodificar`'s picture, without converting the decoded pixels first; empty when the bytes
+// cannot be decoded.
+QByteArray xilogravuraPng(const QByteArray& bytes, int limiar, bool fundoTransparente);
 
 } // namespace trovaleza::efeito_cordel

@@ -49,7 +49,8 @@ QProgressBar* busyIndicator(QWidget* parent) {
 
 // The woodcut look on a copy of `imagem`, as PNG (run on a worker).
 QByteArray thresholdPng(QImage imagem, int limiar, bool transparente) {
-    return efeito_cordel::codificarPng(efeito_cordel::aplicar(imagem, limiar, transparente));
+    return efeito_cordel::codificarPng(
+        efeito_cordel::aplicar(std::move(imagem), limiar, transparente));
 }
 
 } // namespace
@@ -319,10 +320,7 @@ void ImageEditorPage::onCropped(const QByteArray& png) {
     watcher->setFuture(QtConcurrent::run([png, effect, limiar, transparente] {
         if (!effect)
             return png;
-        const auto imagem = efeito_cordel::decodificar(png);
-        if (!imagem)
-            return png;
-        const QByteArray out = thresholdPng(*imagem, limiar, transparente);
+        const QByteArray out = efeito_cordel::xilogravuraPng(png, limiar, transparente);
         return out.isEmpty() ? png : out;
     }));
 }

@@ -307,6 +307,8 @@ void SettingsPage::build() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     content->setMaximumWidth(900);
+    // On a wide window the list sits in the middle.
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 24);
     m_list->setSpacing(0);

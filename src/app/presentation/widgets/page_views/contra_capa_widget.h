@@ -61,6 +61,7 @@ private:
     Callbacks m_callbacks;
     std::optional<ContraCapaLayout> m_layout;
     ScrollAreaItem* m_bioArea;
+    QGraphicsItem* m_bioOverflow; // the biography's scroll bar while its text goes on
     PageTextField* m_bio;
     PageTextField* m_contatos;
     PictureBoxItem* m_logo;

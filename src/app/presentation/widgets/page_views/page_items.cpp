@@ -20,6 +20,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace trovaleza::pageviews {
 
@@ -124,14 +125,23 @@ void PageTextField::setTextKeepingCaret(const QString& text) {
     update();
 }
 
+void PageTextField::noteSent(const QString& text) {
+    // Until the store takes this edit it still publishes the text the edit started from.
+    if (m_pending.isEmpty())
+        m_pending.append(m_beforeEdit);
+    m_pending.append(text);
+}
+
 void PageTextField::syncWithRecord(const QString& record) {
     if (record == toPlainText()) {
         m_pending.clear();
         return;
     }
-    const qsizetype sent = m_pending.indexOf(record);
-    if (sent >= 0) {
-        m_pending.remove(0, sent + 1); // the store caught up with an earlier keystroke
+    const qsizetype seen = m_pending.indexOf(record);
+    if (seen >= 0) {
+        // The store is behind: the edits after this one are still on their way. It may publish
+        // this state again (another change, another listener), so it stays known.
+        m_pending.remove(0, seen);
         return;
     }
     m_pending.clear();
@@ -144,7 +154,7 @@ void PageTextField::contentsChanged() {
     const QString t = toPlainText();
     if (t == m_last)
         return;
-    m_last = t;
+    m_beforeEdit = std::exchange(m_last, t);
     prepareGeometryChange();
     if (onEdited)
         onEdited(t);
@@ -211,9 +221,19 @@ void PageTextField::focusOutEvent(QFocusEvent* event) {
 
 void PageTextField::keyPressEvent(QKeyEvent* event) {
     const bool newline = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (newline && m_editable && m_maxLines > 0 &&
+    const bool typing = m_editable && (textInteractionFlags() & Qt::TextEditable);
+    if (newline && typing && m_maxLines > 0 &&
         toPlainText().count(QLatin1Char('\n')) + 1 >= m_maxLines) {
         event->accept(); // a field of limited lines takes no further line break
+        return;
+    }
+    if (typing && event->matches(QKeySequence::InsertParagraphSeparator)) {
+        QTextCursor cursor = textCursor();
+        insertParagraph(cursor);
+        setTextCursor(cursor);
+        event->accept();
+        if (onCaretMoved)
+            onCaretMoved();
         return;
     }
     QGraphicsTextItem::keyPressEvent(event);

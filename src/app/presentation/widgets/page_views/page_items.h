@@ -74,8 +74,10 @@ public:
 
     // Echo handling for fields whose edits travel through the store: `noteSent` remembers a text
     // this field sent; `syncWithRecord` takes the record's text unless it is the field's own text
-    // or the echo of a text it sent earlier (the user has typed on since).
-    void noteSent(const QString& text) { m_pending.append(text); }
+    // or a state the store passes through before it reaches the field's latest text: the text
+    // before the first unanswered edit, or one the field sent earlier (the user has typed on
+    // since). The store may publish such a state more than once.
+    void noteSent(const QString& text);
     void syncWithRecord(const QString& record);
 
     // Called with the whole new text after each edit the user makes.
@@ -116,6 +118,7 @@ private:
     bool m_editable = false;
     bool m_guard = false;
     QString m_last;
+    QString m_beforeEdit; // the text before the latest edit
     QStringList m_pending;
 };
 

@@ -129,7 +129,10 @@ double calcularTamanhoFonteAutoShrink(int maxLines, const TextStyle& style, cons
 }
 
 QColor coverTextColor(const QString& textColor) {
-    const std::optional<TemplateColor> c = parseTemplateColor(textColor);
+    // The screen drops every "#" ("##00FF00" is green); the digits are then read as the print
+    // reads them.
+    const std::optional<TemplateColor> c =
+        parseTemplateColor(QString(textColor).remove(QLatin1Char('#')));
     if (!c)
         return QColor(Qt::black);
     return QColor(c->red, c->green, c->blue, c->alpha);
@@ -197,7 +200,11 @@ CapaLayout layoutCapa(const CapaLayoutInput& in) {
 
     if (out.fullScreen) {
         out.imagem = inset(page, W * m, H * m); // never moved
-        out.imagemCrop = {QRectF(out.content.left() + 50, out.content.top() + 10, 36, 36)};
+        // 50 from the left, below the author line and the title so that it covers neither,
+        // and above the footer while there is room for it.
+        const double top = out.content.top() + 10;
+        const double cropTop = std::clamp(y, top, std::max(top, pictureBottom - 36));
+        out.imagemCrop = {QRectF(out.content.left() + 50, cropTop, 36, 36)};
     } else {
         out.imagem = QRectF(colLeft, y, colWidth, std::max(0.0, pictureBottom - y));
         out.imagem.translate(0, -capa.imagemOffsetY * H);

@@ -96,6 +96,10 @@ void applyTextStyle(QTextDocument& document, const TextStyle& style, double widt
     cursor.mergeBlockCharFormat(chars);
 }
 
+void insertParagraph(QTextCursor& cursor) {
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+}
+
 TextMeasure measureText(const QString& text, const TextStyle& style, double width) {
     QTextDocument document;
     document.setPlainText(text);

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace trovaleza::pageviews {
@@ -54,6 +55,12 @@ struct TextStyle {
 // Formats a document for `style` at `width` (no margins, design metrics, wrapping at words or
 // anywhere a word is wider than the line). Applies the style to the text already in it.
 void applyTextStyle(QTextDocument& document, const TextStyle& style, double width);
+
+// What Return does in a field: a new line with the format of the line it splits (and the
+// selection replaced). Qt's own Return in an empty line whose format is not the default (an
+// alignment, a line height) only resets that format, so the blank line between two stanzas
+// would never appear.
+void insertParagraph(QTextCursor& cursor);
 
 struct TextMeasure {
     double height = 0; // page units

@@ -7,7 +7,8 @@ namespace trovaleza {
 
 std::vector<VoiceCommands::Command>
 VoiceCommands::playPause(TtsStateStatus status, const SettingsModel& settings,
-                         const std::shared_ptr<const EditorCordelState>& editor, int paginaAtual) {
+                         const std::shared_ptr<const EditorCordelState>& editor, int paginaAtual,
+                         std::function<void(const QString&)> onEngineFailed) {
     if (status == TtsStateStatus::playing)
         return {PauseReading{}};
     std::vector<Command> out{
@@ -22,7 +23,8 @@ VoiceCommands::playPause(TtsStateStatus status, const SettingsModel& settings,
                                   .provider = settings.ttsProvider,
                                   .apiKey = settings.geminiApiKey,
                                   .voiceName = settings.geminiVoiceName,
-                                  .cacheDir = loaded->cordel->baseDir.value_or(QString())});
+                                  .cacheDir = loaded->cordel->baseDir.value_or(QString()),
+                                  .onEngineFailed = std::move(onEngineFailed)});
     return out;
 }
 

@@ -1,8 +1,10 @@
 #include "presentation/pages/editor/papiro/papiro_view.h"
 
 #include "data/services/font_catalog.h"
+#include "presentation/widgets/page_views/page_units.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -36,6 +38,7 @@ PapiroView::PapiroView(QWidget* parent) : QWidget(parent) {
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editor->installEventFilter(this); // Return keeps the line height (see eventFilter)
     cardLayout->addWidget(m_editor);
     outer->addWidget(m_card, 100);
     outer->addStretch(1);
@@ -70,6 +73,22 @@ void PapiroView::applyLineHeight() {
     cursor.mergeBlockFormat(format);
     cursor.endEditBlock();
     m_editor->document()->setModified(modified);
+}
+
+bool PapiroView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress && !m_editor->isReadOnly()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::InsertParagraphSeparator)) {
+            // Qt's own Return in an empty line of 150 % only resets the line height: the blank
+            // line between stanzas would be lost, and the stanzas joined when split into pages.
+            QTextCursor cursor = m_editor->textCursor();
+            pageviews::insertParagraph(cursor);
+            m_editor->setTextCursor(cursor);
+            m_editor->ensureCursorVisible();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PapiroView::paintEvent(QPaintEvent*) {
