@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/cordel_metadata.h"
+#include "presentation/kit/labels.h"
 
 #include <QFrame>
 #include <QImage>
@@ -15,17 +16,6 @@
 class QToolButton;
 
 namespace trovaleza {
-
-// A one-line plain-text label that cuts its text with an ellipsis; text() stays the whole text.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Cell rectangles of the library grid for `count` cards in `width` logical pixels: columns at
 // most 220 wide, 16 apart both ways, each cell 0.65 times as wide as it is high.

@@ -240,7 +240,7 @@ CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
     const auto blocoLayout = [&](const CapaBlocoModel& bloco, double x, double w) {
         FlexBlocoLayout bl;
         bl.id = bloco.id;
-        bl.imagem = bloco.tipo == QLatin1String("imagem");
+        bl.imagem = bloco.tipo == TipoBloco::imagem;
         if (bl.imagem) {
             bl.rect = QRectF(x, y, w, bloco.altura.value_or(kFlexDefaultPictureHeight));
             return bl;
@@ -406,7 +406,7 @@ void CapaFlexivelWidget::rebuild() {
     QSet<QString> shownTexts;
     for (const CapaLinhaPtr& l : m_in.linhas)
         for (qsizetype i = 0; i < std::min<qsizetype>(2, l->blocos.size()); ++i)
-            if (l->blocos[i]->tipo != QLatin1String("imagem"))
+            if (l->blocos[i]->tipo != TipoBloco::imagem)
                 shownTexts.insert(l->blocos[i]->id);
     for (auto it = m_fields.begin(); it != m_fields.end();) {
         if (!shownTexts.contains(it.key())) {
