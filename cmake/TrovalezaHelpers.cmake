@@ -3,15 +3,20 @@ add_library(trovaleza_warnings INTERFACE)
 target_compile_options(trovaleza_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
-# trovaleza_add_library(<name> DEPS <targets...>)
-# A static library of every .cpp/.h below the calling folder; new files need no CMake change.
+# trovaleza_add_library(<name> [EXCLUDE <subfolders...>] DEPS <targets...>)
+# A static library of every .cpp/.h below the calling folder, except the subfolders named in
+# EXCLUDE (libraries of their own); new files need no CMake change.
 function(trovaleza_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(folder IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+        list(FILTER headers EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+    endforeach()
     if(sources)
-        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
         add_library(${name} STATIC ${sources} ${headers})
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src/app)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE trovaleza_warnings)

@@ -188,6 +188,13 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
     if (deps.now)
         context.now = deps.now;
     m_context = std::make_unique<ShellContext>(std::move(context));
+
+    // Quitting (the window closed, or SIGTERM from the session) lets a running save finish
+    // before the stores go; the open booklet's working folder goes with them.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_stores->hasEditorBloc())
+            m_stores->editorBloc().concluirTrabalhoPendente();
+    });
 }
 
 TrovalezaApp::~TrovalezaApp() {

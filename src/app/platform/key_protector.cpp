@@ -59,6 +59,13 @@ std::optional<QByteArray> LocalKeyProtector::loadKey() const {
     QFile file(keyFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // A key file others can read (made by hand, or copied) is closed to them before use.
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if ((file.permissions() & ~(ownerOnly | QFile::ReadUser | QFile::WriteUser)) != 0 &&
+        !file.setPermissions(ownerOnly))
+        throw Error(QStringLiteral("Não foi possível restringir o acesso ao arquivo de chave %1.")
+                        .arg(file.fileName()),
+                    file.errorString());
     const QByteArray key = file.read(kKeySize + 1);
     if (key.size() != kKeySize)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "host/linux/host_window.h"
 
+#include "host/linux/termination_signal.h"
+
 #include "platform/plugin_names.h"
 #include "plugins/audio_playback/audio_playback_plugin_qt.h"
 #include "plugins/launcher/launcher_plugin_qt.h"
@@ -122,11 +124,15 @@ int runHost(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
     // Only the main window ends the program, whatever dialogs are open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Logging out quits like closing the window: the teardown below releases the working folder.
+    quitOnTerminationSignal();
 
     HostWindow window(std::move(arguments), HostWindow::defaultDataFolder());
     if (!window.create())
         return 1;
     QApplication::exec();
+    // The window (with the app's screens and stores) goes first; the application object then
+    // waits for the worker pool, so a save in flight finishes and lets go of its working folder.
     return 0;
 }
 

@@ -40,7 +40,7 @@ TEST(CapaLinhaModel, FactoriesMakeDistinctIdsAndTheirDefaults) {
     ASSERT_EQ(linha->blocos.size(), 2);
     const CapaBlocoPtr texto = linha->blocos.at(0);
     EXPECT_TRUE(texto->id.startsWith(u"bloco_"_s));
-    EXPECT_EQ(texto->tipo, u"texto"_s);
+    EXPECT_EQ(texto->tipo, TipoBloco::texto);
     EXPECT_EQ(texto->texto, u"a"_s);
     EXPECT_EQ(texto->fontSize, 14.0);
     EXPECT_EQ(texto->textAlign, u"center"_s);
@@ -48,7 +48,7 @@ TEST(CapaLinhaModel, FactoriesMakeDistinctIdsAndTheirDefaults) {
     EXPECT_EQ(texto->fit, u"contain"_s);
     EXPECT_EQ(texto->flex, 1);
     const CapaBlocoPtr imagem = linha->blocos.at(1);
-    EXPECT_EQ(imagem->tipo, u"imagem"_s);
+    EXPECT_EQ(imagem->tipo, TipoBloco::imagem);
     EXPECT_EQ(imagem->fontSize, 16.0);
     EXPECT_FALSE(imagem->altura.has_value());
     EXPECT_FALSE(imagem->imagemUrl.has_value());
@@ -70,7 +70,7 @@ TEST(CapaLinhaModel, CopiesKeepIdsAndNeverShareBlocks) {
     const CapaBlocoPtr maior = foto->copyWith({.fontSize = 30.0});
     EXPECT_EQ(maior->imagemUrl, u"assets/f.png"_s);
     EXPECT_EQ(maior->id, foto->id);
-    EXPECT_EQ(maior->tipo, u"imagem"_s);
+    EXPECT_EQ(maior->tipo, TipoBloco::imagem);
     EXPECT_EQ(maior->fontSize, 30.0);
     const CapaBlocoPtr semFoto = foto->copyWith({.clearImagemUrl = true});
     EXPECT_FALSE(semFoto->imagemUrl.has_value());
@@ -85,7 +85,7 @@ TEST(CapaLinhaModel, ReadDefaultsAndNumbers) {
     EXPECT_EQ(linha->espacamentoVertical, 2.0);
     const CapaBlocoPtr b = linha->blocos.at(0);
     EXPECT_TRUE(digitsOnly(b->id));
-    EXPECT_EQ(b->tipo, u"texto"_s);
+    EXPECT_EQ(b->tipo, TipoBloco::texto);
     EXPECT_EQ(b->fontSize, 16.0);
     EXPECT_EQ(b->textAlign, u"center"_s);
     EXPECT_EQ(b->lineHeight, 1.1);
@@ -96,6 +96,29 @@ TEST(CapaLinhaModel, ReadDefaultsAndNumbers) {
     // A non-string id is kept in its textual form.
     EXPECT_EQ(CapaLinhaModel::fromJson(parse(R"({"Id":123})"))->id, u"123"_s);
     EXPECT_EQ(CapaBlocoModel::fromJson(parse(R"({"Id":"bloco_x"})"))->id, u"bloco_x"_s);
+}
+
+TEST(CapaLinhaModel, BlockKindsReadOnceAndWriteBackTheirStoredText) {
+    // Only the exact words are known kinds; any other text is kept and written back as read.
+    const struct {
+        const char* json;
+        TipoBloco tipo;
+        QString escrito;
+    } cases[] = {
+        {R"({"Tipo":"texto"})", TipoBloco::texto, u"texto"_s},
+        {R"({"Tipo":"imagem"})", TipoBloco::imagem, u"imagem"_s},
+        {R"({"Tipo":null})", TipoBloco::texto, u"texto"_s},
+        {R"({"Tipo":"Imagem"})", TipoBloco::outro, u"Imagem"_s},
+        {R"({"Tipo":"video"})", TipoBloco::outro, u"video"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const CapaBlocoPtr b = CapaBlocoModel::fromJson(parse(c.json));
+        EXPECT_EQ(b->tipo, c.tipo);
+        EXPECT_EQ(b->toJson()["Tipo"], c.escrito.toStdString());
+        EXPECT_EQ(b->copyWith({.fontSize = 20.0})->tipoTexto(), c.escrito);
+    }
+    EXPECT_THROW(CapaBlocoModel::fromJson(parse(R"({"Tipo":3})")), JsonError);
 }
 
 TEST(CapaLinhaModel, IdsOfRowsReadWithoutOneAreUniqueAcrossThreads) {

@@ -72,8 +72,9 @@ TEST(GeminiTtsService, SendsTheExactRequestAndCachesAWavFile) {
     const QString expected = dir.path() + "/audio_cache/tts_cache_" + key + ".wav";
     ASSERT_EQ(path, expected);
 
-    ASSERT_EQ(server.requests().size(), 1);
-    const auto& request = server.requests().front();
+    const auto requests = server.requests(); // a copy: front() of a temporary would dangle
+    ASSERT_EQ(requests.size(), 1);
+    const auto& request = requests.front();
     EXPECT_EQ(request.method, "POST");
     const QByteArray encodedKey = QUrl::toPercentEncoding(kKey);
     EXPECT_EQ(request.target,
@@ -254,4 +255,33 @@ TEST(GeminiTtsService, ClearingDeletesTheCacheAndRefusesAMissingFolder) {
         EXPECT_TRUE(capture.lines()[0].startsWith("Erro ao limpar cache de áudio do projeto: "));
         EXPECT_EQ(GeminiTtsService::pastaCache(QString()), QDir::tempPath() + "/audio_cache");
     }
+}
+
+// A key pasted with blanks around it is sent trimmed, and no form of it reaches the log: not the
+// server's echo of the address, not Qt's error text quoting it.
+TEST(GeminiTtsService, APaddedKeyIsSentTrimmedAndRedactedInEveryForm) {
+    QTemporaryDir dir;
+    const QString padded = QStringLiteral("  ") + kKey + QStringLiteral(" \t");
+    QUrl closed;
+    {
+        LoopbackHttpServer gone([](const auto&) { return LoopbackHttpServer::Response{}; });
+        closed = gone.url();
+    }
+    LoopbackHttpServer echo([](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Response{
+            403, "{\"error\":\"chave recusada em " + request.target + " (" +
+                     QUrl::fromPercentEncoding(request.target).toUtf8() + ")\"}"};
+    });
+    for (const QUrl& host : {echo.url(), closed}) {
+        log::Capture capture;
+        EXPECT_EQ(fetch(GeminiTtsService(host), padded, dir.path(), QStringLiteral("Verso")),
+                  std::nullopt);
+        ASSERT_EQ(capture.lines().size(), 2);
+        expectKeyNowhere(capture);
+        for (const QString& line : capture.lines())
+            EXPECT_FALSE(line.contains(QUrl::toPercentEncoding(padded))) << line.toStdString();
+    }
+    const auto requests = echo.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests.front().target.endsWith("?key=" + QUrl::toPercentEncoding(kKey)));
 }

@@ -229,13 +229,30 @@ TEST_F(SettingsServiceTest, TheSpeechKeyIsStoredProtectedAndReadBack) {
         EXPECT_FALSE(line.contains(secret)) << line.toStdString();
 }
 
-TEST_F(SettingsServiceTest, APlainKeyFromAnOlderFileIsReadAndProtectedAtTheNextSave) {
-    writeConfig(R"({"GeminiApiKey": "AIzaSyPlainKey0123"})");
+TEST_F(SettingsServiceTest, APlainKeyFromAnOlderFileIsProtectedAtLoad) {
+    writeConfig(R"({"GeminiApiKey": "AIzaSyPlainKey0123", "ChaveDeOutraVersao": 7})");
+    ASSERT_TRUE(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ReadGroup | QFile::ReadOther));
+    log::Capture log;
     const SettingsModel s = load(service());
     EXPECT_EQ(s.geminiApiKey, QStringLiteral("AIzaSyPlainKey0123"));
-    save(service(), s);
+    // Rewritten at once, nothing else changed, closed to others.
     EXPECT_FALSE(test::readFile(configPath()).contains("AIzaSyPlainKey0123"));
+    EXPECT_EQ(storedConfig()["ChaveDeOutraVersao"], 7);
+    EXPECT_EQ(test::fileMode(configPath()), 0600);
     EXPECT_EQ(load(service()).geminiApiKey, QStringLiteral("AIzaSyPlainKey0123"));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains("AIzaSyPlainKey0123")) << line.toStdString();
+}
+
+TEST_F(SettingsServiceTest, AKeyFileOthersCanReadIsClosedToThemWhenRead) {
+    save(service(), SettingsModel{.geminiApiKey = QStringLiteral("segredo")});
+    const QString keyFile = LocalKeyProtector::defaultKeyFilePath();
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(test::fileMode(keyFile), 0644);
+    EXPECT_EQ(load(service()).geminiApiKey, QStringLiteral("segredo"));
+    EXPECT_EQ(test::fileMode(keyFile), 0600);
 }
 
 TEST_F(SettingsServiceTest, AProtectedKeyThatNoLongerOpensReadsAsEmpty) {

@@ -1,5 +1,10 @@
 #include "host/linux/host_window.h"
 
+#include "core/json/json.h"
+#include "data/models/cordel_model.h"
+#include "data/repositories/cordel_repository.h"
+#include "data/services/zip/zip_archive.h"
+
 #include "platform/launcher_plugin.h"
 #include "platform/plugin_names.h"
 #include "platform/plugin_registry.h"
@@ -10,10 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
 
 using namespace trovaleza;
 using trovaleza::host::HostWindow;
@@ -139,4 +149,104 @@ TEST(HostInstall, PutsTheProgramItsDataTheDesktopEntryAndTheIconUnderThePrefix) 
         EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
     EXPECT_TRUE(entry.contains(QStringLiteral("\nComment=")));
     EXPECT_TRUE(root.exists(QStringLiteral("share/icons/hicolor/scalable/apps/trovaleza.svg")));
+}
+
+namespace {
+
+// A package whose cover names a large picture, so that saving it takes a while.
+QString packageWithLargePicture(const QString& path) {
+    json::Json doc = CordelModel::vazio().toJson();
+    doc["Capa"]["ImagemUrl"] = "assets/capa.jpg";
+    QByteArray picture(48 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+    test::writeFile(path,
+                    zip::buildArchive({
+                        {.name = QStringLiteral("projeto.json"), .data = json::dumpCompact(doc)},
+                        {.name = QStringLiteral("assets/capa.jpg"),
+                         .data = picture,
+                         .compression = zip::Compression::Store},
+                    }));
+    return path;
+}
+
+// The working folders (digits only) directly under `folder`.
+QStringList workingFolders(const QString& folder) {
+    QStringList found;
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!name.isEmpty() &&
+            std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); }))
+            found << name;
+    return found;
+}
+
+} // namespace
+
+TEST(HostProgram, TerminationSignalLetsTheSaveFinishThenRemovesTheWorkingFolder) {
+    QTemporaryDir dir;
+    QTemporaryDir temp; // the program's temporary folder
+    const QString exe = installHost(dir, QStringLiteral(TROVALEZA_SAVE_FIXTURE_DIR "/app.so"));
+    const QString source = packageWithLargePicture(dir.filePath(QStringLiteral("livro.crd")));
+    const QString target = dir.filePath(QStringLiteral("copia.crd"));
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.start(exe, {source, target});
+    QByteArray out;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            run.waitForReadyRead(50);
+            out += run.readAllStandardOutput();
+            return out.contains("saving\n");
+        },
+        30000))
+        << out.toStdString() << run.readAllStandardError().toStdString();
+    const QString workingFolder =
+        QString::fromUtf8(out.mid(out.indexOf("open:") + 5).split('\n').first());
+    ASSERT_TRUE(QFileInfo(workingFolder).isDir());
+    EXPECT_TRUE(workingFolder.startsWith(temp.path()));
+
+    ::kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    // The save ran to its end: the copy opens with its picture whole.
+    CordelRepository repository;
+    const CordelModel copia = repository.abrirArquivoCrd(target);
+    EXPECT_EQ(QFileInfo(*copia.baseDir + QStringLiteral("/assets/capa.jpg")).size(),
+              48 * 1024 * 1024);
+    // Nothing of the program is left in its temporary folder.
+    EXPECT_FALSE(QFileInfo::exists(workingFolder));
+    EXPECT_TRUE(workingFolders(temp.path()).isEmpty())
+        << workingFolders(temp.path()).join(' ').toStdString();
+}
+
+TEST(HostProgram, TheRealProgramRemovesTheOpenBookletsWorkingFolderOnTermination) {
+    QTemporaryDir temp;
+    QTemporaryDir user;
+    const QString livro = user.filePath(QStringLiteral("livro.crd"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("HOME"), user.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral(TROVALEZA_HOST_EXECUTABLE), {livro});
+    ASSERT_TRUE(test::waitUntil([&] { return !workingFolders(temp.path()).isEmpty(); }, 30000))
+        << run.readAllStandardError().toStdString();
+    QTest::qWait(300);
+
+    ::kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(workingFolders(temp.path()).isEmpty())
+        << workingFolders(temp.path()).join(' ').toStdString();
 }

@@ -139,17 +139,52 @@ TEST_F(OpenSaveTest, TemplateRulesOfTheTwoOpenEvents) {
     }
 }
 
-TEST_F(OpenSaveTest, FailedOpenPublishesLoadingThenError) {
+TEST_F(OpenSaveTest, FailedOpenTellsTheReasonAndGivesBackTheOpenBookletWithItsHistory) {
     carregar(cordelComPaginas(1));
+    send(AtualizarTextoPagina{.indice = 0, .texto = QStringLiteral("não salvo")});
+    send(AdicionarPagina{});
+    send(DesfazerEdicao{}); // one step back, one to redo
+    const CordelPtr antes = atual();
+    ASSERT_TRUE(bloc->canUndo() && bloc->canRedo());
+    publicados.clear();
     repo->abrir = [](const QString&) -> CordelModel {
         throw Error(QStringLiteral("Arquivo não encontrado"));
     };
     log::Capture capture;
-    send(CarregarProjeto{.arquivo = QStringLiteral("/nao/existe.crd")});
+    for (bool comoBiblioteca : {true, false}) {
+        SCOPED_TRACE(comoBiblioteca);
+        publicados.clear();
+        if (comoBiblioteca)
+            send(CarregarProjeto{.arquivo = QStringLiteral("/nao/existe.crd")});
+        else
+            send(AbrirArquivoCrd{.arquivo = QStringLiteral("/nao/existe.crd")});
+        ASSERT_EQ(publicados.size(), 3u);
+        EXPECT_TRUE(is<EditorCarregando>(publicados[0]));
+        auto erro = std::dynamic_pointer_cast<const EditorErro>(publicados[1]);
+        ASSERT_TRUE(erro);
+        EXPECT_EQ(erro->mensagem, QStringLiteral("Arquivo não encontrado"));
+        EXPECT_EQ(atual(), antes); // the very same booklet, not a copy
+        EXPECT_TRUE(carregado()->canUndo);
+        EXPECT_TRUE(carregado()->canRedo);
+    }
+    EXPECT_TRUE(capture.contains(QStringLiteral("Arquivo não encontrado")));
+    // The histories are the ones from before.
+    send(RefazerEdicao{});
+    EXPECT_EQ(atual()->paginas->size(), 2u);
+    EXPECT_EQ(desfazerTudo(), 2);
+    EXPECT_EQ(textoPagina(0), QStringLiteral("p1"));
+}
+
+TEST_F(OpenSaveTest, FailedOpenWithNothingOpenEndsInTheErrorWithItsReason) {
+    repo->abrir = [](const QString&) -> CordelModel {
+        throw Error(QStringLiteral("Arquivo não encontrado"));
+    };
+    send(AbrirArquivoCrd{.arquivo = QStringLiteral("/nao/existe.crd")});
     ASSERT_EQ(publicados.size(), 2u);
     EXPECT_TRUE(is<EditorCarregando>(publicados[0]));
-    EXPECT_TRUE(is<EditorErro>(publicados[1]));
-    EXPECT_TRUE(capture.contains(QStringLiteral("Arquivo não encontrado")));
+    auto erro = bloc->stateAs<EditorErro>();
+    ASSERT_TRUE(erro);
+    EXPECT_EQ(erro->mensagem, QStringLiteral("Arquivo não encontrado"));
     send(AtualizarEstiloPagina{.indice = 0, .bold = true}); // no booklet: changes nothing
     EXPECT_EQ(publicados.size(), 2u);
 }

@@ -380,7 +380,7 @@ TEST(CordelPdfCapas, FlexibleRowsDrawTwoBlocksAndKeepPictureHeights) {
 
     // A picture block without a height or a picture leaves 180 points free.
     auto vazia = std::make_shared<const CapaBlocoModel>(
-        CapaBlocoModel{.id = QStringLiteral("img"), .tipo = QStringLiteral("imagem")});
+        CapaBlocoModel{.id = QStringLiteral("img"), .tipo = TipoBloco::imagem});
     const auto comImagem =
         gerar({linha({blocoTexto("Alfa")}), linha({vazia}, 5), linha({blocoTexto("Depois")})},
               QStringLiteral("flex_img.pdf"), QStringLiteral("flexivel"));

@@ -284,7 +284,7 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
     // Block pictures: only picture blocks with a path, under their ids.
     auto bloco = [](QString id, QString tipo, std::optional<QString> url) {
         return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{
-            .id = std::move(id), .tipo = std::move(tipo), .imagemUrl = std::move(url)});
+            .id = std::move(id), .tipo = tipoBlocoDe(tipo), .imagemUrl = std::move(url)});
     };
     auto linha = std::make_shared<const CapaLinhaModel>(
         CapaLinhaModel{.id = QStringLiteral("l1"),

@@ -5,7 +5,7 @@
 #include "data/models/capa_bloco_model.h"
 #include "data/models/capa_linha_model.h"
 #include "presentation/pages/editor/editor_page_fixture.h"
-#include "presentation/pages/editor/papiro/papiro_texto.h"
+#include "logic/utils/papiro_texto.h"
 #include "presentation/pages/editor/papiro/papiro_view.h"
 #include "presentation/widgets/editor_app_bar.h"
 #include "presentation/widgets/page_views/page_view.h"

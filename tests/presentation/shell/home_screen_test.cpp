@@ -1,6 +1,7 @@
 // The home screen: tabs, the dashboard's and the library's requests, opening files, the
 // new-booklet flow, the first-run dialog and the developer-mode key sequence.
 
+#include "data/services/zip/zip_archive.h"
 #include "logic/bloc/fake_cordel_repository.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/dialogs/welcome_storage_dialog.h"
@@ -10,6 +11,7 @@
 #include "presentation/pages/library/projects_page.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/shell_fixture.h"
+#include "presentation/theme.h"
 #include "presentation/widgets/cordel_bottom_nav.h"
 #include "support/bloc_test_support.h"
 
@@ -160,6 +162,78 @@ TEST_F(HomeScreenTest, OpenFileCancelledMissingOrFailingChangesNothingButReports
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("Erro ao abrir arquivo: sem portal"));
     EXPECT_TRUE(fx.settings().state()->settings.recentes.isEmpty());
+}
+
+// A package whose projeto.json carries `json`.
+QString hostilePackage(const QString& folder, const QString& name, const QByteArray& json) {
+    const QString path = folder + QLatin1Char('/') + name;
+    test::writeFile(path,
+                    zip::buildArchive({{.name = QStringLiteral("projeto.json"), .data = json}}));
+    return path;
+}
+
+TEST_F(HomeScreenTest, RefusedOpenShowsTheReasonInRedAndKeepsTheOpenBookletAndItsHistory) {
+    definedStorage();
+    HomeScreen* home = makeHome();
+    const QString livro = package(QStringLiteral("livro.crd"));
+    home->abrirRecente(livro);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto s = fx.editor().stateAs<EditorCarregado>();
+        return s && s->cordel->path == livro;
+    }));
+    fx.editor().add(AdicionarPagina{}); // an unsaved edit
+    ASSERT_TRUE(test::waitForIdle(fx.editor()));
+    const CordelPtr aberto = fx.editor().stateAs<EditorCarregado>()->cordel;
+    ASSERT_TRUE(fx.editor().canUndo());
+
+    const QString root = fx.folders.root();
+    const struct Case {
+        const char* name;
+        QString file;
+        bool viaDialog;
+        QString reason;
+    } cases[] = {
+        {"cover of the wrong type, from Abrir",
+         hostilePackage(root, QStringLiteral("capa.crd"), R"({"Capa": 5, "Paginas": []})"), true,
+         QStringLiteral("O arquivo projeto.json do pacote está corrompido: valor de tipo "
+                        "inválido na chave \"Capa\": esperado objeto.")},
+        {"not a package, from a recent file",
+         [&] {
+             const QString path = root + QStringLiteral("/texto.crd");
+             test::writeFile(path, "isto não é um zip");
+             return path;
+         }(),
+         false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnackBar::hideCurrent(home);
+        if (c.viaDialog) {
+            fx.files.answer(c.file);
+            home->abrirArquivoCordel();
+        } else {
+            home->abrirRecente(c.file);
+        }
+        SnackBar* bar = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (bar = SnackBar::current(home)) != nullptr; }));
+        ASSERT_TRUE(test::waitForIdle(fx.editor()));
+        const QString prefix = QStringLiteral("Não foi possível abrir o cordel: ");
+        EXPECT_TRUE(bar->text().startsWith(prefix)) << bar->text().toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(bar->text(), prefix + c.reason);
+        else
+            EXPECT_GT(bar->text().size(), prefix.size() + 5);
+        EXPECT_EQ(bar->background(), theme::scheme().error);
+        auto s = fx.editor().stateAs<EditorCarregado>();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->cordel, aberto);
+        EXPECT_TRUE(s->canUndo);
+    }
+    test::saveScreenshot(&fx.screens, QStringLiteral("open_refused"));
+    fx.editor().add(DesfazerEdicao{});
+    ASSERT_TRUE(test::waitForIdle(fx.editor()));
+    EXPECT_EQ(fx.editor().stateAs<EditorCarregado>()->cordel->paginas->size(),
+              aberto->paginas->size() - 1);
 }
 
 TEST_F(HomeScreenTest, NewBookletUsesTheDialogsAnswerAndTheDefaultFontAndMargins) {

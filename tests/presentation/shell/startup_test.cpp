@@ -2,18 +2,21 @@
 // splash leading to the home screen and the stores made only when a screen reads them.
 
 #include "app_root.h"
+#include "data/services/zip/zip_archive.h"
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "platform/plugin_registry.h"
 #include "presentation/pages/home/home_screen.h"
 #include "presentation/pages/splash/splash_page.h"
 #include "presentation/screen_stack.h"
+#include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
 #include "presentation/support/fake_file_chooser.h"
 #include "presentation/support/fake_platform_plugins.h"
 #include "presentation/support/widget_support.h"
 #include "support/bloc_test_support.h"
 #include "support/temp_user_folders.h"
+#include "support/test_support.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -219,6 +222,26 @@ TEST_F(StartTest, ABookletOnTheCommandLineOpensOnTheEditorTabWithoutSplash) {
         auto s = app->stores().editorBloc().stateAs<EditorCarregado>();
         return s && s->cordel->path == file;
     }));
+}
+
+TEST_F(StartTest, ARefusedBookletOnTheCommandLineShowsTheEmptyBookletAndTheReason) {
+    const QString file = folders.root() + QStringLiteral("/capa.crd");
+    test::writeFile(file, zip::buildArchive({{.name = QStringLiteral("projeto.json"),
+                                              .data = R"({"Capa": [1], "Paginas": []})"}}));
+    AppRoot* root = start({file});
+    TrovalezaApp* app = root->app();
+    auto* home = qobject_cast<HomeScreen*>(app->screens().top());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app->stores().editorBloc().stateAs<EditorErro>() != nullptr; }));
+    EXPECT_EQ(home->currentIndex(), HomeScreen::kEditorTab);
+    SnackBar* bar = SnackBar::current(home);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(),
+              QStringLiteral("Não foi possível abrir o cordel: O arquivo projeto.json do pacote "
+                             "está corrompido: valor de tipo inválido na chave \"Capa\": "
+                             "esperado objeto."));
+    test::saveScreenshot(&view, QStringLiteral("open_refused_at_start"));
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST_F(Tour, FromTheWelcomeToTheCoverPreview) {
     app().screens().push(preview);
     ASSERT_TRUE(test::waitUntil([&] { return !preview->isLoading(); }, 60000));
     EXPECT_FALSE(preview->errorText()) << preview->errorText()->toStdString();
-    EXPECT_FALSE(preview->pageImages().isEmpty());
+    EXPECT_GT(preview->pageCount(), 0);
     QTest::qWait(300);
     shot(&view, "10_cover_preview");
     app().screens().pop();

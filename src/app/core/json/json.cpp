@@ -64,6 +64,45 @@ std::pair<int, int> lineAndColumn(const QByteArray& utf8, std::size_t offset) {
 }
 } // namespace
 
+namespace {
+
+// True when a list or object opens more than kMaxDepth levels deep, outside strings. Linear.
+bool nestedBeyondLimit(const QByteArray& utf8) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxDepth)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parse(const QByteArray& utf8) {
     // The callback sees each container as it opens, before its content is built: a document
     // nested beyond the limit is refused there, so no deep value ever exists.
@@ -75,6 +114,11 @@ Json parse(const QByteArray& utf8) {
         return true;
     };
     try {
+        // The reader's callback form takes time quadratic in the length of a list (it walks the
+        // enclosing container after each value): it only reads documents that a scan finds
+        // nested too deep, and stops at the same place as before.
+        if (!nestedBeyondLimit(utf8))
+            return Json::parse(utf8.constBegin(), utf8.constEnd());
         return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
     } catch (const TooDeep&) {
         throw JsonError(JsonError::Kind::TooDeep,

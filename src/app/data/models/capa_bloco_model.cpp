@@ -11,6 +11,34 @@ namespace {
 std::atomic<qint64> blocoCounter{0};
 } // namespace
 
+QString tipoBlocoTexto(TipoBloco tipo) {
+    switch (tipo) {
+    case TipoBloco::texto:
+        return QStringLiteral("texto");
+    case TipoBloco::imagem:
+        return QStringLiteral("imagem");
+    case TipoBloco::outro:
+        break;
+    }
+    return QString();
+}
+
+TipoBloco tipoBlocoDe(const QString& texto) {
+    if (texto == QLatin1String("texto"))
+        return TipoBloco::texto;
+    if (texto == QLatin1String("imagem"))
+        return TipoBloco::imagem;
+    return TipoBloco::outro;
+}
+
+bool operator==(TipoBloco tipo, QLatin1String texto) {
+    return tipo != TipoBloco::outro && tipoBlocoTexto(tipo) == texto;
+}
+
+QString CapaBlocoModel::tipoTexto() const {
+    return tipo == TipoBloco::outro ? tipoOutro : tipoBlocoTexto(tipo);
+}
+
 QString CapaBlocoModel::novoId() {
     const qint64 n = ++blocoCounter;
     return QStringLiteral("bloco_%1_%2").arg(model_json::nowMicros()).arg(n);
@@ -19,7 +47,7 @@ QString CapaBlocoModel::novoId() {
 CapaBlocoPtr CapaBlocoModel::novoTexto(const QString& texto, double fontSize) {
     return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{
         .id = novoId(),
-        .tipo = QStringLiteral("texto"),
+        .tipo = TipoBloco::texto,
         .texto = texto,
         .fontSize = fontSize,
     });
@@ -28,7 +56,7 @@ CapaBlocoPtr CapaBlocoModel::novoTexto(const QString& texto, double fontSize) {
 CapaBlocoPtr CapaBlocoModel::novaImagem(std::optional<double> altura) {
     return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{
         .id = novoId(),
-        .tipo = QStringLiteral("imagem"),
+        .tipo = TipoBloco::imagem,
         .fontSize = 16.0,
         .altura = altura,
     });
@@ -53,7 +81,7 @@ CapaBlocoPtr CapaBlocoModel::copyWith(const Changes& c) const {
 json::Json CapaBlocoModel::toJson() const {
     json::Json o = json::Json::object();
     o["Id"] = json::text(id);
-    o["Tipo"] = json::text(tipo);
+    o["Tipo"] = json::text(tipoTexto());
     o["Texto"] = json::text(texto);
     o["FontSize"] = json::real(fontSize, 16.0, "FontSize");
     o["TextAlign"] = json::text(textAlign);
@@ -70,9 +98,12 @@ json::Json CapaBlocoModel::toJson() const {
 
 CapaBlocoPtr CapaBlocoModel::fromJson(const json::Json& o) {
     json::requireObject(o, "Blocos");
+    const QString tipo = json::getString(o, "Tipo", QStringLiteral("texto"));
+    const TipoBloco kind = tipoBlocoDe(tipo);
     return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{
         .id = model_json::readId(o, "Id"),
-        .tipo = json::getString(o, "Tipo", QStringLiteral("texto")),
+        .tipo = kind,
+        .tipoOutro = kind == TipoBloco::outro ? tipo : QString(),
         .texto = json::getString(o, "Texto", QString()),
         .fontSize = json::getReal(o, "FontSize", 16.0),
         .textAlign = json::getString(o, "TextAlign", QStringLiteral("center")),

@@ -9,17 +9,31 @@
 
 namespace trovaleza {
 
+// The kind of a block, read once from its stored text ("texto", "imagem"); a kind this version
+// does not know reads as `outro`: no view draws it as a text, nor loads a picture for it.
+enum class TipoBloco { texto, imagem, outro };
+
+// The stored text of a kind ("texto", "imagem"), and the kind of a stored text.
+QString tipoBlocoTexto(TipoBloco tipo);
+TipoBloco tipoBlocoDe(const QString& texto);
+
+// Compatibility for the editor screens that still compare the kind with its stored text; they
+// move to the enum with the editor's batch, and these two go then.
+bool operator==(TipoBloco tipo, QLatin1String texto);
+
 class CapaBlocoModel;
 using CapaBlocoPtr = std::shared_ptr<const CapaBlocoModel>;
 
 // One block of a flexible cover or back-cover row: a text or a picture.
 // Held as std::shared_ptr<const CapaBlocoModel>; every field is fixed once built except `texto`,
 // which the flexible view's text box assigns in place through the const record (no new snapshot).
-// Built with designated initializers: CapaBlocoModel{.id = ..., .tipo = u"imagem"_s, ...}.
+// Built with designated initializers: CapaBlocoModel{.id = ..., .tipo = TipoBloco::imagem, ...}.
 class CapaBlocoModel {
 public:
     QString id;
-    QString tipo = QStringLiteral("texto"); // "texto" or "imagem"
+    TipoBloco tipo = TipoBloco::texto;
+    // The stored kind of a block read as `outro`, written back unchanged.
+    QString tipoOutro;
     mutable QString texto;
     double fontSize = 16.0;
     QString textAlign = QStringLiteral("center"); // "left", "center", "right", "justify"
@@ -51,6 +65,9 @@ public:
     };
     // A new block; keeps id, tipo, texto, italic and fit. An absent change keeps the field.
     CapaBlocoPtr copyWith(const Changes& changes) const;
+
+    // The stored text of this block's kind, an unknown one as it was read.
+    QString tipoTexto() const;
 
     json::Json toJson() const;
     // Throws JsonError on a value of the wrong type.

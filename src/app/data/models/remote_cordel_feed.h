@@ -49,7 +49,7 @@ struct RemoteCordelFeed {
 // The outcome of one download run.
 struct SyncResult {
     int downloadedCount = 0; // packages downloaded and written
-    int existingCount = 0;   // packages skipped because a non-empty file was already there
+    int existingCount = 0;   // packages skipped because a package was already there
     QStringList warnings;    // one text per failed feed or failed download, in order
 };
 

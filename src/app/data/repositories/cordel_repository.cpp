@@ -534,6 +534,9 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
         }
     }
 
+    // Closed before the swap: Windows does not rename a file that is open.
+    context.fallbacks.clear();
+
     const QFileInfo target(targetPath);
     const QString targetDir = target.absolutePath();
     if (!QDir().mkpath(targetDir))

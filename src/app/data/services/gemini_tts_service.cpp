@@ -17,6 +17,9 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <memory>
 
 namespace trovaleza {
@@ -24,14 +27,25 @@ namespace trovaleza {
 namespace {
 
 // The key travels in the query, and Qt's error texts repeat the whole address: every text that
-// is logged passes through here first.
+// is logged passes through here first. Every form of the key is masked (as typed, trimmed, and
+// percent-encoded in either case), and so is whatever follows "key=" in an address.
 QString redact(QString text, const QString& key) {
-    if (key.isEmpty())
-        return text;
     const QString mask = QStringLiteral("***");
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(key));
-    for (const QString& form : {encoded, encoded.toLower(), key})
+    static const QRegularExpression inQuery(QStringLiteral("([?&]key=)[^&#\\s\"']*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList forms;
+    for (const QString& k : {key, key.trimmed()}) {
+        if (k.isEmpty())
+            continue;
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(k));
+        forms << k << encoded << encoded.toLower();
+    }
+    // Longest first, so a shorter form never leaves part of a longer one behind.
+    std::sort(forms.begin(), forms.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& form : forms)
         text.replace(form, mask);
+    text.replace(inQuery, QStringLiteral("\\1") + mask);
     return text;
 }
 
@@ -161,7 +175,9 @@ QCoro::Task<std::optional<QString>> GeminiTtsService::obterAudioEstrofe(QString 
             basePath.chop(1);
         url.setPath(basePath + QStringLiteral("/v1beta/models/") + QLatin1String(modelName) +
                     QStringLiteral(":generateContent"));
-        url.setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(apiKey)),
+        // A key pasted with blanks around it is sent without them.
+        url.setQuery(QStringLiteral("key=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(apiKey.trimmed())),
                      QUrl::StrictMode);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader,

@@ -1,6 +1,7 @@
 #include "data/services/remote_catalog_service.h"
 
 #include "core/errors/error_text.h"
+#include "core/files/file_paths.h"
 #include "core/json/json.h"
 #include "core/log/log.h"
 #include "data/models/model_json_helpers.h"
@@ -12,15 +13,23 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace trovaleza {
 
@@ -107,6 +116,7 @@ struct Transfer {
     int status = 0;  // HTTP status; 0 when no answer arrived
     QString failure; // empty when the transfer itself succeeded; Portuguese
     QString detail;  // Qt's own text behind `failure`, for the log
+    QString redirect; // where a refused 3xx answer pointed, when it said
     bool statusRefused() const { return failure.isEmpty() && status != 0 && !is2xx(); }
     bool ok() const { return failure.isEmpty() && !statusRefused(); }
     bool is2xx() const { return status >= 200 && status <= 299; }
@@ -120,6 +130,7 @@ using Sink = std::function<QString(const QByteArray& chunk)>;
 struct TransferState {
     QString failure;
     qint64 received = 0;
+    bool timedOut = false;
 };
 
 int statusOf(const QNetworkReply& reply) {
@@ -169,17 +180,36 @@ QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUr
     const QMetaObject::Connection onData =
         QObject::connect(reply, &QNetworkReply::readyRead, reply,
                          [reply, state, maxBytes, sink] { drain(reply, *state, maxBytes, sink); });
-
-    const bool finished = co_await qCoro(reply).waitForFinished(deadline);
-    QObject::disconnect(onData);
-    Transfer result;
-    if (!finished) {
+    // The deadline belongs to the request: its timer stops the reply, and `finished` (which an
+    // abort emits too) is the only thing that resumes this coroutine.
+    auto* deadlineTimer = new QTimer(reply);
+    deadlineTimer->setSingleShot(true);
+    QObject::connect(deadlineTimer, &QTimer::timeout, reply, [reply, state] {
+        state->timedOut = true;
         reply->abort();
+    });
+    deadlineTimer->start(deadline);
+    if (!reply->isFinished()) {
+        auto finished = qCoro(reply, &QNetworkReply::finished);
+        co_await std::move(finished);
+    }
+    deadlineTimer->stop();
+    QObject::disconnect(onData);
+
+    Transfer result;
+    if (state->timedOut) {
         result.failure = QStringLiteral("tempo limite de %1 esgotado").arg(limitText(deadline));
         co_return result;
     }
     drain(reply, *state, maxBytes, sink);
     result.status = statusOf(*reply);
+    if (result.status >= 300 && result.status <= 399) {
+        QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!target.isValid() || target.isEmpty())
+            target = QUrl::fromEncoded(reply->rawHeader("Location"));
+        if (target.isValid() && !target.isEmpty())
+            result.redirect = reply->url().resolved(target).toString();
+    }
     if (!state->failure.isEmpty()) {
         result.failure = state->failure;
     } else if ((result.is2xx() || result.status == 0) && reply->error() != QNetworkReply::NoError) {
@@ -192,6 +222,89 @@ QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUr
     co_return result;
 }
 
+// Why an answer outside 200..299 was refused, after the given prefix ("HTTP 404"); a redirect
+// says where it pointed.
+QString refusalText(const Transfer& transfer) {
+    if (!transfer.redirect.isEmpty())
+        return QStringLiteral("o endereço redireciona para %1, que não pode ser seguido (HTTP %2)")
+            .arg(elidedPath(transfer.redirect))
+            .arg(transfer.status);
+    return QStringLiteral("HTTP %1").arg(transfer.status);
+}
+
+// Checks that `bytes` of a feed are UTF-8, a piece at a time so no copy of the whole is made.
+bool isUtf8(QByteArrayView bytes) {
+    constexpr qsizetype kPiece = 1 << 20;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        const QString piece = decoder.decode(bytes.sliced(at, std::min(kPiece, bytes.size() - at)));
+        Q_UNUSED(piece)
+        if (decoder.hasError())
+            return false;
+    }
+    (void)decoder.decode(QByteArrayView());
+    return !decoder.hasError();
+}
+
+struct ParsedFeed {
+    std::optional<RemoteCordelFeed> feed;
+    std::exception_ptr error;
+};
+
+// Reads a feed body kept in a file; runs on a worker thread. The file is mapped, not copied.
+ParsedFeed parseFeedFile(const QString& path) {
+    ParsedFeed out;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw RemoteCatalogError(
+                QStringLiteral("Não foi possível ler o feed baixado: %1.").arg(fileErrorText(file)),
+                file.errorString());
+        QByteArray body;
+        if (file.size() > 0) {
+            const uchar* mapped = file.map(0, file.size());
+            body = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
+                                                    qsizetype(file.size()))
+                          : file.readAll();
+        }
+        if (!isUtf8(body))
+            throw RemoteCatalogError(QStringLiteral("O feed não está em UTF-8 válido."));
+        const json::Json value = json::parse(body, QStringLiteral("O feed"));
+        out.feed = RemoteCordelFeed::fromJson(value);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
+// True when `path` is a project package: a ZIP file holding "projeto.json" whose entries all
+// read back with their CRC. Blocking; never throws.
+bool isPackageFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    try {
+        const zip::ZipReader reader = zip::ZipReader::fromFile(path);
+        if (reader.indexOf(QStringLiteral("projeto.json")) < 0)
+            return false;
+        for (const zip::EntryInfo& entry : reader.entries()) {
+            if (!entry.isDirectory)
+                reader.check(entry.index);
+        }
+        return true;
+    } catch (const std::exception&) {
+        log::warning(QStringLiteral("Arquivo baixado não é um pacote válido: %1").arg(path),
+                     errorLogText(std::current_exception()));
+        return false;
+    }
+}
+
+QCoro::Task<bool> isPackageFileAsync(QString path) {
+    QFuture<bool> checked = QtConcurrent::run([path] { return isPackageFile(path); });
+    const bool ok = co_await checked;
+    co_return ok;
+}
+
 QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManager> client,
                                             CordelRemoteSourceService::Limits limits,
                                             QString address) {
@@ -199,33 +312,46 @@ QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManage
     if (!isWebAddress(url))
         throw RemoteCatalogError(
             QStringLiteral("Endereço de feed não suportado (use http ou https): %1").arg(address));
-    auto body = std::make_shared<QByteArray>();
+    // The body goes to a temporary file, not to memory; it is read on a worker thread.
+    auto body = std::make_shared<QTemporaryFile>();
+    if (!body->open())
+        throw RemoteCatalogError(
+            QStringLiteral("Não foi possível guardar o feed: %1.").arg(fileErrorText(*body)),
+            body->errorString());
     Sink sink = [body](const QByteArray& chunk) {
-        body->append(chunk);
+        if (body->write(chunk) != chunk.size())
+            return QStringLiteral("não foi possível guardar o feed: %1")
+                .arg(fileErrorText(*body));
         return QString();
     };
     const Transfer transfer =
         co_await httpGet(client, url, limits.feedTimeout, limits.maxBodyBytes, sink);
     if (transfer.statusRefused())
-        throw RemoteCatalogError(QStringLiteral("Falha ao obter feed (%1): Código %2")
-                                     .arg(address)
-                                     .arg(transfer.status));
+        throw RemoteCatalogError(
+            transfer.redirect.isEmpty()
+                ? QStringLiteral("Falha ao obter feed (%1): Código %2")
+                      .arg(address)
+                      .arg(transfer.status)
+                : QStringLiteral("Falha ao obter feed (%1): %2").arg(address, refusalText(transfer)));
     if (!transfer.failure.isEmpty())
         throw RemoteCatalogError(
             QStringLiteral("Falha ao obter feed (%1): %2").arg(address, transfer.failure),
             transfer.detail);
+    if (!body->flush())
+        throw RemoteCatalogError(
+            QStringLiteral("Não foi possível guardar o feed: %1.").arg(fileErrorText(*body)),
+            body->errorString());
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder.decode(*body); // only checked: the bytes are parsed
-    Q_UNUSED(decoded)
-    if (decoder.hasError())
-        throw RemoteCatalogError(QStringLiteral("O feed não está em UTF-8 válido."));
-    const json::Json value = json::parse(*body, QStringLiteral("O feed"));
-    co_return RemoteCordelFeed::fromJson(value);
+    const QString path = body->fileName();
+    QFuture<ParsedFeed> parsing = QtConcurrent::run([path] { return parseFeedFile(path); });
+    ParsedFeed parsed = co_await parsing;
+    if (parsed.error)
+        std::rethrow_exception(parsed.error);
+    co_return std::move(*parsed.feed);
 }
 
 // Downloads `address` into `target` through a temporary file in the same folder; the target is
-// replaced only when the whole body arrived and was written.
+// replaced only when the whole body arrived and opens as a package.
 QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
                                  CordelRemoteSourceService::Limits limits, QString address,
                                  QString target) {
@@ -236,12 +362,14 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
             QStringLiteral("endereço não suportado (use http ou https): %1").arg(address);
         co_return result;
     }
-    auto file = std::make_shared<QSaveFile>(target);
-    auto fileFailure = [](Transfer& r, const QSaveFile& f) {
+    // Hidden and not ending in ".crd": never listed as a package, even when left behind.
+    auto file = std::make_shared<QTemporaryFile>(QFileInfo(target).absolutePath() +
+                                                 QStringLiteral("/.baixando_XXXXXX.part"));
+    auto fileFailure = [](Transfer& r, const QFileDevice& f) {
         r.failure = QStringLiteral("não foi possível gravar o arquivo: %1").arg(fileErrorText(f));
         r.detail = f.errorString();
     };
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (!file->open()) {
         fileFailure(result, *file);
         co_return result;
     }
@@ -252,10 +380,36 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
         return QString();
     };
     result = co_await httpGet(client, url, limits.downloadTimeout, limits.maxBodyBytes, sink);
-    if (result.ok() && !file->commit())
-        fileFailure(result, *file);
     if (!result.ok())
-        file->cancelWriting(); // the temporary file is removed; the target stays as it was
+        co_return result; // the temporary file goes with `file`; the target stays as it was
+    if (!file->flush()) {
+        fileFailure(result, *file);
+        co_return result;
+    }
+#ifndef Q_OS_WIN
+    if (::fsync(file->handle()) != 0) {
+        result.failure = QStringLiteral("não foi possível gravar o arquivo: %1")
+                             .arg(systemErrorText(errno));
+        co_return result;
+    }
+#endif
+    file->close();
+    const QString part = file->fileName();
+    QCoro::Task<bool> checking = isPackageFileAsync(part);
+    const bool isPackage = co_await std::move(checking);
+    if (!isPackage) {
+        result.failure = QStringLiteral("o arquivo recebido não é um pacote de cordel (.crd)");
+        co_return result;
+    }
+    std::error_code ec;
+    std::filesystem::rename(files::toFsPath(part), files::toFsPath(target), ec);
+    if (ec) {
+        result.failure = QStringLiteral("não foi possível gravar o arquivo: %1")
+                             .arg(systemErrorText(ec.value()));
+        result.detail = QString::fromLocal8Bit(ec.message());
+        co_return result;
+    }
+    file->setAutoRemove(false);
     co_return result;
 }
 
@@ -370,14 +524,28 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
     }
 
     const qsizetype m = merged.size();
+    const QDir downloads(folder);
+    // Items whose address can never be fetched make one warning with their count.
+    qsizetype unsupported = 0;
+    QString firstUnsupported;
     for (qsizetype i = 0; i < m; ++i) {
-        const RemoteCordelItem item = merged[i];
+        const RemoteCordelItem& item = merged[i];
         if (item.url.isEmpty())
             continue;
-        const QString target = QDir(folder).filePath(targetFileName(item, int(i)));
         const double fraction = double(i) / m * 0.7 + 0.3;
-        const QFileInfo existing(target);
-        if (existing.exists() && existing.size() > 0) {
+        if (!isWebAddress(QUrl(item.url.trimmed()))) {
+            if (unsupported++ == 0)
+                firstUnsupported = item.titulo;
+            continue;
+        }
+        const QString target = downloads.filePath(targetFileName(item, int(i)));
+        // Only a package counts as present: an empty, torn or foreign file is fetched again.
+        bool present = false;
+        if (QFileInfo::exists(target)) {
+            QCoro::Task<bool> checking = isPackageFileAsync(target);
+            present = co_await std::move(checking);
+        }
+        if (present) {
             report(QStringLiteral("Cordel já existe: %1").arg(item.titulo), fraction);
             ++result.existingCount;
             continue;
@@ -388,13 +556,20 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
         if (transfer.ok())
             ++result.downloadedCount;
         else if (transfer.statusRefused())
-            warn(QStringLiteral("Erro ao baixar \"%1\": HTTP %2")
-                     .arg(item.titulo)
-                     .arg(transfer.status));
+            warn(QStringLiteral("Erro ao baixar \"%1\": %2")
+                     .arg(item.titulo, refusalText(transfer)));
         else
             warn(QStringLiteral("Erro ao baixar \"%1\": %2").arg(item.titulo, transfer.failure),
                  transfer.detail);
     }
+    if (unsupported == 1)
+        warn(QStringLiteral("Erro ao baixar \"%1\": endereço não suportado (use http ou https)")
+                 .arg(firstUnsupported));
+    else if (unsupported > 1)
+        warn(QStringLiteral("%1 cordéis do feed foram ignorados: endereço não suportado (use "
+                            "http ou https). O primeiro é \"%2\".")
+                 .arg(unsupported)
+                 .arg(firstUnsupported));
 
     report(QStringLiteral("Sincronização concluída!"), 1.0);
     co_return result;
@@ -456,8 +631,9 @@ QString CordelRemoteSourceService::targetFileName(const RemoteCordelItem& item, 
 }
 
 bool CordelRemoteSourceService::isSafeDownloadName(const QString& name) {
+    // A leading dot would hide the file ("…/baixados/.crd").
     if (!name.endsWith(QLatin1String(".crd"), Qt::CaseInsensitive) ||
-        name.contains(QLatin1String("..")))
+        name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.')))
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c))

@@ -28,8 +28,9 @@ public:
 //
 // Feeds are outside input: packages are fetched only from http and https addresses (redirects
 // included), each lands under a plain ".crd" name directly inside "baixados", and a download is
-// written to a temporary file that replaces the target only once it is complete.
-// Requests run one after another on the caller's (UI) thread; each has a total deadline.
+// written to a temporary file that replaces the target only once it is complete and opens as a
+// package. Requests run one after another from the caller's (UI) thread, each with a total
+// deadline; bodies go to temporary files, and feeds are parsed on a worker thread.
 class CordelRemoteSourceService {
 public:
     struct Limits {
@@ -49,8 +50,9 @@ public:
     QCoro::Task<RemoteCordelFeed> fetchFeed(QString address) const;
 
     // Reads every valid feed address, then downloads each listed package that is not already in
-    // "baixados". Failed feeds and packages become warnings; only a download folder that cannot
-    // be made throws (RemoteCatalogError). `onProgress` may be empty.
+    // "baixados" as a package. Failed feeds and packages become warnings (the items whose address
+    // is not http or https one warning together); only a download folder that cannot be made
+    // throws (RemoteCatalogError). `onProgress` may be empty.
     QCoro::Task<SyncResult> sincronizarFontes(QString storageFolder, QStringList addresses,
                                               ProgressCallback onProgress) const;
 
@@ -71,7 +73,8 @@ public:
     // "cordel_<position+1>.crd"; a name that is not a safe plain file name gives the last form.
     static QString targetFileName(const RemoteCordelItem& item, int position);
     // True for a plain file name ending in ".crd" that is safe on every system: no separators,
-    // drive colon, characters Windows refuses, control characters or "..", and no device name
+    // drive colon, characters Windows refuses, control characters, ".." or leading dot (a hidden
+    // file), and no device name
     // such as "CON" or "LPT1" before its first dot.
     static bool isSafeDownloadName(const QString& name);
 

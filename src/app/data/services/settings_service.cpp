@@ -69,6 +69,21 @@ struct SettingsService::Impl {
         return {};
     }
 
+    // An older config.json holds the key in clear: it is rewritten at once with the key
+    // protected and nothing else changed. A failure is logged; the key is still used.
+    void protectStoredKey(const QString& path, json::Json object, const QString& plain) const {
+        try {
+            object[kApiKey] = json::toStd(protectKey(plain));
+            files::writeFileAtomically(path, json::dumpIndented(object),
+                                       files::FileAccess::OwnerOnly);
+            log::info(QStringLiteral("Chave do serviço de voz protegida em"),
+                      QDir::toNativeSeparators(path));
+        } catch (const std::exception&) {
+            log::warning(QStringLiteral("Erro ao proteger a chave do serviço de voz"),
+                         errorText(std::current_exception()));
+        }
+    }
+
     QString defaultStoragePath() const {
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -84,8 +99,10 @@ struct SettingsService::Impl {
         SettingsModel settings;
         try {
             QByteArray text;
+            bool fromFile = false;
             const QString path = settingsFilePath();
             if (QFileInfo::exists(path)) {
+                fromFile = true;
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly))
                     throw Error(QStringLiteral("Não foi possível ler %1: %2")
@@ -105,8 +122,13 @@ struct SettingsService::Impl {
                 json::Json object =
                     json::parseObject(text, QStringLiteral("O arquivo config.json"));
                 const auto it = object.find(kApiKey);
-                if (it != object.end() && it->is_string())
-                    *it = json::toStd(revealKey(json::fromStd(it->get<std::string>())));
+                if (it != object.end() && it->is_string()) {
+                    const QString stored = json::fromStd(it->get<std::string>());
+                    const QString plain = revealKey(stored);
+                    *it = json::toStd(plain);
+                    if (fromFile && !plain.isEmpty() && plain == stored)
+                        protectStoredKey(path, object, plain);
+                }
                 settings = SettingsModel::fromJson(object);
             }
         } catch (const std::exception&) {

@@ -305,13 +305,17 @@ private:
     }
 
     // Owns the event until the handler's coroutine ends; the coroutine frame frees itself.
+    // A handler may end after its store is gone (when it checks for that itself): nothing of
+    // the store is touched then.
     QCoro::Task<> runTask(EventPtr event, QCoro::Task<> task) {
+        const QPointer<BlocBase> self(this);
         try {
             co_await std::move(task);
         } catch (...) {
             logUnhandled(std::current_exception());
         }
-        finished();
+        if (self)
+            finished();
         (void)event;
     }
 

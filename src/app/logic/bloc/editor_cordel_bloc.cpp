@@ -5,7 +5,9 @@
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository_interface.h"
 
+#include <QEventLoop>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace trovaleza {
 
@@ -61,6 +63,23 @@ EditorCordelBloc::EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> re
     on(&EditorCordelBloc::onDefinirBloqueioTodasPaginas);
     on(&EditorCordelBloc::onDefinirSenhaProtecao);
     on(&EditorCordelBloc::onRemoverSenhaProtecao);
+}
+
+bool EditorCordelBloc::concluirTrabalhoPendente(std::chrono::milliseconds limite) {
+    if (isIdle())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (isIdle())
+            loop.quit();
+    });
+    QTimer::singleShot(limite, &loop, &QEventLoop::quit);
+    poll.start(10);
+    loop.exec();
+    if (!isIdle())
+        log::warning(QStringLiteral("Encerrando com trabalho do editor ainda em andamento"));
+    return isIdle();
 }
 
 CordelPtr EditorCordelBloc::cordelAtual() const {
@@ -198,8 +217,13 @@ QCoro::Task<> EditorCordelBloc::onCarregarProjeto(const CarregarProjeto& e) {
 
 QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoModeloPedido) {
     const quint64 geracao = ++m_geracao;
+    // A refused open gives the editor back the booklet that was open, with its history.
+    const CordelPtr anterior = cordelAtual();
+    std::deque<CordelPtr> desfazerAnterior = std::move(m_historicoDesfazer);
+    std::deque<CordelPtr> refazerAnterior = std::move(m_historicoRefazer);
     publish(std::make_shared<EditorCarregando>());
     limparHistorico();
+    QString motivo;
     try {
         auto repository = m_repository;
         auto leitura =
@@ -213,13 +237,20 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
             lido = lido.copyWith({.isTemplate = false, .clearPath = true});
         substituirCordel(std::make_shared<EditorCarregado>(
             std::make_shared<const CordelModel>(std::move(lido)), canUndo(), canRedo()));
+        co_return;
     } catch (...) {
         if (geracao != m_geracao)
             co_return;
         log::warning(QStringLiteral("Erro ao abrir o cordel"),
                      errorLogText(std::current_exception()));
-        substituirCordel(std::make_shared<EditorErro>());
+        motivo = errorText(std::current_exception());
     }
+    substituirCordel(std::make_shared<EditorErro>(motivo));
+    if (!anterior)
+        co_return;
+    m_historicoDesfazer = std::move(desfazerAnterior);
+    m_historicoRefazer = std::move(refazerAnterior);
+    publicarCarregado(anterior);
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {

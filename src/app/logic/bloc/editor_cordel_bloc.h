@@ -27,6 +27,9 @@ using PaginaPtr = std::shared_ptr<const PaginaModel>;
 // histories and replaces the state, so the previous folder goes as soon as no save or export of
 // it still runs; destroying the store at the end of the program lets go of the last one.
 //
+// An open that fails publishes EditorErro with the reason, then the booklet that was open before
+// (if any) with its undo and redo histories, unchanged.
+//
 // Handlers that wait never lose what was published meanwhile:
 //  * every open or new booklet takes a new generation number when it starts and when it
 //    publishes its result; an open that finishes after a newer one started publishes nothing;
@@ -43,6 +46,10 @@ public:
         std::shared_ptr<const MonotonicClock> clock = MonotonicClock::steady());
 
     bool canUndo() const { return !m_historicoDesfazer.empty(); }
+    // For the program's end, once its event loop has stopped: runs the events of this thread
+    // until every handler of the store has finished (a save writes its package to the end),
+    // at most `limite`. True when none is left.
+    bool concluirTrabalhoPendente(std::chrono::milliseconds limite = std::chrono::minutes(2));
     bool canRedo() const { return !m_historicoRefazer.empty(); }
 
 private:
@@ -86,7 +93,8 @@ private:
     void onDefinirSenhaProtecao(const DefinirSenhaProtecao& e);
     void onRemoverSenhaProtecao(const RemoverSenhaProtecao& e);
 
-    // Opens `arquivo` and publishes it, or EditorErro; `comoModeloPedido` is null for a plain open.
+    // Opens `arquivo` and publishes it, or EditorErro and the booklet open before;
+    // `comoModeloPedido` is null for a plain open.
     QCoro::Task<> abrir(QString arquivo, std::optional<bool> comoModeloPedido);
 
     // The booklet of the current state, or null when the state is not EditorCarregado.

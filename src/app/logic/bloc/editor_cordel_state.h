@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace trovaleza {
@@ -28,7 +30,12 @@ struct EditorCarregado final : EditorCordelState {
     const bool canRedo;
 };
 
-// Opening a booklet failed; carries nothing.
-struct EditorErro final : EditorCordelState {};
+// Opening a booklet failed, with the Portuguese reason for the user. When a booklet was open
+// before, the store publishes it again right after this state, with its history kept.
+struct EditorErro final : EditorCordelState {
+    EditorErro() = default;
+    explicit EditorErro(QString mensagem) : mensagem(std::move(mensagem)) {}
+    const QString mensagem;
+};
 
 } // namespace trovaleza

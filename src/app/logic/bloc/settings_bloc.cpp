@@ -9,9 +9,9 @@ namespace trovaleza {
 
 namespace {
 
-// Awaits a service operation inside a handler: `co_await guard.wait()`. When the store is gone
-// by the time the operation ends, the handler is never resumed (as the framework does for worker
-// calls), so nothing touches a destroyed store.
+// Awaits a service operation inside a handler: `co_await guard.wait()`. The handler is resumed
+// even when the store is gone by the time the operation ends, so its frame is freed; it must
+// then check storeAlive() and end without touching the store.
 template <typename T> class StoreGuard {
 public:
     StoreGuard(QObject* store, QCoro::Task<T> task) : m_store(store), m_task(std::move(task)) {}
@@ -32,6 +32,7 @@ public:
         }
     };
     Awaiter wait() { return Awaiter{this}; }
+    bool storeAlive() const { return !m_store.isNull(); }
 
 private:
     using Slot = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
@@ -43,8 +44,8 @@ private:
             co_await std::move(task);
         else
             *out = co_await std::move(task);
-        if (store)
-            handle.resume();
+        (void)store;
+        handle.resume();
     }
 
     QPointer<QObject> m_store;
@@ -82,7 +83,8 @@ public:
     void await_suspend(std::coroutine_handle<> handle) {
         m_bloc->m_waitingForLoad.push_back(handle);
     }
-    void await_resume() const noexcept {}
+    // False when the store is closing: the change must end at once.
+    bool await_resume() const noexcept { return !m_bloc->m_closing; }
 
 private:
     SettingsBloc* m_bloc;
@@ -95,6 +97,15 @@ SettingsBloc::SettingsBloc(SettingsService service)
     on(&SettingsBloc::onUpdateSettings);
     on(&SettingsBloc::onToggleDeveloperMode);
     on(&SettingsBloc::onAdicionarRecente);
+}
+
+SettingsBloc::~SettingsBloc() {
+    // Changes still waiting for the load end here without saving: they would be applied to
+    // settings that were never read.
+    m_closing = true;
+    const auto waiting = std::exchange(m_waitingForLoad, {});
+    for (std::coroutine_handle<> handle : waiting)
+        handle.resume();
 }
 
 quint64 SettingsBloc::issue(const SettingsModel& next) {
@@ -115,6 +126,8 @@ QCoro::Task<> SettingsBloc::onLoadSettings(const LoadSettings&) {
     ++m_loadsRunning;
     StoreGuard<SettingsModel> loading(this, m_service.loadSettings());
     const SettingsModel loaded = co_await loading.wait();
+    if (!loading.storeAlive())
+        co_return;
     m_intended = loaded;
     m_lastPublished = m_lastIssued;
     publish(std::make_shared<const SettingsState>(
@@ -132,11 +145,14 @@ QCoro::Task<> SettingsBloc::onUpdateSettings(const UpdateSettings& event) {
     // differs is its change. Newer ones (the loaded settings, a saved recent file) may already
     // be published now, and comparing with those would undo them.
     const SettingsModel seen = stateWhenSent()->settings;
-    co_await LoadGate(this);
+    if (!co_await LoadGate(this))
+        co_return;
     const SettingsModel next = applyChanges(m_intended, seen, event.settings);
     const quint64 ticket = issue(next);
     StoreGuard<void> saving(this, m_service.saveSettings(next));
     co_await saving.wait();
+    if (!saving.storeAlive())
+        co_return; // the store is gone: the save ended, nothing is published
     publishSaved(next, ticket);
 }
 
@@ -149,7 +165,8 @@ QCoro::Task<> SettingsBloc::onAdicionarRecente(const AdicionarRecente& event) {
     if (event.path.isEmpty())
         co_return;
     const QString path = event.path;
-    co_await LoadGate(this);
+    if (!co_await LoadGate(this))
+        co_return;
     QStringList recentes = m_intended.recentes;
     recentes.removeOne(path); // exact, case-sensitive
     recentes.prepend(path);
@@ -160,6 +177,8 @@ QCoro::Task<> SettingsBloc::onAdicionarRecente(const AdicionarRecente& event) {
     const quint64 ticket = issue(next);
     StoreGuard<void> saving(this, m_service.saveSettings(next));
     co_await saving.wait();
+    if (!saving.storeAlive())
+        co_return; // the store is gone: the save ended, nothing is published
     publishSaved(next, ticket);
 }
 

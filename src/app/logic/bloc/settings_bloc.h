@@ -50,6 +50,9 @@ struct SettingsState {
 class SettingsBloc : public bloc::Bloc<SettingsEvent, SettingsState> {
 public:
     explicit SettingsBloc(SettingsService service);
+    // Ends the changes still waiting for the load. A save already running still ends; its
+    // handler is resumed then and ends without touching the store.
+    ~SettingsBloc() override;
 
     // Keeps at most this many recently opened packages.
     static constexpr int kMaxRecentes = 20;
@@ -73,6 +76,7 @@ private:
     quint64 m_lastPublished = 0;
     int m_loadsRunning = 0;
     std::vector<std::coroutine_handle<>> m_waitingForLoad;
+    bool m_closing = false;
 };
 
 } // namespace trovaleza

@@ -275,7 +275,7 @@ WidgetPtr CordelPdfCapas::_conteudoContraCapa(const Fontes& fontes, const Imagem
 
 WidgetPtr CordelPdfCapas::_renderizarBlocoPdf(const CapaBlocoModel& bloco, const Fontes& fontes,
                                               const ImagensBlocos& imagens) const {
-    if (bloco.tipo == QStringLiteral("texto")) {
+    if (bloco.tipo == TipoBloco::texto) {
         return texto(CordelPdfService::normalizarTextoParaPdf(bloco.texto),
                      bloco.bold ? fontes.bold : fontes.regular, bloco.fontSize,
                      alinhamentoOuCentro(bloco.textAlign));

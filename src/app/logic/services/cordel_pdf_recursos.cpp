@@ -180,7 +180,7 @@ void porBloco(const std::optional<LinhasFlexiveis>& linhas, Carregar carregar) {
     }
     for (const auto& linha : *linhas) {
         for (const auto& bloco : linha->blocos) {
-            if (bloco->tipo == QStringLiteral("imagem") && bloco->imagemUrl &&
+            if (bloco->tipo == TipoBloco::imagem && bloco->imagemUrl &&
                 !bloco->imagemUrl->isEmpty()) {
                 carregar(bloco->id, bloco->imagemUrl);
             }

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,18 +128,91 @@ TEST_F(CatalogueTest, DownloadsEveryListedPackageThenReportsThemAsPresent) {
     for (qsizetype i = 0; i < fractions.size(); ++i)
         EXPECT_DOUBLE_EQ(progress.fractions[i], fractions[i]);
 
-    // An empty leftover is fetched again; a non-empty file is left as it is.
-    ASSERT_TRUE(test::writeFile(baixados() + "/a.crd", QByteArray()));
-    ASSERT_TRUE(test::writeFile(baixados() + "/seg.crd", "mine"));
-    const qsizetype requestsBefore = server.requested().size();
-    progress = {};
-    const SyncResult again = sync(s, storage.path(), {server.url("/feed.json")}, &progress);
-    EXPECT_EQ(again.downloadedCount, 1);
-    EXPECT_EQ(again.existingCount, 1);
-    EXPECT_EQ(test::readFile(baixados() + "/a.crd"), first);
-    EXPECT_EQ(test::readFile(baixados() + "/seg.crd"), "mine");
-    EXPECT_EQ(server.requested().mid(requestsBefore), QStringList({"/feed.json", "/a.crd"}));
-    EXPECT_EQ(progress.messages[2], "Cordel já existe: Segundo");
+    // A package already there counts as present; an empty or torn leftover is fetched again.
+    for (const QByteArray& leftover : {QByteArray(), QByteArray("PK\x03\x04 torn"),
+                                       first.left(first.size() - 10)}) {
+        ASSERT_TRUE(test::writeFile(baixados() + "/a.crd", leftover));
+        const qsizetype requestsBefore = server.requested().size();
+        progress = {};
+        const SyncResult again = sync(s, storage.path(), {server.url("/feed.json")}, &progress);
+        EXPECT_EQ(again.downloadedCount, 1);
+        EXPECT_EQ(again.existingCount, 1);
+        EXPECT_EQ(test::readFile(baixados() + "/a.crd"), first);
+        EXPECT_EQ(test::readFile(baixados() + "/seg.crd"), second);
+        EXPECT_EQ(server.requested().mid(requestsBefore), QStringList({"/feed.json", "/a.crd"}));
+        EXPECT_EQ(progress.messages[2], "Cordel já existe: Segundo");
+    }
+}
+
+// What arrives is kept only when it opens as a package; the next run asks again.
+TEST_F(CatalogueTest, DownloadsThatAreNotPackagesAreRefusedAndFetchedAgainNextTime) {
+    const QByteArray good = package();
+    struct Case {
+        const char* path;
+        LoopbackHttpServer::Route route;
+    };
+    const Case cases[] = {
+        {"/vazio.crd", {.body = {}}},
+        {"/pagina.crd", {.body = "<html><body>Página não encontrada</body></html>",
+                         .headers = {{"Content-Type", "text/html"}}}},
+        {"/cortado.crd", {.body = good.left(good.size() / 2)}}, // complete as HTTP, not as ZIP
+        {"/sem-projeto.crd", {.body = zip::buildArchive({{.name = "thumb.png", .data = "png"}})}},
+        {"/desvio.crd", {.status = 302, .headers = {{"Location", "/feed.json"}}}},
+    };
+    QList<RemoteCordelItem> items;
+    for (const Case& c : cases) {
+        server.route(c.path, c.route);
+        items.append({.titulo = QString::fromLatin1(c.path), .url = server.url(c.path)});
+    }
+    server.serve("/feed.json", feedText(items));
+
+    const SyncResult run = sync(service(), storage.path(), {server.url("/feed.json")});
+    EXPECT_EQ(run.downloadedCount, 0);
+    ASSERT_EQ(run.warnings.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < run.warnings.size(); ++i)
+        EXPECT_EQ(run.warnings[i], QStringLiteral("Erro ao baixar \"%1\": o arquivo recebido não "
+                                                  "é um pacote de cordel (.crd)")
+                                       .arg(QString::fromLatin1(cases[i].path)));
+    EXPECT_TRUE(allEntries(baixados()).isEmpty()) << allEntries(baixados()).join(' ').toStdString();
+
+    for (const Case& c : cases)
+        server.serve(c.path, good);
+    const SyncResult again = sync(service(), storage.path(), {server.url("/feed.json")});
+    EXPECT_EQ(again.downloadedCount, qsizetype(std::size(cases)));
+    EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
+}
+
+// A feed of 100,000 packages: read without stalling the window, and the items it cannot fetch
+// summed up in one warning.
+TEST_F(CatalogueTest, AHugeFeedIsReadOffTheWindowThreadWithOneWarningForItsRefusedItems) {
+    QList<RemoteCordelItem> items;
+    items.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        items.append({.id = QString::number(i),
+                      .titulo = QStringLiteral("Cordel %1").arg(i),
+                      .autores = {QStringLiteral("Autora")},
+                      .url = QStringLiteral("ftp://exemplo.org/cordel_%1.crd").arg(i)});
+    server.serve("/grande.json", feedText(items));
+    const Service s = service();
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start(5);
+    const SyncResult run = sync(s, storage.path(), {server.url("/grande.json")});
+    tick.stop();
+    EXPECT_EQ(run.warnings,
+              QStringList({"100000 cordéis do feed foram ignorados: endereço não suportado (use "
+                           "http ou https). O primeiro é \"Cordel 0\"."}));
+    EXPECT_LT(longest, 2000) << "the event loop stood still for " << longest << " ms";
+    EXPECT_TRUE(allEntries(baixados()).isEmpty());
 }
 
 TEST_F(CatalogueTest, AFeedNestedTooDeepIsRefusedWithAPortugueseWarning) {
@@ -212,14 +288,21 @@ TEST_F(CatalogueTest, TimeOutsGiveWarningsAndLeaveNoFile) {
     server.serve("/feed.json", feedText({{.titulo = "Lento", .url = server.url("/slow.crd")}}));
     const Service s = service(shortLimits());
 
-    const SyncResult run =
-        sync(s, storage.path(), {server.url("/slow.json"), server.url("/feed.json")});
-    EXPECT_EQ(run.downloadedCount, 0);
-    EXPECT_EQ(run.warnings,
-              QStringList({"Erro na fonte " + server.url("/slow.json") + ": Falha ao obter feed (" +
-                               server.url("/slow.json") + "): tempo limite de 300 ms esgotado",
-                           "Erro ao baixar \"Lento\": tempo limite de 300 ms esgotado"}));
-    EXPECT_TRUE(allEntries(baixados()).isEmpty());
+    for (int round = 0; round < 3; ++round) {
+        const SyncResult run =
+            sync(s, storage.path(), {server.url("/slow.json"), server.url("/feed.json")});
+        EXPECT_EQ(run.downloadedCount, 0);
+        EXPECT_EQ(run.warnings,
+                  QStringList({"Erro na fonte " + server.url("/slow.json") +
+                                   ": Falha ao obter feed (" + server.url("/slow.json") +
+                                   "): tempo limite de 300 ms esgotado",
+                               "Erro ao baixar \"Lento\": tempo limite de 300 ms esgotado"}));
+        EXPECT_TRUE(allEntries(baixados()).isEmpty());
+        // Whatever the stopped transfers still have queued runs now, with nothing to resume.
+        QTest::qWait(100);
+    }
+    server.serve("/slow.crd", package());
+    EXPECT_EQ(sync(s, storage.path(), {server.url("/feed.json")}).downloadedCount, 1);
 }
 
 TEST_F(CatalogueTest, FailedDownloadsLeaveNothingThatCountsAsPresent) {
@@ -278,11 +361,13 @@ TEST_F(CatalogueTest, HostileItemsWriteNothingOutsideTheDownloadFolder) {
 
     const SyncResult run =
         sync(service(), storage.path(), {server.url("/feed.json"), server.url("/feed2.json")});
-    ASSERT_EQ(run.warnings.size(), 3) << run.warnings.join('\n').toStdString();
-    EXPECT_TRUE(run.warnings[0].startsWith("Erro ao baixar \"Local\": endereço não suportado"));
-    EXPECT_TRUE(run.warnings[1].startsWith("Erro ao baixar \"Dados\": endereço não suportado"));
+    ASSERT_EQ(run.warnings.size(), 2) << run.warnings.join('\n').toStdString();
     // Qt itself refuses to follow a redirect to a local file; an http one is followed.
-    EXPECT_EQ(run.warnings[2], "Erro ao baixar \"Desvio\": HTTP 302");
+    EXPECT_EQ(run.warnings[0], "Erro ao baixar \"Desvio\": o endereço redireciona para " +
+                                   QUrl::fromLocalFile(secret).toString() +
+                                   ", que não pode ser seguido (HTTP 302)");
+    EXPECT_EQ(run.warnings[1], "2 cordéis do feed foram ignorados: endereço não suportado (use "
+                               "http ou https). O primeiro é \"Local\".");
     EXPECT_EQ(run.downloadedCount, 5);
     EXPECT_EQ(allEntries(baixados()), QStringList({"cordel_5.crd", "cordel_6.crd", "cordel_8.crd",
                                                    "pkg.crd", "seguido.crd"}));
@@ -313,6 +398,8 @@ TEST(CatalogueFileName, ChoosesASafePlainName) {
         {{.url = "https://h/con.backup.crd"}, 0, "cordel_1.crd"},
         {{.id = "lpt1", .url = "https://h/baixar"}, 0, "cordel_1.crd"},
         {{.id = "Console", .url = "https://h/baixar"}, 0, "Console.crd"},
+        {{.url = "https://h/x/.crd"}, 3, "cordel_4.crd"}, // would be a hidden file
+        {{.id = ".oculto", .url = "https://h/baixar"}, 0, "cordel_1.crd"},
         {{.id = "7", .url = "::not an address::"}, 0, "7.crd"},
     };
     for (const Case& c : cases)

@@ -12,7 +12,7 @@ CapaBlocoPtr texto(const QString& id, qint64 flex = 1) {
         CapaBlocoModel{.id = id, .texto = u"t"_s, .fontSize = 20, .flex = flex});
 }
 CapaBlocoPtr imagem(const QString& id) {
-    return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{.id = id, .tipo = u"imagem"_s});
+    return std::make_shared<const CapaBlocoModel>(CapaBlocoModel{.id = id, .tipo = TipoBloco::imagem});
 }
 CapaLinhaPtr linha(const QString& id, QList<CapaBlocoPtr> blocos) {
     return std::make_shared<const CapaLinhaModel>(CapaLinhaModel{.id = id, .blocos = blocos});

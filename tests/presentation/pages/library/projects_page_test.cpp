@@ -9,9 +9,13 @@
 #include "support/loopback_http_server.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +172,65 @@ TEST_F(ProjectsPageTest, GridColumnsAreAtMost220WideWithCellsOfAspect065) {
     ASSERT_EQ(page->grid()->width(), 700);
     ASSERT_EQ(page->visibleCards().size(), 2u);
     EXPECT_EQ(page->visibleCards()[1]->geometry(), QRect(179, 0, 163, 251));
+}
+
+TEST_F(ProjectsPageTest, AThousandPackagesComeInWithoutHoldingTheWindowAndDecodeWhatIsInView) {
+    constexpr int kCount = 1000;
+    for (int i = 0; i < kCount; ++i)
+        writePackage(h.storage + QStringLiteral("/c%1.crd").arg(i, 4, 10, QLatin1Char('0')),
+                     {.titulo = QStringLiteral("Cordel %1").arg(i, 4, 10, QLatin1Char('0')),
+                      .thumbColor = QColor::fromHsv(i % 360, 160, 200)});
+    writePackage(h.storage + QStringLiteral("/zz_sem_figura.crd"), {.titulo = "Sem Figura"});
+    {
+        // Unreadable thumbnail bytes: the card falls back to the icon.
+        std::vector<zip::MemoryEntry> entries{
+            {.name = "projeto.json", .data = json::dumpCompact(CordelModel::vazio().toJson())},
+            {.name = "thumb.png", .data = "não é png"}};
+        writeFile(h.storage + QStringLiteral("/0000_quebrada.crd"), zip::buildArchive(entries));
+    }
+
+    // The longest time between two turns of the event loop while the library comes in.
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTurn.restart()); });
+    sinceTurn.start();
+    turns.start();
+    openOnStorage();
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->allCardsShown() && page->visibleCards().size() == kCount + 2u; },
+        120000));
+    const auto cards = page->visibleCards();
+    ASSERT_TRUE(waitUntil([&] { return cards[1]->showsThumbnail(); }, 20000));
+    turns.stop();
+    EXPECT_LT(longest, 1000) << "ms without an event-loop turn";
+
+    EXPECT_FALSE(cards[0]->showsThumbnail()); // the broken one
+    EXPECT_FALSE(cards[0]->wantsThumbnail());
+    EXPECT_FALSE(cards.back()->wantsThumbnail()); // none in the package
+    // Decoded at the card's size, and only for what is in view or near it.
+    EXPECT_FALSE(cards[kCount - 1]->showsThumbnail());
+    const QPixmap shown = cards[1]->findChild<QLabel*>(QStringLiteral("Thumbnail"))->pixmap();
+    const QSize area = cards[1]->thumbnailArea();
+    EXPECT_TRUE(shown.width() == area.width() || shown.height() == area.height());
+    EXPECT_LE(shown.width(), area.width());
+    test::saveScreenshot(&h.window, QStringLiteral("library_thousand"));
+
+    // Scrolling down brings the thumbnails of the cards that come into view.
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    // The scroll range follows the grid's height one layout pass late: scroll again until at the
+    // end.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            bar->setValue(bar->maximum());
+            return cards[kCount - 1]->showsThumbnail();
+        },
+        20000));
+    EXPECT_FALSE(cards[kCount / 2]->showsThumbnail());
 }
 
 TEST_F(ProjectsPageTest, RecentesShowsReadablePackagesInOrderAndSkipsDeletedOnes) {

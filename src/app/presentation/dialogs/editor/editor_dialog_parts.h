@@ -1,7 +1,12 @@
 #pragma once
 
-// Small pieces the editor's dialogs share: their heading, plain labels, buttons, password
-// fields with a show/hide switch and the line icons they draw.
+// Small pieces the editor's dialogs share: password fields with a show/hide switch and error
+// lines, over the kit's heading, labels, buttons and icons.
+
+#include "presentation/kit/buttons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 
 #include <QColor>
 #include <QIcon>
@@ -16,22 +21,20 @@ class QWidget;
 
 namespace trovaleza::editor_dialogs {
 
-inline const QColor kBrown{0x79, 0x55, 0x48};
-inline const QColor kDarkBrown{0x4E, 0x34, 0x2E};
-inline const QColor kRed{0xD3, 0x2F, 0x2F};
+using palette::kBrown;
+using palette::kDarkBrown;
+using palette::kRed;
 
-// Line icons of the dialogs: "lock", "lock_open", "shield", "edit", "copy", "eye", "eye_off",
-// "check_circle", "circle", "block", "add_photo", "text", "image", "split", "delete", "up",
-// "down", "plus", "minus", "book", "notes", "square".
-QIcon lineIcon(const QString& name, const QColor& color, int size = 24);
-
-QLabel* plainLabel(const QString& text, QWidget* parent, bool wrap = true);
-// The dialog's heading row: an icon and the bold title (size 16).
-QWidget* headingRow(const QIcon& icon, const QString& title, QWidget* parent);
-QPushButton* textButton(const QString& text, QWidget* parent);
-QPushButton* filledButton(const QString& text, QWidget* parent);
-// Red with white text, for destructive choices.
-QPushButton* dangerButton(const QString& text, QWidget* parent);
+// The kit's pieces under the names the editor's dialogs know them by.
+using trovaleza::dangerButton;
+using trovaleza::filledButton;
+using trovaleza::headingRow;
+using trovaleza::plainLabel;
+using trovaleza::textButton;
+// The kit's stroked icons; the thumbnails still call them by this name.
+inline QIcon lineIcon(const QString& name, const QColor& color, int size = 24) {
+    return icons::line(name, color, size);
+}
 
 // An outlined password field labelled `caption`, its characters hidden as "•".
 QLineEdit* passwordField(const QString& caption, QWidget* parent);

@@ -1,6 +1,6 @@
 #include "presentation/dialogs/files/estrofes_por_pagina_dialog.h"
 
-#include "presentation/pages/editor/papiro/papiro_texto.h"
+#include "logic/utils/papiro_texto.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

@@ -3,10 +3,10 @@
 #include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
-#include "presentation/icons.h"
-#include "presentation/pages/library/project_card.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 #include "presentation/snack_bar.h"
-#include "presentation/theme.h"
 #include "presentation/widgets/editor_app_bar_icons.h"
 
 #include <QButtonGroup>
@@ -38,18 +38,8 @@ namespace {
 
 enum PrinterView { kListing = 0, kListError = 1, kNoPrinter = 2, kPrinterList = 3 };
 
-const QColor kOrange(0xE6, 0x51, 0x00);
-const QColor kOrangeBack(0xFF, 0xF3, 0xE0);
-const QColor kRedBack(0xFF, 0xEB, 0xEE);
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QLabel* heading(const QString& text, QWidget* parent = nullptr) {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = plainLine(text, parent);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -57,7 +47,7 @@ QLabel* heading(const QString& text, QWidget* parent = nullptr) {
 }
 
 QLabel* smallGrey(const QString& text, QWidget* parent = nullptr) {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = plainLine(text, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 8.5pt;")
                              .arg(theme::scheme().onSurfaceVariant.name()));
@@ -65,7 +55,7 @@ QLabel* smallGrey(const QString& text, QWidget* parent = nullptr) {
 }
 
 QLabel* box(const QColor& text, const QColor& back, QWidget* parent = nullptr) {
-    QLabel* label = plainLabel(QString(), parent);
+    QLabel* label = plainLine(QString(), parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %1; "
                                         "border-radius: 6px; padding: 8px 10px;")
@@ -214,13 +204,13 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     listingProgress->setTextVisible(false);
     listingProgress->setFixedSize(48, 8);
     listingRow->addWidget(listingProgress);
-    listingRow->addWidget(
-        plainLabel(QStringLiteral("Buscando impressoras disponíveis..."), listing), 1);
+    listingRow->addWidget(plainLine(QStringLiteral("Buscando impressoras disponíveis..."), listing),
+                          1);
     m_printerArea->insertWidget(kListing, listing);
-    m_printerErrorLabel = box(s.error, kRedBack, m_printerArea);
+    m_printerErrorLabel = box(s.error, palette::kRedBack, m_printerArea);
     m_printerErrorLabel->setObjectName(QStringLiteral("PrinterError"));
     m_printerArea->insertWidget(kListError, m_printerErrorLabel);
-    QLabel* none = box(kOrange, kOrangeBack, m_printerArea);
+    QLabel* none = box(palette::kOrange, palette::kOrangeBack, m_printerArea);
     none->setObjectName(QStringLiteral("NoPrinter"));
     none->setText(QStringLiteral("Nenhuma impressora encontrada no sistema."));
     m_printerArea->insertWidget(kNoPrinter, none);
@@ -274,14 +264,14 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     connect(m_rangeEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { setRangeText(text); });
     rangeLayout->addWidget(m_rangeEdit);
-    m_rangeErrorLabel = plainLabel(QString(), m_rangeArea);
+    m_rangeErrorLabel = plainLine(QString(), m_rangeArea);
     m_rangeErrorLabel->setObjectName(QStringLiteral("RangeError"));
     m_rangeErrorLabel->setWordWrap(true);
     m_rangeErrorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(s.error.name()));
     rangeLayout->addWidget(m_rangeErrorLabel);
     layout->addWidget(m_rangeArea);
 
-    m_summary = plainLabel(QString(), body);
+    m_summary = plainLine(QString(), body);
     m_summary->setObjectName(QStringLiteral("Summary"));
     m_summary->setWordWrap(true);
     m_summary->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; "

@@ -109,6 +109,12 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
                     before->isLoading != now->isLoading))
             maybeShowWelcome(*now);
     });
+    // Every refused open passes here, wherever it was asked for (dashboard, library, editor,
+    // command line): the store has already given the editor back the booklet open before.
+    m_context.stores.editorBloc().listen(this, [this](const auto&, const auto& now) {
+        if (auto erro = std::dynamic_pointer_cast<const EditorErro>(now))
+            showOpenRefused(erro->mensagem);
+    });
 
     m_projects->setInitialTab(m_projectsInitialTab);
     m_projects->setRefreshCounter(m_projectsRefreshCounter);
@@ -176,6 +182,12 @@ QCoro::Task<> HomeScreen::abrirArquivoCordel() {
     }
     if (failure && self)
         SnackBar::showError(this, QStringLiteral("Erro ao abrir arquivo: ") + *failure);
+}
+
+void HomeScreen::showOpenRefused(const QString& reason) {
+    SnackBar::showError(this, reason.isEmpty()
+                                  ? QStringLiteral("Não foi possível abrir o cordel.")
+                                  : QStringLiteral("Não foi possível abrir o cordel: ") + reason);
 }
 
 void HomeScreen::abrirRecente(const QString& path) {

@@ -69,6 +69,7 @@ private:
     void handleKeyEvent(QKeyEvent* event);
     void maybeShowWelcome(const SettingsState& state);
     void openProject(const QString& path);
+    void showOpenRefused(const QString& reason);
 
     ShellContext m_context;
     SettingsBloc& m_settingsBloc;

@@ -1,10 +1,11 @@
 #include "presentation/pages/image_editor/image_editor_page.h"
 
 #include "presentation/dialogs/dialog_host.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/image_editor/crop_view.h"
 #include "presentation/pages/image_editor/efeito_cordel.h"
 #include "presentation/screen_stack.h"
-#include "presentation/theme.h"
 
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
@@ -27,42 +28,6 @@
 namespace trovaleza {
 
 namespace {
-
-enum class Glyph { back, check, save };
-
-// The title bar's three symbols, drawn in `color` on a transparent 24 × 24 grid.
-QIcon glyphIcon(Glyph glyph, const QColor& color) {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2, 2);
-    QPen pen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    switch (glyph) {
-    case Glyph::back:
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
-        break;
-    case Glyph::check:
-        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
-        break;
-    case Glyph::save: {
-        QPainterPath body;
-        body.moveTo(4.5, 4.5);
-        body.lineTo(16.5, 4.5);
-        body.lineTo(19.5, 7.5);
-        body.lineTo(19.5, 19.5);
-        body.lineTo(4.5, 19.5);
-        body.closeSubpath();
-        p.drawPath(body);
-        p.drawRect(QRectF(8, 4.5, 7, 4.5));
-        p.drawRect(QRectF(7.5, 13, 9, 6.5));
-        break;
-    }
-    }
-    return QIcon(pixmap);
-}
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -137,25 +102,27 @@ void ImageEditorPage::buildUi() {
                            .arg(scheme.primary.name(), scheme.onPrimary.name()));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 6, 8, 6);
-    const auto toolButton = [&](const QString& name, Glyph glyph, const QString& tip) {
+    const auto toolButton = [&](const QString& name, const QString& glyph, const QString& tip) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
-        b->setIcon(glyphIcon(glyph, scheme.onPrimary));
+        b->setIcon(icons::line(glyph, scheme.onPrimary));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setToolTip(tip);
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
-    m_back = toolButton(QStringLiteral("ImageEditorBack"), Glyph::back, QStringLiteral("Voltar"));
+    m_back = toolButton(QStringLiteral("ImageEditorBack"), QStringLiteral("back"),
+                        QStringLiteral("Voltar"));
     auto* titleLabel = new QLabel(m_title, bar);
     titleLabel->setTextFormat(Qt::PlainText);
     QFont tf = titleLabel->font();
     tf.setPointSizeF(14);
     titleLabel->setFont(tf);
-    m_confirm =
-        toolButton(QStringLiteral("ImageEditorConfirm"), Glyph::check, QStringLiteral("Recortar"));
-    m_save = toolButton(QStringLiteral("ImageEditorSave"), Glyph::save, QStringLiteral("Salvar"));
+    m_confirm = toolButton(QStringLiteral("ImageEditorConfirm"), QStringLiteral("check"),
+                           QStringLiteral("Recortar"));
+    m_save = toolButton(QStringLiteral("ImageEditorSave"), QStringLiteral("save"),
+                        QStringLiteral("Salvar"));
     barLayout->addWidget(m_back);
     barLayout->addWidget(titleLabel, 1);
     barLayout->addWidget(m_confirm);

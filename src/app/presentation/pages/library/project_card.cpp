@@ -7,32 +7,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace trovaleza {
-
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    // A tooltip that looks like markup would be rendered as such: give it escaped, as rich text.
-    setToolTip(QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"));
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return {0, fontMetrics().height()};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-}
 
 int ProjectGridGeometry::columns(int width) {
     return std::max(1, int(std::ceil(double(width + kSpacing) / (kMaxCellWidth + kSpacing))));
@@ -70,14 +51,29 @@ int ProjectGridGeometry::height(int width, int count) {
     return int(std::lround(rows * (cellWidth / kAspect) + (rows - 1) * kSpacing));
 }
 
+namespace {
+
+// Every card's look, parsed once for the whole grid.
+QString cardStyleSheet() {
+    const theme::Scheme& colors = theme::scheme();
+    return QStringLiteral(
+               "QFrame#ProjectCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
+               "QLabel#Thumbnail { background: %3; border-top-left-radius: 9px;"
+               " border-top-right-radius: 9px; }"
+               "QLabel#Thumbnail[hasThumbnail=\"true\"] { background: %4; }"
+               "QLabel#CardAuthor { color: #757575; }"
+               "QLabel#TemplateBadge { background: %5; color: %6; border-radius: 4px;"
+               " padding: 1px 6px; font-size: 8pt; font-weight: bold; }")
+        .arg(colors.surface.name(), colors.outlineVariant.name(), colors.lightGrey.name(),
+             colors.beige.name(), colors.primaryContainer.name(), colors.onPrimaryContainer.name());
+}
+
+} // namespace
+
 ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
     : QFrame(parent), m_cordel(std::move(cordel)) {
-    const theme::Scheme& colors = theme::scheme();
     setObjectName(QStringLiteral("ProjectCard"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#ProjectCard { background: %1; border: 1px solid %2; "
-                                 "border-radius: 10px; }")
-                      .arg(colors.surface.name(), colors.outlineVariant.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 8);
     layout->setSpacing(4);
@@ -87,20 +83,11 @@ ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
     picture->setAlignment(Qt::AlignCenter);
     picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_picture = picture;
-    if (m_cordel.thumbnail())
-        m_thumb.loadFromData(*m_cordel.thumbnail());
-    if (!m_thumb.isNull()) {
+    // Beige until the decoded thumbnail arrives; the icon when there is none.
+    if (m_cordel.thumbnail() && !m_cordel.thumbnail()->isEmpty())
         picture->setProperty("hasThumbnail", true);
-        picture->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 9px; "
-                                              "border-top-right-radius: 9px;")
-                                   .arg(colors.beige.name()));
-    } else {
-        picture->setProperty("hasThumbnail", false);
-        picture->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 9px; "
-                                              "border-top-right-radius: 9px;")
-                                   .arg(colors.lightGrey.name()));
-        picture->setPixmap(icons::get(QStringLiteral("book"), QColor(0x9E9E9E)).pixmap(48, 48));
-    }
+    else
+        showIcon();
     layout->addWidget(picture, 1);
 
     auto* texts = new QVBoxLayout;
@@ -120,7 +107,6 @@ ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
     QFont small = autor->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     autor->setFont(small);
-    autor->setStyleSheet(QStringLiteral("color: #757575;"));
     authorRow->addWidget(autor, 1);
     m_info = new QToolButton(this);
     m_info->setObjectName(QStringLiteral("InfoButton"));
@@ -142,10 +128,6 @@ ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
         auto* badge = new QLabel(QStringLiteral("MODELO"), badgeRow);
         badge->setObjectName(QStringLiteral("TemplateBadge"));
         badge->setTextFormat(Qt::PlainText);
-        badge->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 1px 6px; "
-                           "font-size: 8pt; font-weight: bold;")
-                .arg(colors.primaryContainer.name(), colors.onPrimaryContainer.name()));
         badgeLayout->addWidget(badge);
     }
     badgeLayout->addStretch(1);
@@ -153,13 +135,44 @@ ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
     layout->addLayout(texts);
 }
 
-void ProjectCard::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    // The thumbnail is shown whole in the upper part, scaled to the card's size.
-    if (m_thumb.isNull())
+void ProjectCard::showIcon() {
+    m_picture->setProperty("hasThumbnail", false);
+    m_picture->setPixmap(icons::get(QStringLiteral("book"), QColor(0x9E9E9E)).pixmap(48, 48));
+}
+
+QSize ProjectCard::thumbnailArea() const {
+    // Shown whole in the upper part of the card.
+    const QSize logical(std::max(10, width() - 12), std::max(10, int(height() * 0.72) - 12));
+    return logical * devicePixelRatioF();
+}
+
+bool ProjectCard::wantsThumbnail() const {
+    if (!m_picture->property("hasThumbnail").toBool())
+        return false;
+    const QSize area = thumbnailArea();
+    return m_shown != area && m_requested != area;
+}
+
+void ProjectCard::setThumbnail(const QImage& picture) {
+    if (picture.isNull()) {
+        m_requested = m_shown = QSize();
+        showIcon();
+        // The ground follows the property only once the label is polished again.
+        m_picture->style()->unpolish(m_picture);
+        m_picture->style()->polish(m_picture);
         return;
-    const QSize area(std::max(10, width() - 12), std::max(10, int(height() * 0.72) - 12));
-    m_picture->setPixmap(m_thumb.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    m_shown = m_requested;
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    m_picture->setPixmap(pixmap);
+}
+
+QImage ProjectCard::decodeThumbnail(const QByteArray& bytes, QSize area) {
+    QImage picture;
+    if (!picture.loadFromData(bytes) || area.isEmpty())
+        return {};
+    return picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void ProjectCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -172,6 +185,7 @@ ProjectGrid::ProjectGrid(QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setStyleSheet(cardStyleSheet());
 }
 
 void ProjectGrid::setCards(const std::vector<ProjectCard*>& cards) {
@@ -188,6 +202,17 @@ void ProjectGrid::setCards(const std::vector<ProjectCard*>& cards) {
     place();
 }
 
+void ProjectGrid::appendCards(const std::vector<ProjectCard*>& cards) {
+    const std::size_t from = m_cards.size();
+    m_cards.insert(m_cards.end(), cards.begin(), cards.end());
+    for (ProjectCard* card : cards) {
+        card->setParent(this);
+        card->show();
+    }
+    updateGeometry();
+    place(from);
+}
+
 int ProjectGrid::heightForWidth(int width) const {
     return ProjectGridGeometry::height(width, int(m_cards.size()));
 }
@@ -202,14 +227,15 @@ void ProjectGrid::resizeEvent(QResizeEvent* event) {
     place();
 }
 
-void ProjectGrid::place() {
+void ProjectGrid::place(std::size_t from) {
     const std::vector<QRect> rects = ProjectGridGeometry::cells(width(), int(m_cards.size()));
-    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+    for (std::size_t i = from; i < m_cards.size(); ++i) {
         m_cards[i]->setGeometry(rects[i]);
     }
     const int h = heightForWidth(width());
     if (minimumHeight() != h)
         setMinimumHeight(h);
+    emit laidOut();
 }
 
 } // namespace trovaleza

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/models/cordel_metadata.h"
+#include "presentation/kit/labels.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QRect>
@@ -14,17 +16,6 @@
 class QToolButton;
 
 namespace trovaleza {
-
-// A one-line plain-text label that cuts its text with an ellipsis; text() stays the whole text.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Cell rectangles of the library grid for `count` cards in `width` logical pixels: columns at
 // most 220 wide, 16 apart both ways, each cell 0.65 times as wide as it is high.
@@ -42,6 +33,10 @@ struct ProjectGridGeometry {
 
 // One library card: the thumbnail on a beige ground (or a grey picture icon), the title, the
 // author with an information button, and the badge "MODELO" for a template.
+//
+// The card never decodes its thumbnail itself: the library decodes it on the worker pool at the
+// size thumbnailArea() asks for and hands it over with setThumbnail(). Its look comes from the
+// grid's one style sheet.
 class ProjectCard : public QFrame {
     Q_OBJECT
 public:
@@ -50,6 +45,20 @@ public:
     const CordelMetadata& cordel() const { return m_cordel; }
     QToolButton* infoButton() const { return m_info; }
 
+    // The device pixels the thumbnail fills at the card's present size.
+    QSize thumbnailArea() const;
+    // True while the package has a thumbnail and none of the present size is shown or asked for.
+    bool wantsThumbnail() const;
+    // Marks the present size as asked for.
+    void thumbnailRequested() { m_requested = thumbnailArea(); }
+    // The decoded thumbnail, already scaled; a null picture (unreadable bytes) shows the icon.
+    void setThumbnail(const QImage& picture);
+    bool showsThumbnail() const { return !m_shown.isEmpty(); }
+
+    // Decodes PNG `bytes` and scales them to fit `area`, keeping the aspect; null when unreadable.
+    // Runs on any thread.
+    static QImage decodeThumbnail(const QByteArray& bytes, QSize area);
+
 signals:
     // A tap anywhere but the information button.
     void abrir();
@@ -57,22 +66,27 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showIcon();
+
     CordelMetadata m_cordel;
-    QPixmap m_thumb;
+    QSize m_requested; // the area last asked for
+    QSize m_shown;     // the area of the picture on screen; empty when none
     QLabel* m_picture = nullptr;
     QToolButton* m_info = nullptr;
 };
 
-// The cards laid out by ProjectGridGeometry; its height follows its width.
+// The cards laid out by ProjectGridGeometry; its height follows its width. The cards' look is its
+// one style sheet, set once.
 class ProjectGrid : public QWidget {
     Q_OBJECT
 public:
     explicit ProjectGrid(QWidget* parent = nullptr);
 
     void setCards(const std::vector<ProjectCard*>& cards);
+    // Adds cards after the ones shown.
+    void appendCards(const std::vector<ProjectCard*>& cards);
     const std::vector<ProjectCard*>& cards() const { return m_cards; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -82,8 +96,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+signals:
+    void laidOut();
+
 private:
-    void place();
+    void place(std::size_t from = 0);
     std::vector<ProjectCard*> m_cards;
 };
 

@@ -14,9 +14,11 @@
 #include "presentation/store_provider.h"
 #include "presentation/theme.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +27,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -200,6 +204,11 @@ QWidget* ProjectsPage::buildMain() {
     gridLayout->addWidget(m_grid);
     gridLayout->addStretch(1);
     m_gridScroll->setWidget(gridHolder);
+    // Thumbnails are decoded for the cards that come into view.
+    connect(m_gridScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { scheduleThumbnails(); });
+    connect(m_grid, &ProjectGrid::laidOut, this, [this] { scheduleThumbnails(); });
+    m_gridScroll->viewport()->installEventFilter(this);
     m_content->addWidget(m_gridScroll);
     body->addWidget(m_content, 1);
     layout->addWidget(m_body, 1);
@@ -236,6 +245,9 @@ QWidget* ProjectsPage::buildMain() {
 bool ProjectsPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_body && event->type() == QEvent::Resize)
         placeVeil();
+    if (watched == m_gridScroll->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        scheduleThumbnails();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -307,19 +319,78 @@ void ProjectsPage::showMessage(const QString& iconName, const QString& title,
     m_messageSubtitle->setText(subtitle);
     m_messageSubtitle->setVisible(!subtitle.isEmpty());
     m_content->setCurrentIndex(kMessage);
+    ++m_cardsTicket;
+    m_pendingCards.clear();
+    m_nextCard = 0;
     m_grid->setCards({});
 }
 
 void ProjectsPage::showCards(const std::vector<CordelMetadata>& cards) {
+    const quint64 ticket = ++m_cardsTicket;
+    m_pendingCards = cards;
+    m_nextCard = 0;
+    m_grid->setCards({});
+    m_content->setCurrentIndex(kGrid);
+    addCardBatch(ticket);
+}
+
+void ProjectsPage::addCardBatch(quint64 ticket) {
+    if (ticket != m_cardsTicket)
+        return; // another list is shown now
+    constexpr qint64 kBatchMs = 15;
+    QElapsedTimer clock;
+    clock.start();
     std::vector<ProjectCard*> widgets;
-    for (const CordelMetadata& cordel : cards) {
+    while (m_nextCard < m_pendingCards.size() && (widgets.empty() || clock.elapsed() < kBatchMs)) {
+        const CordelMetadata& cordel = m_pendingCards[m_nextCard++];
         auto* card = new ProjectCard(cordel, m_grid);
         connect(card, &ProjectCard::abrir, this, [this, cordel] { abrirProjeto(cordel); });
         connect(card, &ProjectCard::detalhes, this, [this, cordel] { mostrarDetalhes(cordel); });
         widgets.push_back(card);
     }
-    m_grid->setCards(widgets);
-    m_content->setCurrentIndex(kGrid);
+    m_grid->appendCards(widgets);
+    if (m_nextCard < m_pendingCards.size()) {
+        QTimer::singleShot(0, this, [this, ticket] { addCardBatch(ticket); });
+    } else {
+        m_pendingCards.clear();
+        m_nextCard = 0;
+    }
+    scheduleThumbnails();
+}
+
+void ProjectsPage::scheduleThumbnails() {
+    if (m_thumbnailsScheduled)
+        return;
+    m_thumbnailsScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_thumbnailsScheduled = false;
+        requestThumbnails();
+    });
+}
+
+void ProjectsPage::requestThumbnails() {
+    if (m_content->currentIndex() != kGrid || !isVisible())
+        return;
+    // The part of the grid on screen, and a screen's height above and below it.
+    QWidget* viewport = m_gridScroll->viewport();
+    const QRect shown(m_grid->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    const QRect wanted = shown.adjusted(0, -shown.height(), 0, shown.height());
+    for (ProjectCard* card : m_grid->cards()) {
+        if (!card->geometry().intersects(wanted) || !card->wantsThumbnail())
+            continue;
+        card->thumbnailRequested();
+        const QSize area = card->thumbnailArea();
+        const QByteArray bytes = card->cordel().thumbnail().value_or(QByteArray());
+        auto* watcher = new QFutureWatcher<QImage>(card);
+        connect(watcher, &QFutureWatcher<QImage>::finished, card, [watcher, card, area] {
+            watcher->deleteLater();
+            // A size asked for later wins; this picture would be the wrong size.
+            if (card->thumbnailArea() == area)
+                card->setThumbnail(watcher->result());
+        });
+        watcher->setFuture(
+            QtConcurrent::run([bytes, area] { return ProjectCard::decodeThumbnail(bytes, area); }));
+    }
 }
 
 void ProjectsPage::renderContent(bool readRecentes) {

@@ -55,9 +55,12 @@ public:
     QString syncStatus() const { return m_syncStatus; }
     // The last listing of the storage folder; none before the first one finished.
     const std::optional<std::vector<CordelMetadata>>& projects() const { return m_projects; }
-    // The cards of the selected sub-tab as shown (after the search).
+    // The cards of the selected sub-tab made so far (after the search); a long list grows over
+    // a few event-loop turns.
     std::vector<const ProjectCard*> visibleCards() const;
     ProjectGrid* grid() const { return m_grid; }
+    // True once every card of the selected sub-tab is made.
+    bool allCardsShown() const { return m_nextCard >= m_pendingCards.size(); }
 
 private:
     friend class ProjectsPageTestAccess;
@@ -68,6 +71,13 @@ private:
     void renderContent(bool readRecentes = true);
     void showMessage(const QString& iconName, const QString& title, const QString& subtitle);
     void showCards(const std::vector<CordelMetadata>& cards);
+    // Makes the next cards of the list being shown for a few milliseconds, then gives way to
+    // the event loop and goes on in its next turn.
+    void addCardBatch(quint64 ticket);
+    // Asks the worker pool for the thumbnails of the cards on screen or a screen away, once
+    // per event-loop turn.
+    void scheduleThumbnails();
+    void requestThumbnails();
     std::vector<CordelMetadata> filtered(const std::vector<CordelMetadata>& cards) const;
     void placeVeil();
 
@@ -94,6 +104,12 @@ private:
     std::optional<std::vector<CordelMetadata>> m_recentCards;
     QStringList m_recentCardsFor;
     quint64 m_lastPeek = 0;
+
+    // The cards still to be made for the list being shown.
+    std::vector<CordelMetadata> m_pendingCards;
+    std::size_t m_nextCard = 0;
+    quint64 m_cardsTicket = 0;
+    bool m_thumbnailsScheduled = false;
 
     bool m_syncing = false;
     QString m_syncStatus;

@@ -9,8 +9,8 @@
 #include "platform/launcher_plugin.h"
 #include "platform/printing_plugin.h"
 #include "presentation/dialogs/print/cordel_print_dialog.h"
-#include "presentation/icons.h"
-#include "presentation/pages/library/project_card.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
 #include "presentation/pages/preview/preview_page_list.h"
 #include "presentation/shell_context.h"
 #include "presentation/snack_bar.h"
@@ -44,12 +44,6 @@ namespace trovaleza {
 namespace {
 
 enum BodyView { kLoadingView = 0, kErrorView = 1, kPagesView = 2 };
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QToolButton* titleAction(const QIcon& icon, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -163,7 +157,7 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     title->setFont(titleFont);
     titleRow->addWidget(title, 1);
 
-    m_badge = plainLabel(QString(), titleBar);
+    m_badge = plainLine(QString(), titleBar);
     m_badge->setObjectName(QStringLiteral("PageCountBadge"));
     m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; "
                                           "padding: 2px 10px; font-weight: bold;")
@@ -225,7 +219,7 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     progress->setTextVisible(false);
     progress->setFixedWidth(220);
     loadingLayout->addWidget(progress, 0, Qt::AlignHCenter);
-    auto* loadingText = plainLabel(QStringLiteral("Processando visualização do PDF..."), loading);
+    auto* loadingText = plainLine(QStringLiteral("Processando visualização do PDF..."), loading);
     loadingText->setAlignment(Qt::AlignCenter);
     loadingText->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
     loadingLayout->addSpacing(12);
@@ -240,7 +234,7 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     auto* errorIcon = new QLabel(error);
     errorIcon->setPixmap(icons::get(QStringLiteral("error"), QColor(0xEF, 0x9A, 0x9A)).pixmap(56));
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    m_errorLabel = plainLabel(QString(), error);
+    m_errorLabel = plainLine(QString(), error);
     m_errorLabel->setObjectName(QStringLiteral("PreviewError"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAlignment(Qt::AlignCenter);

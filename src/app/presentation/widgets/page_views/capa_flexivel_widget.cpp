@@ -1,5 +1,6 @@
 #include "presentation/widgets/page_views/capa_flexivel_widget.h"
 
+#include "core/errors/error_text.h"
 #include "core/log/log.h"
 #include "presentation/widgets/page_views/page_layout.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
@@ -239,7 +240,7 @@ CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
     const auto blocoLayout = [&](const CapaBlocoModel& bloco, double x, double w) {
         FlexBlocoLayout bl;
         bl.id = bloco.id;
-        bl.imagem = bloco.tipo == QLatin1String("imagem");
+        bl.imagem = bloco.tipo == TipoBloco::imagem;
         if (bl.imagem) {
             bl.rect = QRectF(x, y, w, bloco.altura.value_or(kFlexDefaultPictureHeight));
             return bl;
@@ -405,7 +406,7 @@ void CapaFlexivelWidget::rebuild() {
     QSet<QString> shownTexts;
     for (const CapaLinhaPtr& l : m_in.linhas)
         for (qsizetype i = 0; i < std::min<qsizetype>(2, l->blocos.size()); ++i)
-            if (l->blocos[i]->tipo != QLatin1String("imagem"))
+            if (l->blocos[i]->tipo != TipoBloco::imagem)
                 shownTexts.insert(l->blocos[i]->id);
     for (auto it = m_fields.begin(); it != m_fields.end();) {
         if (!shownTexts.contains(it.key())) {
@@ -680,9 +681,9 @@ QCoro::Task<> CapaFlexivelWidget::escolherImagem(QString blocoId) {
     try {
         auto pick = m_callbacks.pickImage();
         file = co_await std::move(pick);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         log::warning(QStringLiteral("Erro ao abrir o seletor de imagem"),
-                     QString::fromUtf8(e.what()));
+                     errorLogText(std::current_exception()));
         co_return;
     }
     // On the rows as they are now: a change made while the dialog was open is kept.

@@ -1,4 +1,4 @@
-#include "presentation/pages/editor/papiro/papiro_texto.h"
+#include "logic/utils/papiro_texto.h"
 
 #include <gtest/gtest.h>
 

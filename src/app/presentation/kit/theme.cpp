@@ -1,4 +1,4 @@
-#include "presentation/theme.h"
+#include "presentation/kit/theme.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,0 +1,251 @@
+#include "presentation/kit/icons.h"
+
+#include "presentation/kit/theme.h"
+
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace trovaleza::icons {
+namespace {
+
+// 24 x 24 drawings; "C" stands for the colour.
+const QHash<QString, QString>& drawings() {
+    static const QHash<QString, QString> d = {
+        {QStringLiteral("home"),
+         QStringLiteral("<path d='M3 11.5 L12 3.5 L21 11.5 M5.5 9.5 V20.5 H10 V14.5 H14 V20.5 "
+                        "H18.5 V9.5' fill='none' stroke='C' stroke-width='2' "
+                        "stroke-linejoin='round' stroke-linecap='round'/>")},
+        {QStringLiteral("folder"),
+         QStringLiteral("<path d='M3 6 H9.5 L11.5 8 H21 V19 H3 Z' fill='none' stroke='C' "
+                        "stroke-width='2' stroke-linejoin='round'/>")},
+        {QStringLiteral("folder_open"),
+         QStringLiteral("<path d='M3 19 V6 H9.5 L11.5 8 H19 V11 M3 19 L6 11 H22 L19 19 Z' "
+                        "fill='none' stroke='C' stroke-width='2' stroke-linejoin='round'/>")},
+        {QStringLiteral("edit"),
+         QStringLiteral("<path d='M4 20 L5 15.5 L15.5 5 L19 8.5 L8.5 19 Z M13.5 7 L17 10.5' "
+                        "fill='none' stroke='C' stroke-width='2' stroke-linejoin='round'/>")},
+        {QStringLiteral("settings"),
+         QStringLiteral("<circle cx='12' cy='12' r='8' fill='none' stroke='C' stroke-width='3.2' "
+                        "stroke-dasharray='3.14 3.14'/><circle cx='12' cy='12' r='5.6' "
+                        "fill='none' stroke='C' stroke-width='2'/><circle cx='12' cy='12' "
+                        "r='2' fill='C'/>")},
+        {QStringLiteral("info"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='2'/>"
+                        "<path d='M12 11 V17' stroke='C' stroke-width='2.2' "
+                        "stroke-linecap='round'/><circle cx='12' cy='7.5' r='1.3' fill='C'/>")},
+        {QStringLiteral("add_circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='2'/>"
+                        "<path d='M12 7.5 V16.5 M7.5 12 H16.5' stroke='C' stroke-width='2' "
+                        "stroke-linecap='round'/>")},
+        {QStringLiteral("remove_circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='2'/>"
+                        "<path d='M7.5 12 H16.5' stroke='C' stroke-width='2' "
+                        "stroke-linecap='round'/>")},
+        {QStringLiteral("history"),
+         QStringLiteral("<path d='M4.5 12 A7.5 7.5 0 1 0 7 6.4' fill='none' stroke='C' "
+                        "stroke-width='2' stroke-linecap='round'/><path d='M3.5 5 L7.3 6.2 "
+                        "L6.6 2.6' fill='none' stroke='C' stroke-width='2' "
+                        "stroke-linejoin='round' stroke-linecap='round'/><path d='M12 8 V12.5 "
+                        "L15 14.5' fill='none' stroke='C' stroke-width='2' "
+                        "stroke-linecap='round'/>")},
+        {QStringLiteral("book"),
+         QStringLiteral("<path d='M3 5.5 Q7.5 3.5 12 6 Q16.5 3.5 21 5.5 V19 Q16.5 17 12 19.5 "
+                        "Q7.5 17 3 19 Z M12 6 V19.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron_right"),
+         QStringLiteral("<path d='M9 5.5 L15.5 12 L9 18.5' fill='none' stroke='C' "
+                        "stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("error"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='2'/>"
+                        "<path d='M12 7 V13' stroke='C' stroke-width='2.2' "
+                        "stroke-linecap='round'/><circle cx='12' cy='16.5' r='1.3' fill='C'/>")},
+        {QStringLiteral("gamepad"),
+         QStringLiteral("<path d='M7 7 H17 A5 5 0 0 1 21.5 14 L20.5 17 A2 2 0 0 1 17 17.5 "
+                        "L15 15 H9 L7 17.5 A2 2 0 0 1 3.5 17 L2.5 14 A5 5 0 0 1 7 7 Z' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>"
+                        "<path d='M7.5 9.5 V13.5 M5.5 11.5 H9.5' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><circle cx='15.5' cy='10.5' r='1.1' "
+                        "fill='C'/><circle cx='17.5' cy='12.5' r='1.1' fill='C'/>")},
+    };
+    return d;
+}
+
+// Draws one icon on a 24 × 24 grid.
+void drawLineIcon(QPainter& p, const QString& name, const QColor& c) {
+    QPen pen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const auto lockBody = [&] {
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+        p.setBrush(Qt::NoBrush);
+    };
+    if (name == QLatin1String("lock")) {
+        lockBody();
+        p.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
+        p.drawLine(QPointF(8, 10), QPointF(8, 11));
+        p.drawLine(QPointF(16, 10), QPointF(16, 11));
+    } else if (name == QLatin1String("lock_open")) {
+        lockBody();
+        p.drawArc(QRectF(12, 3, 8, 12), 0, 180 * 16);
+        p.drawLine(QPointF(20, 9), QPointF(20, 10));
+    } else if (name == QLatin1String("shield")) {
+        QPainterPath s;
+        s.moveTo(12, 3);
+        s.lineTo(20, 6);
+        s.cubicTo(20, 14, 17, 19, 12, 21);
+        s.cubicTo(7, 19, 4, 14, 4, 6);
+        s.closeSubpath();
+        p.drawPath(s);
+        p.drawPolyline(QPolygonF({QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5)}));
+    } else if (name == QLatin1String("edit")) {
+        p.drawPolygon(QPolygonF(
+            {QPointF(4, 20), QPointF(5, 15), QPointF(16, 4), QPointF(20, 8), QPointF(9, 19)}));
+        p.drawLine(QPointF(14, 6), QPointF(18, 10));
+    } else if (name == QLatin1String("copy")) {
+        p.drawRoundedRect(QRectF(8, 8, 12, 13), 2, 2);
+        p.drawPolyline(QPolygonF(
+            {QPointF(5, 16), QPointF(4, 16), QPointF(4, 3), QPointF(15, 3), QPointF(15, 5)}));
+    } else if (name == QLatin1String("eye") || name == QLatin1String("eye_off")) {
+        QPainterPath e;
+        e.moveTo(2, 12);
+        e.quadTo(12, 2, 22, 12);
+        e.quadTo(12, 22, 2, 12);
+        p.drawPath(e);
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        if (name == QLatin1String("eye_off"))
+            p.drawLine(QPointF(4, 4), QPointF(20, 20));
+    } else if (name == QLatin1String("check_circle")) {
+        p.setBrush(c);
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 12), QPointF(10.5, 15), QPointF(16.5, 9)}));
+    } else if (name == QLatin1String("circle")) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+    } else if (name == QLatin1String("block")) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
+    } else if (name == QLatin1String("add_photo") || name == QLatin1String("image")) {
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        p.drawPolyline(QPolygonF(
+            {QPointF(5, 17), QPointF(10, 11), QPointF(13, 14), QPointF(15, 12), QPointF(19, 17)}));
+        p.drawEllipse(QPointF(16, 9), 1.5, 1.5);
+        if (name == QLatin1String("add_photo")) {
+            p.setBrush(c);
+            p.drawEllipse(QPointF(19, 5), 4, 4);
+            p.setPen(QPen(Qt::white, 1.6));
+            p.drawLine(QPointF(19, 3), QPointF(19, 7));
+            p.drawLine(QPointF(17, 5), QPointF(21, 5));
+        }
+    } else if (name == QLatin1String("text") || name == QLatin1String("notes")) {
+        for (int y : {6, 10, 14, 18})
+            p.drawLine(QPointF(4, y), QPointF(y == 18 ? 14 : 20, y));
+    } else if (name == QLatin1String("split")) {
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+    } else if (name == QLatin1String("delete")) {
+        p.drawLine(QPointF(4, 6), QPointF(20, 6));
+        p.drawLine(QPointF(10, 3), QPointF(14, 3));
+        p.drawPolyline(QPolygonF({QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)}));
+        p.drawLine(QPointF(10, 10), QPointF(10, 17));
+        p.drawLine(QPointF(14, 10), QPointF(14, 17));
+    } else if (name == QLatin1String("up") || name == QLatin1String("down")) {
+        const double d = name == QLatin1String("up") ? 1 : -1;
+        p.drawPolyline(
+            QPolygonF({QPointF(6, 12 + 3 * d), QPointF(12, 12 - 3 * d), QPointF(18, 12 + 3 * d)}));
+    } else if (name == QLatin1String("plus")) {
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+    } else if (name == QLatin1String("minus")) {
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+    } else if (name == QLatin1String("book")) {
+        p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
+        p.drawLine(QPointF(8, 3), QPointF(8, 21));
+        p.drawLine(QPointF(11, 8), QPointF(16, 8));
+    } else if (name == QLatin1String("square")) {
+        p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
+    } else if (name == QLatin1String("back")) {
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+    } else if (name == QLatin1String("check")) {
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
+    } else if (name == QLatin1String("save")) {
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath body;
+        body.moveTo(4.5, 4.5);
+        body.lineTo(16.5, 4.5);
+        body.lineTo(19.5, 7.5);
+        body.lineTo(19.5, 19.5);
+        body.lineTo(4.5, 19.5);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawRect(QRectF(8, 4.5, 7, 4.5));
+        p.drawRect(QRectF(7.5, 13, 9, 6.5));
+    } else if (name == QLatin1String("swap")) {
+        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(18, 8), QPointF(15, 5)}));
+        p.drawPolyline(QPolygonF({QPointF(20, 16), QPointF(6, 16), QPointF(9, 19)}));
+    }
+}
+
+// Draws the SVG crisp at every size it is asked for.
+class SvgIconEngine : public QIconEngine {
+public:
+    explicit SvgIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        QSvgRenderer renderer(m_svg);
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.38);
+        renderer.render(painter, rect);
+        painter->setOpacity(1.0);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+    QIconEngine* clone() const override { return new SvgIconEngine(m_svg); }
+
+private:
+    QByteArray m_svg;
+};
+
+} // namespace
+
+QIcon get(const QString& name, const QColor& color) {
+    const auto it = drawings().constFind(name);
+    if (it == drawings().constEnd())
+        return QIcon();
+    const QColor c = color.isValid() ? color : theme::scheme().onSurfaceVariant;
+    QString body = *it;
+    body.replace(QStringLiteral("'C'"), QStringLiteral("'%1'").arg(c.name()));
+    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='24' "
+                                       "height='24' viewBox='0 0 24 24'>%1</svg>")
+                            .arg(body);
+    return QIcon(new SvgIconEngine(svg.toUtf8()));
+}
+
+QIcon line(const QString& name, const QColor& color, int size) {
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size * scale / 24.0, size * scale / 24.0);
+        drawLineIcon(p, name, color);
+        p.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace trovaleza::icons
