@@ -5,7 +5,8 @@
 //              the page's card has painted a frame (500 keys);
 //  - undo:     Ctrl+Z on the canvas until the undone state is painted (50), then redo (Ctrl+Y);
 //  - zoom:     one zoom step (+/-) until the card has painted (40);
-//  - turn:     a jump to the next page until its card has painted (40);
+//  - turn:     a jump to the next page until its card has painted (40), 30 ms apart, as a
+//              held arrow key turns them;
 //  - open:     from the open event to the cover card's first frame;
 //  - memory:   resident set after 200 edits.
 // Median and p99 of each, in milliseconds.
@@ -341,6 +342,7 @@ public:
             t.start();
             m_page->carousel()->jumpToPage(target);
             out.push_back(untilPainted(t, [&] { return m_page->currentPage() == target; }));
+            pump(30);
         }
         return out;
     }

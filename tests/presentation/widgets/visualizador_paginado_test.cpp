@@ -351,8 +351,11 @@ TEST_F(VisualizadorPaginadoTest, OnlyCardsNearTheScreenHoldPageViews) {
     EXPECT_FALSE(carousel->isBuilt(5));
     EXPECT_FALSE(carousel->isBuilt(41));
 
-    // Far away on the next turn: the old ones go, the new place and its neighbours come.
+    // Far away on the next turn: the new place is built at once; its neighbours come and the
+    // old ones go once the turn's events are done, so the turn itself builds one card at most.
     carousel->jumpToPage(20);
+    EXPECT_TRUE(carousel->isBuilt(20));
+    EXPECT_FALSE(carousel->isBuilt(19) || carousel->isBuilt(21));
     QApplication::processEvents();
     EXPECT_TRUE(carousel->isBuilt(19) && carousel->isBuilt(20) && carousel->isBuilt(21));
     EXPECT_FALSE(carousel->isBuilt(0));

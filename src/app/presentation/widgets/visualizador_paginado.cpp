@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -70,6 +71,7 @@ struct VisualizadorPaginado::Item {
     bool addCard = false;
     std::optional<CardInputs> shown;
     std::optional<QRgb> styled; // the colour of the card's style sheet
+    std::optional<QTransform> zoomed; // the shared zoom the view was given last
 
     ~Item() { clear(); }
     // The card, its view and the view's scene items go; the pointers are cleared first, as the
@@ -82,6 +84,7 @@ struct VisualizadorPaginado::Item {
         view = nullptr;
         shown.reset();
         styled.reset();
+        zoomed.reset();
         delete gone;
     }
 };
@@ -265,11 +268,37 @@ void VisualizadorPaginado::updateWindow() {
     const int n = static_cast<int>(m_items.size());
     if (n == 0)
         return;
-    // The places on screen now (two while the strip moves) and one on each side.
+    // The places on screen now (two while the strip moves) are built at once; their neighbours
+    // are built, and the far cards go, once the events waiting now are done, so that a turn
+    // paints a card built ahead of time and never waits for one.
+    const int first = std::clamp(int(std::floor(m_offset)), 0, n - 1);
+    const int last = std::clamp(int(std::ceil(m_offset)), 0, n - 1);
+    for (int i = first; i <= last; ++i) {
+        Item* item = materialize(i);
+        if (item->zoomed != m_zoom)
+            applyZoom(i);
+    }
+    if (!m_neighbours) {
+        m_neighbours = new QTimer(this);
+        m_neighbours->setSingleShot(true);
+        m_neighbours->setInterval(0);
+        connect(m_neighbours, &QTimer::timeout, this, [this] { prepareNeighbours(); });
+    }
+    m_neighbours->start();
+}
+
+void VisualizadorPaginado::prepareNeighbours() {
+    const int n = static_cast<int>(m_items.size());
+    if (n == 0)
+        return;
+    // The places on screen and one on each side.
     const int lo = std::max(0, int(std::floor(m_offset)) - 1);
     const int hi = std::min(n - 1, int(std::ceil(m_offset)) + 1);
-    for (int i = lo; i <= hi; ++i)
-        materialize(i);
+    for (int i = lo; i <= hi; ++i) {
+        Item* item = materialize(i);
+        if (item->zoomed != m_zoom)
+            applyZoom(i);
+    }
     // Far cards go; a margin keeps a card that is turned back and forth.
     for (int i = 0; i < n; ++i)
         if ((i < lo - 2 || i > hi + 2) && m_items.at(i)->box)
@@ -472,14 +501,15 @@ void VisualizadorPaginado::setZoom(const QTransform& zoom) {
     if (zoom == m_zoom)
         return;
     m_zoom = zoom;
-    for (int i = 0; i < m_items.size(); ++i)
-        applyZoom(i);
+    // The cards on screen follow at once, the ones beside it when the events are done.
+    updateWindow();
 }
 
 void VisualizadorPaginado::applyZoom(int index) {
     Item* item = m_items.at(index);
     if (!item->box || !item->view)
         return;
+    item->zoomed = m_zoom;
     const QSizeF cs = item->card->size();
     const double fit = cs.width() / kPageWidth;
     const double k = std::max(1.0, std::max(std::abs(m_zoom.m11()), std::abs(m_zoom.m22())));

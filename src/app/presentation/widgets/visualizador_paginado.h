@@ -17,6 +17,7 @@
 class QGraphicsView;
 
 class QScrollArea;
+class QTimer;
 class QVariantAnimation;
 
 namespace trovaleza {
@@ -135,8 +136,10 @@ private:
     // Builds the card of an index (box, card frame and page view) and shows its page.
     Item* materialize(int index);
     void release(int index);
-    // Builds the cards near the screen and releases the far ones.
+    // Builds the cards on screen now; the neighbours follow when the events are done.
     void updateWindow();
+    // Builds the cards beside the screen and releases the far ones.
+    void prepareNeighbours();
     void refreshItem(int index);
     CardInputs cardInputs(int index) const;
     void buildContent(int index);
@@ -171,6 +174,7 @@ private:
     int m_current = 0;
     double m_offset = 0; // strip offset along the axis, in items
     QVariantAnimation* m_animation = nullptr;
+    QTimer* m_neighbours = nullptr; // builds the neighbours of the card on screen
     int m_builtCount = -1;
     QString m_builtSession;
     QImage m_background;

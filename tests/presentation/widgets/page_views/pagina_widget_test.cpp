@@ -185,6 +185,35 @@ TEST(PaginaWidget, PicturesResolveInsideTheWorkingFolderOnly) {
     EXPECT_FALSE(p.view.element("pagina_imagem").hasPicture);
 }
 
+TEST(PaginaWidget, APictureFileWrittenAgainIsShownAnewOnEveryPageThatShowsIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("xilo.png");
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file));
+    PaginaFields f = comTudo();
+    f.templateId = QStringLiteral("pagina_modelo_3");
+    f.imagemUrl = file;
+    const auto centre = [](Pagina& p) {
+        const QRectF box = p.view.element("pagina_imagem").rect;
+        return p.view.capture(2, Qt::white).pixelColor((box.center() * 2).toPoint());
+    };
+    Pagina first(f);
+    Pagina second(f);
+    EXPECT_EQ(centre(first), QColor(Qt::red));
+    EXPECT_EQ(centre(second), QColor(Qt::red));
+
+    // The same path written over (another size, so another stamp), as the picture editor
+    // saves: the page published again shows it.
+    QImage other(80, 40, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    ASSERT_TRUE(other.save(file));
+    first.set(f);
+    Pagina third(f);
+    EXPECT_EQ(centre(first), QColor(Qt::blue));
+    EXPECT_EQ(centre(third), QColor(Qt::blue));
+}
+
 TEST(PaginaWidget, FocusIsReportedOnceWhenAFieldGainsIt) {
     Pagina p(comTudo());
     clickElement(p.view, "pagina_header");
@@ -255,6 +284,25 @@ TEST(PaginaWidget, VersesLongerThanTheirAreaScrollInsideItAboveThePageNumber) {
     const QRect left(int(numero.left() * 2), int(numero.top() * 2), int(numero.width() * 2 * 0.4),
                      int(numero.height() * 2));
     EXPECT_EQ(test::darkPixels(image, left, 200), 0);
+}
+
+TEST(PaginaWidget, TheVersesFieldTakesTheHeightOfEachNewTextAsAFreshViewDoes) {
+    PaginaFields f = comTudo();
+    Pagina p(f);
+    PageTextField* body = p.view.field("pagina_body");
+    for (int lines : {60, 3, 80, 0}) {
+        f.texto.clear();
+        for (int i = 0; i < lines; ++i)
+            f.texto += QStringLiteral("Verso longo que quebra em mais de uma linha %1\n").arg(i);
+        p.set(f);
+        Pagina fresh(f);
+        PageTextField* other = fresh.view.field("pagina_body");
+        EXPECT_EQ(body, p.view.field("pagina_body")) << lines;
+        EXPECT_NEAR(body->box().height(), other->box().height(), 0.01) << lines;
+        EXPECT_NEAR(p.view.bodyMaxScroll(), fresh.view.bodyMaxScroll(), 0.01) << lines;
+        EXPECT_EQ(body->pos(), other->pos()) << lines;
+        EXPECT_EQ(p.view.element("pagina_numero").rect, fresh.view.element("pagina_numero").rect);
+    }
 }
 
 TEST(PaginaWidget, OneContextMenuHookServesEveryField) {

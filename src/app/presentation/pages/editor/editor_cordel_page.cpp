@@ -430,10 +430,9 @@ void EditorCordelPage::renderThumbnails(const CordelPtr& c) {
         updateThumbnailStrip(m_thumbnails);
         return;
     }
-    // Only pages changed (typing): the strip follows once the keys pause, at most once in
-    // 250 ms, never on the typing path.
-    if (!m_thumbsTimer->isActive())
-        m_thumbsTimer->start();
+    // Only pages changed (typing): the strip follows once the keys pause for 250 ms, never on
+    // the typing path (every key starts the wait again).
+    m_thumbsTimer->start();
 }
 
 // ---- listeners ----

@@ -20,6 +20,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <deque>
 #include <utility>
 
 namespace trovaleza::pageviews {
@@ -38,6 +39,32 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
 
 Qt::CursorShape cursorOf(const QGraphicsItem& item) {
     return item.hasCursor() ? item.cursor().shape() : Qt::ArrowCursor;
+}
+
+// The pictures decoded last, shared by the views that show the same file (a booklet repeats
+// its woodcuts page after page): a card built on a turn does not decode them again.
+QImage sharedPicture(const QString& file, qint64 stamp) {
+    struct Entry {
+        QString file;
+        qint64 stamp;
+        QImage image;
+    };
+    static std::deque<Entry> recent;
+    constexpr size_t kKept = 8;
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (it->file == file && it->stamp == stamp) {
+            Entry hit = std::move(*it);
+            recent.erase(it);
+            recent.push_front(std::move(hit));
+            return recent.front().image;
+        }
+    QImage image = loadPicture(file);
+    if (image.isNull())
+        return image;
+    recent.push_front({file, stamp, image});
+    if (recent.size() > kKept)
+        recent.pop_back();
+    return image;
 }
 
 } // namespace
@@ -320,7 +347,7 @@ void PictureBoxItem::setPicture(const std::optional<QString>& file, Fit fit) {
         return;
     m_file = *file;
     m_fileStamp = stamp;
-    m_image = stamp == -1 ? QImage() : loadPicture(*file);
+    m_image = stamp == -1 ? QImage() : sharedPicture(*file, stamp);
     update();
 }
 

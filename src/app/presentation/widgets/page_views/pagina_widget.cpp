@@ -3,11 +3,24 @@
 #include "data/services/template_registry.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+
 namespace trovaleza::pageviews {
 
 namespace {
 const QString kHeader = QStringLiteral("pagina_header");
 const QString kBody = QStringLiteral("pagina_body");
+
+// Whether two records of a page differ in their verses at most: the rest of the page stands
+// where it stood.
+bool onlyVersesDiffer(const PaginaModel& a, const PaginaModel& b) {
+    return a.numeroPagina == b.numeroPagina && a.fontSize == b.fontSize &&
+           a.textAlign == b.textAlign && a.bold == b.bold &&
+           a.PaginaFields::isBloqueada == b.PaginaFields::isBloqueada &&
+           a.templateId == b.templateId && a.tituloPagina == b.tituloPagina &&
+           a.imagemUrl == b.imagemUrl && a.headerFontSizeMultiplier == b.headerFontSizeMultiplier;
+}
 } // namespace
 
 PaginaWidget::PaginaWidget(QWidget* parent)
@@ -51,7 +64,24 @@ void PaginaWidget::setInputs(Inputs inputs) {
     if (!inputs.pagina)
         return;
     const bool newPage = !m_in.pagina || m_in.pagina->numeroPagina != inputs.pagina->numeroPagina;
+    // Typing changes the verses alone: the header, picture and number keep their places, and
+    // only the verses' height follows (the field has laid out its own text already).
+    const bool versesOnly = !newPage && m_layout && m_in.pagina != inputs.pagina &&
+                            inputs.pagina->texto != m_in.pagina->texto &&
+                            onlyVersesDiffer(*inputs.pagina, *m_in.pagina) &&
+                            inputs.baseDir == m_in.baseDir &&
+                            inputs.modoEdicao == m_in.modoEdicao &&
+                            inputs.fonteMiolo == m_in.fonteMiolo &&
+                            inputs.marginLeftPercent == m_in.marginLeftPercent &&
+                            inputs.marginTopPercent == m_in.marginTopPercent &&
+                            inputs.featureImageEditing == m_in.featureImageEditing;
     m_in = std::move(inputs);
+    if (versesOnly && m_body) {
+        m_body->syncWithRecord(m_in.pagina->texto);
+        ++m_layoutPasses;
+        fitBody();
+        return;
+    }
     const PaginaModel& p = *m_in.pagina;
     if (newPage) {
         // Another page at this place: fresh fields, with no history of the previous one.
@@ -136,14 +166,10 @@ void PaginaWidget::relayout() {
         m_header->setStyle(l.header->style, l.header->fontUnits, l.header->rect);
         m_header->setFieldState(m_in.modoEdicao, edit);
     }
-    // The verses field is as tall as its text, at least its area, and scrolls inside the area.
-    const QRectF area = l.body.rect;
-    const double textHeight = measureText(m_body->text(), l.body.style, area.width()).height;
-    m_body->setStyle(
-        l.body.style, l.body.fontUnits,
-        QRectF(area.topLeft(), QSizeF(area.width(), std::max(area.height(), textHeight))));
+    m_body->setStyle(l.body.style, l.body.fontUnits, l.body.rect);
     m_body->setFieldState(m_in.modoEdicao, edit);
-    m_bodyArea->setArea(area);
+    m_bodyArea->setArea(l.body.rect);
+    fitBody();
 
     m_numero->setStyle(l.numero.style, l.numero.fontUnits, l.numero.rect);
     m_numero->setTextKeepingCaret(QString::number(p.numeroPagina));
@@ -170,6 +196,18 @@ void PaginaWidget::relayout() {
                        m_in.featureImageEditing);
     m_badge->setBox(l.badge);
     m_badge->setVisible(m_in.modoEdicao && p.isBloqueada());
+}
+
+void PaginaWidget::fitBody() {
+    // The verses field is as tall as its text, at least its area, and scrolls inside the area.
+    // Its document is styled for the area's width, so its own layout gives the text's height.
+    const TextBox& body = m_layout->body;
+    const QRectF& area = body.rect;
+    const double textHeight = m_body->document()->documentLayout()->documentSize().height();
+    const QRectF box(area.topLeft(), QSizeF(area.width(), std::max(area.height(), textHeight)));
+    if (box != m_body->box())
+        m_body->setStyle(body.style, body.fontUnits, box);
+    m_bodyArea->scrollTo(m_bodyArea->scrollOffset());
 }
 
 } // namespace trovaleza::pageviews

@@ -57,6 +57,8 @@ public:
 private:
     friend class PaginaWidgetTestAccess;
     void relayout();
+    // Gives the verses field the height of its text within the laid out body.
+    void fitBody();
     PageTextField* makeField(const QString& key, const QString& text);
 
     Inputs m_in;
