@@ -424,9 +424,19 @@ void EditorCordelPage::renderThumbnails(const CordelPtr& c) {
                            m_screen.thumbsShown->capaLocked == shown.capaLocked &&
                            m_screen.thumbsShown->contraCapaLocked == shown.contraCapaLocked &&
                            m_screen.thumbsShown->exclusaoRapida == shown.exclusaoRapida;
+    const bool otherCount = !m_screen.thumbsShown || m_screen.thumbsShown->count != shown.count;
     m_screen.thumbsShown = shown;
     if (!sameShape) {
         m_thumbsTimer->stop();
+        if (otherCount) {
+            // Another booklet or page count: a thumbnail a page, built once the canvas has
+            // painted, so a long booklet shows its cover first.
+            QTimer::singleShot(0, this, [this] {
+                if (m_thumbnails)
+                    updateThumbnailStrip(m_thumbnails);
+            });
+            return;
+        }
         updateThumbnailStrip(m_thumbnails);
         return;
     }
