@@ -233,7 +233,7 @@ TEST(Thumbnails, TheBackCoverOfATenPageBookletIsCentred) {
 }
 
 TEST(Thumbnails, TheAddTileStaysUnderThePointerAsPagesAreAdded) {
-    StripFixture f({.cordel = booklet(10), .paginaAtual = 11}, QSize(116, 500));
+    StripFixture f({.cordel = booklet(10), .paginaAtual = 11}, QSize(116, 732));
     auto in = f.strip->inputs();
     in.paginaAtual = 10;
     f.strip->setInputs(in);
@@ -257,6 +257,9 @@ TEST(Thumbnails, TheAddTileStaysUnderThePointerAsPagesAreAdded) {
         f.strip->setInputs(in);
         QTest::qWait(400);
         EXPECT_EQ(tileUnder(spot), f.strip->tile(n + 2)) << n << " after turning to the page";
+        EXPECT_EQ(f.strip->tile(n + 2)->mapTo(&f.window, f.strip->tile(n + 2)->rect().center()),
+                  spot)
+            << n;
     }
     saveScreenshot(&f.window, QStringLiteral("thumbs_strip_after_adding"));
 }
