@@ -25,14 +25,17 @@ public:
     void answer(std::optional<QString> path) { answers.push_back(std::move(path)); }
     void fail(QString message) { answers.push_back(Fails{std::move(message)}); }
 
-    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString title,
-                                                 QStringList extensions) override {
+    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString title, QStringList extensions,
+                                                 QString startFolder = {}) override {
         requests << QStringLiteral("open %1 [%2]").arg(title, extensions.join(QLatin1Char(',')));
+        startFolders << startFolder;
         co_return next();
     }
     QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString title, QString suggested,
-                                                 QString extension) override {
+                                                 QString extension,
+                                                 QString startFolder = {}) override {
         requests << QStringLiteral("save %1 %2 [%3]").arg(title, suggested, extension);
+        startFolders << startFolder;
         co_return next();
     }
     QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, QString title,
@@ -43,6 +46,8 @@ public:
 
     // "open <title> [crd,tmp]", "save <title> <name> [pdf]", "folder <title> <start>".
     QStringList requests;
+    // The start folder each open/save request asked for (empty: the documents folder).
+    QStringList startFolders;
     std::deque<Answer> answers;
 
 private:

@@ -37,6 +37,10 @@ QString documentsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString startIn(const QString& folder) {
+    return folder.isEmpty() ? documentsFolder() : folder;
+}
+
 // Opens the dialog and waits for it; the first selected file, or nothing when cancelled.
 QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
     QPointer<QFileDialog> guard(dialog);
@@ -56,8 +60,9 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
 } // namespace
 
 QCoro::Task<std::optional<QString>> QtFileChooser::openFile(QWidget* parent, QString title,
-                                                            QStringList extensions) {
-    auto* dialog = new QFileDialog(parent, title, documentsFolder(), nameFilter(extensions));
+                                                            QStringList extensions,
+                                                            QString startFolder) {
+    auto* dialog = new QFileDialog(parent, title, startIn(startFolder), nameFilter(extensions));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     auto result = run(dialog);
@@ -65,8 +70,9 @@ QCoro::Task<std::optional<QString>> QtFileChooser::openFile(QWidget* parent, QSt
 }
 
 QCoro::Task<std::optional<QString>>
-QtFileChooser::saveFile(QWidget* parent, QString title, QString suggestedName, QString extension) {
-    const QString start = documentsFolder() + QLatin1Char('/') + suggestedName;
+QtFileChooser::saveFile(QWidget* parent, QString title, QString suggestedName, QString extension,
+                        QString startFolder) {
+    const QString start = startIn(startFolder) + QLatin1Char('/') + suggestedName;
     auto* dialog = new QFileDialog(parent, title, start,
                                    extension.isEmpty() ? QString() : nameFilter({extension}));
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -80,7 +86,7 @@ QtFileChooser::saveFile(QWidget* parent, QString title, QString suggestedName, Q
 QCoro::Task<std::optional<QString>> QtFileChooser::chooseFolder(QWidget* parent, QString title,
                                                                 QString startFolder) {
     auto* dialog =
-        new QFileDialog(parent, title, startFolder.isEmpty() ? documentsFolder() : startFolder);
+        new QFileDialog(parent, title, startIn(startFolder));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     auto result = run(dialog);

@@ -17,12 +17,16 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
 
-    // One existing file; `extensions` without dots ("crd", "png"); empty means any file.
+    // One existing file; `extensions` without dots ("crd", "png"); empty means any file. The
+    // dialog starts in `startFolder`, or in the user's documents folder when it is empty.
     virtual QCoro::Task<std::optional<QString>> openFile(QWidget* parent, QString title,
-                                                         QStringList extensions) = 0;
-    // A file to write, proposing `suggestedName`; `extension` without a dot, empty for any.
-    virtual QCoro::Task<std::optional<QString>>
-    saveFile(QWidget* parent, QString title, QString suggestedName, QString extension) = 0;
+                                                         QStringList extensions,
+                                                         QString startFolder = {}) = 0;
+    // A file to write, proposing `suggestedName` inside `startFolder` (documents when empty);
+    // `extension` without a dot, empty for any.
+    virtual QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, QString title,
+                                                         QString suggestedName, QString extension,
+                                                         QString startFolder = {}) = 0;
     // A folder; an empty `startFolder` starts in the user's documents folder.
     virtual QCoro::Task<std::optional<QString>> chooseFolder(QWidget* parent, QString title,
                                                              QString startFolder) = 0;
@@ -32,9 +36,11 @@ public:
 class QtFileChooser : public FileChooser {
 public:
     QCoro::Task<std::optional<QString>> openFile(QWidget* parent, QString title,
-                                                 QStringList extensions) override;
+                                                 QStringList extensions,
+                                                 QString startFolder = {}) override;
     QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, QString title,
-                                                 QString suggestedName, QString extension) override;
+                                                 QString suggestedName, QString extension,
+                                                 QString startFolder = {}) override;
     QCoro::Task<std::optional<QString>> chooseFolder(QWidget* parent, QString title,
                                                      QString startFolder) override;
 };

@@ -232,4 +232,36 @@ TEST(Thumbnails, TheBackCoverOfATenPageBookletIsCentred) {
     saveScreenshot(&f.window, QStringLiteral("thumbs_strip_back_cover"));
 }
 
+TEST(Thumbnails, TheAddTileStaysUnderThePointerAsPagesAreAdded) {
+    StripFixture f({.cordel = booklet(10), .paginaAtual = 11}, QSize(116, 732));
+    auto in = f.strip->inputs();
+    in.paginaAtual = 10;
+    f.strip->setInputs(in);
+    QScrollBar* bar = f.strip->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return f.strip->lastScrollTarget().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == *f.strip->lastScrollTarget(); }, 2000));
+    auto tileUnder = [&](QPoint p) {
+        for (QWidget* w = f.window.childAt(p); w; w = w->parentWidget())
+            if (auto* t = qobject_cast<PageThumbnail*>(w))
+                return t;
+        return static_cast<PageThumbnail*>(nullptr);
+    };
+    const QPoint spot = f.strip->tile(12)->mapTo(&f.window, f.strip->tile(12)->rect().center());
+    ASSERT_EQ(tileUnder(spot), f.strip->tile(12));
+    for (int n = 11; n <= 13; ++n) {
+        // The page is added (the strip rebuilds), then the editor turns to it.
+        in.cordel = booklet(n);
+        f.strip->setInputs(in);
+        EXPECT_EQ(tileUnder(spot), f.strip->tile(n + 2)) << n << " right after the rebuild";
+        in.paginaAtual = n;
+        f.strip->setInputs(in);
+        QTest::qWait(400);
+        EXPECT_EQ(tileUnder(spot), f.strip->tile(n + 2)) << n << " after turning to the page";
+        EXPECT_EQ(f.strip->tile(n + 2)->mapTo(&f.window, f.strip->tile(n + 2)->rect().center()),
+                  spot)
+            << n;
+    }
+    saveScreenshot(&f.window, QStringLiteral("thumbs_strip_after_adding"));
+}
+
 } // namespace

@@ -106,6 +106,9 @@ public:
     EditorAppBar* appBar() const { return m_appBar; }
     // The file commands, autosave, captures and exports (editor_cordel_page_files.cpp).
     EditorFilesPart& files() const { return *m_files; }
+    // The picture dialog, started in the folder a picture was last chosen from in this session;
+    // throws trovaleza::Error when the dialog cannot be shown.
+    QCoro::Task<std::optional<QString>> escolherArquivoImagem(QStringList extensoes);
     // The papiro text view while it exists.
     QWidget* papiroView() const { return m_papiroView; }
     VisualizadorPaginado* carousel() const { return m_carousel; }
@@ -250,6 +253,7 @@ private:
         bool panelMemoryApplied = false;
         QString sessionKey;
         std::optional<QString> lastProjectPath;
+        QString pastaImagens; // folder of the last picture chosen; empty: documents
         QString builtLayout; // "workstation" or "classic" once arranged
         CordelPtr vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
         // What the thumbnail strip was last given; its redraw after typing waits for a pause.

@@ -23,6 +23,7 @@
 #include "presentation/widgets/visualizador_paginado.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -159,6 +161,17 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvar(bool showFeedback) {
     co_return copia;
 }
 
+// "Salvar Como" starts beside the booklet's own file, or in the library's storage folder for a
+// booklet never saved (or opened from a template), so that it lands where the library lists it.
+QString EditorFilesPart::pastaSalvarComo(const CordelModel& cordel) const {
+    if (cordel.path && !cordel.path->isEmpty() && !cordel.isTemplate) {
+        const QFileInfo arquivo(*cordel.path);
+        if (arquivo.absoluteDir().exists())
+            return arquivo.absolutePath();
+    }
+    return m_context.stores.settingsBloc().state()->settings.storagePath;
+}
+
 QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
     QPointer<EditorCordelPage> page(&m_page);
     CordelPtr cordel = preparado ? preparado : prepararCordel();
@@ -180,7 +193,7 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
     try {
         auto escolha = m_context.files.saveFile(
             &m_page, QStringLiteral("Salvar Projeto de Cordel Como..."),
-            nome + QStringLiteral(".crd"), QStringLiteral("crd"));
+            nome + QStringLiteral(".crd"), QStringLiteral("crd"), pastaSalvarComo(*cordel));
         escolhido = co_await std::move(escolha);
     } catch (const std::exception& e) {
         if (page)
@@ -246,27 +259,50 @@ QCoro::Task<> EditorFilesPart::aguardarVezDeCapturar() {
     }
 }
 
+QCoro::Task<QImage> EditorFilesPart::capturarImagem(int index, double scale) {
+    QPointer<EditorCordelPage> page(&m_page);
+    for (int tentativa = 0; tentativa < 10; ++tentativa) {
+        if (!page)
+            co_return QImage();
+        if (VisualizadorPaginado* carousel = m_page.carousel()) {
+            QImage imagem = carousel->capture(index, scale);
+            if (!imagem.isNull())
+                co_return imagem;
+        }
+        auto espera = esperar(50ms);
+        co_await std::move(espera);
+    }
+    co_return QImage();
+}
+
+QFuture<std::optional<QByteArray>> EditorFilesPart::codificarPng(QImage imagem) {
+    // Encoded on a worker thread: a photo cover at 4 px per unit takes a few hundred ms even at
+    // zlib's fastest level, and Qt's default level takes seconds.
+    return QtConcurrent::run([imagem = std::move(imagem)]() -> std::optional<QByteArray> {
+        if (imagem.isNull())
+            return std::nullopt;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        // Quality 89 is zlib level 1 for Qt's PNG writer.
+        if (!imagem.save(&buffer, "PNG", 89)) {
+            log::warning(QStringLiteral("Erro ao capturar imagem: a imagem não pôde ser gravada "
+                                        "em PNG"));
+            return std::nullopt;
+        }
+        return png;
+    });
+}
+
 QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarImagemPagina(int index,
                                                                              double scale) {
-    QPointer<EditorCordelPage> page(&m_page);
     try {
-        for (int tentativa = 0; tentativa < 10; ++tentativa) {
-            if (!page)
-                co_return std::nullopt;
-            if (VisualizadorPaginado* carousel = m_page.carousel()) {
-                const QImage imagem = carousel->capture(index, scale);
-                if (!imagem.isNull()) {
-                    QByteArray png;
-                    QBuffer buffer(&png);
-                    buffer.open(QIODevice::WriteOnly);
-                    if (!imagem.save(&buffer, "PNG"))
-                        throw Error(QStringLiteral("a imagem não pôde ser gravada em PNG"));
-                    co_return png;
-                }
-            }
-            auto espera = esperar(50ms);
-            co_await std::move(espera);
-        }
+        auto captura = capturarImagem(index, scale);
+        QImage imagem = co_await std::move(captura);
+        if (imagem.isNull())
+            co_return std::nullopt;
+        auto png = codificarPng(std::move(imagem));
+        co_return co_await std::move(png);
     } catch (...) {
         log::warning(QStringLiteral("Erro ao capturar imagem: ") +
                      errorLogText(std::current_exception()));
@@ -331,28 +367,42 @@ QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao
     m_page.setCapturing(true, true);
     // 4 pixels per page unit: 1191 × 1684, a whole A5 page at about 200 dpi.
     constexpr double kEscala = 4.0;
-    m_page.carousel()->jumpToPage(0);
-    auto espera1 = esperar(300ms);
-    co_await std::move(espera1);
-    if (!page)
-        co_return capas;
-    auto c1 = capturarImagemPagina(0, kEscala);
-    capas.capa = co_await std::move(c1);
-    if (!page)
-        co_return capas;
-    const int ultima = int(m_page.cordel()->todasAsPaginas().size()) - 1;
-    m_page.carousel()->jumpToPage(ultima);
-    auto espera2 = esperar(300ms);
-    co_await std::move(espera2);
-    if (!page)
-        co_return capas;
-    auto c2 = capturarImagemPagina(ultima, kEscala);
-    capas.contraCapa = co_await std::move(c2);
-    if (!page)
-        co_return capas;
-    m_page.carousel()->jumpToPage(anterior);
-    auto volta = esperar(150ms);
-    co_await std::move(volta);
+    // Each picture is encoded while the carousel moves on; the results are awaited at the end.
+    std::optional<QFuture<std::optional<QByteArray>>> pngCapa;
+    std::optional<QFuture<std::optional<QByteArray>>> pngContraCapa;
+    try {
+        m_page.carousel()->jumpToPage(0);
+        auto espera1 = esperar(300ms);
+        co_await std::move(espera1);
+        if (!page)
+            co_return capas;
+        auto c1 = capturarImagem(0, kEscala);
+        if (QImage imagem = co_await std::move(c1); !imagem.isNull())
+            pngCapa = codificarPng(std::move(imagem));
+        if (!page)
+            co_return capas;
+        const int ultima = int(m_page.cordel()->todasAsPaginas().size()) - 1;
+        m_page.carousel()->jumpToPage(ultima);
+        auto espera2 = esperar(300ms);
+        co_await std::move(espera2);
+        if (!page)
+            co_return capas;
+        auto c2 = capturarImagem(ultima, kEscala);
+        if (QImage imagem = co_await std::move(c2); !imagem.isNull())
+            pngContraCapa = codificarPng(std::move(imagem));
+        if (!page)
+            co_return capas;
+        m_page.carousel()->jumpToPage(anterior);
+        auto volta = esperar(150ms);
+        co_await std::move(volta);
+        if (pngCapa)
+            capas.capa = co_await *pngCapa;
+        if (pngContraCapa)
+            capas.contraCapa = co_await *pngContraCapa;
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao capturar imagem: ") +
+                     errorLogText(std::current_exception()));
+    }
     co_return capas;
 }
 
@@ -416,8 +466,7 @@ QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QByteArray 
 QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
     QPointer<EditorCordelPage> page(&m_page);
     try {
-        auto escolha = m_context.files.openFile(&m_page, QStringLiteral("Selecionar imagem"),
-                                                       kExtensoesImagem);
+        auto escolha = m_page.escolherArquivoImagem(kExtensoesImagem);
         std::optional<QString> arquivo = co_await std::move(escolha);
         co_return page ? arquivo : std::nullopt;
     } catch (const std::exception& e) {
@@ -428,6 +477,16 @@ QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
 }
 
 // ---- the screen's commands ----
+
+QCoro::Task<std::optional<QString>> EditorCordelPage::escolherArquivoImagem(QStringList extensoes) {
+    QPointer<EditorCordelPage> self(this);
+    auto escolha = m_context.files.openFile(this, QStringLiteral("Selecionar imagem"),
+                                            std::move(extensoes), m_screen.pastaImagens);
+    std::optional<QString> arquivo = co_await std::move(escolha);
+    if (self && arquivo)
+        m_screen.pastaImagens = QFileInfo(*arquivo).absolutePath();
+    co_return arquivo;
+}
 
 QCoro::Task<> EditorCordelPage::abrirCrd() {
     QPointer<EditorCordelPage> self(this);

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -98,11 +100,15 @@ private:
     // The booklet a save writes: the store's, with the papiro text applied (and posted) in
     // papiro mode; null when no booklet is loaded.
     CordelPtr prepararCordel();
+    QString pastaSalvarComo(const CordelModel& cordel) const;
     void enviarSalvar(const QString& arquivo, CordelPtr cordel, std::optional<QByteArray> thumb,
                       bool showFeedback, bool silencioso);
     void salvarSilencioso();
 
     QCoro::Task<> aguardarVezDeCapturar();
+    // The page drawn at `scale`, retried while it is not on screen yet; null after 10 tries.
+    QCoro::Task<QImage> capturarImagem(int index, double scale);
+    static QFuture<std::optional<QByteArray>> codificarPng(QImage imagem);
     QCoro::Task<std::optional<QByteArray>> capturarImagemPagina(int index, double scale);
     QCoro::Task<std::optional<QByteArray>> capturarThumbnail();
 

@@ -36,8 +36,7 @@ QGraphicsView* EditorCordelPage::buildFlexibleView(bool capa, QWidget* parent) {
                         capa ? 0 : static_cast<int>(cordel()->paginas->size()) + 1);
     };
     cb.pickImage = [this] {
-        return m_context.files.openFile(this, QStringLiteral("Selecionar imagem"),
-                                        pageviews::CapaFlexivelWidget::kImageExtensions);
+        return escolherArquivoImagem(pageviews::CapaFlexivelWidget::kImageExtensions);
     };
     view->setCallbacks(std::move(cb));
     return view;

@@ -281,9 +281,21 @@ void SeletorThumbs::setInputs(Inputs inputs) {
             m_dismissibles << nullptr;
         }
     }
+    // A rebuild keeps the strip's end where it was on screen, so the "Nova Pág" tile stays
+    // under the pointer after a page is added (a fresh content would start at the top).
+    QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    const int fromEnd = m_built ? bar->maximum() - bar->value() : -1;
     setWidget(content); // deletes the previous content
     m_content = content;
     m_layout = layout;
+    if (fromEnd >= 0) {
+        content->adjustSize();
+        const int length = m_in.axis == Qt::Vertical ? content->height() : content->width();
+        const int visible = m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
+        const int maximum = std::max(0, length - visible);
+        bar->setRange(0, maximum);
+        bar->setValue(std::clamp(maximum - fromEnd, 0, maximum));
+    }
     if (pageChanged)
         QTimer::singleShot(0, this, [this] { centreCurrent(); });
     m_built = true;

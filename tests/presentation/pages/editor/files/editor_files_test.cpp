@@ -150,6 +150,38 @@ TEST_F(EditorFilesTest, SaveWithoutAPathAsksForANameAndShowsNoSuccess) {
               QStringLiteral("save Salvar Projeto de Cordel Como... meu_cordel.crd [crd]"));
 }
 
+TEST_F(EditorFilesTest, SaveAsStartsBesideTheBookletOrInTheStorageFolder) {
+    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("acervo"))));
+    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("outra"))));
+    setSettings([&](SettingsModel& s) { s.storagePath = dir(QStringLiteral("acervo")); });
+    const CordelModel base = cordelComPaginas(1);
+    const struct {
+        const char* caso;
+        std::optional<QString> path;
+        bool isTemplate;
+        QString pasta;
+    } casos[] = {
+        {"never saved", std::nullopt, false, dir(QStringLiteral("acervo"))},
+        {"saved elsewhere", dir(QStringLiteral("outra/x.crd")), false, dir(QStringLiteral("outra"))},
+        {"a template", dir(QStringLiteral("outra/m.crd")), true, dir(QStringLiteral("acervo"))},
+        {"folder gone", dir(QStringLiteral("sumiu/x.crd")), false, dir(QStringLiteral("acervo"))},
+    };
+    openWithSeams();
+    for (const auto& c : casos) {
+        CordelModel cordel = base;
+        cordel.path = c.path;
+        cordel.isTemplate = c.isTemplate;
+        editor().carregado(cordel);
+        settle();
+        // Opening a saved booklet records it in the settings; the storage folder is set again.
+        setSettings([&](SettingsModel& s) { s.storagePath = dir(QStringLiteral("acervo")); });
+        files.startFolders.clear();
+        files.answer(std::nullopt);
+        run(page->salvarComoCrd());
+        EXPECT_EQ(files.startFolders, QStringList{c.pasta}) << c.caso;
+    }
+}
+
 TEST_F(EditorFilesTest, SaveAsAppendsCrdUnlessTheNameEndsInItAndSaveThenReportsSuccess) {
     editor().carregado(cordelComPaginas(1));
     openWithSeams();
@@ -480,12 +512,18 @@ TEST_F(EditorFilesTest, PicturesArePickedAmongTheFourFormats) {
     openWithSeams();
     files.answer(QStringLiteral("/fotos/capa.webp"));
     run(page->selecionarImagemCapa());
-    files.answer(QStringLiteral("/fotos/logo.png"));
+    files.answer(QStringLiteral("/outras/logo.png"));
     run(page->selecionarImagem(true));
     files.answer(std::nullopt);
     run(page->selecionarImagemPagina(1));
     EXPECT_EQ(files.requests.value(0),
               QStringLiteral("open Selecionar imagem [jpg,jpeg,png,webp]"));
+    // Each dialog starts where the last picture came from; a cancel keeps that folder.
+    files.answer(std::nullopt);
+    run(page->selecionarImagemCapa());
+    EXPECT_EQ(files.startFolders,
+              QStringList({QString(), QStringLiteral("/fotos"), QStringLiteral("/outras"),
+                           QStringLiteral("/outras")}));
     ASSERT_EQ(editorEvents.count<AtualizarImagemCapa>(), 1);
     EXPECT_EQ(editorEvents.of<AtualizarImagemCapa>()[0]->arquivo,
               QStringLiteral("/fotos/capa.webp"));
