@@ -71,10 +71,12 @@ public:
 
 class NoFiles : public FileChooser {
 public:
-    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QStringList) override {
+    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QStringList,
+                                                 QString) override {
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString, QString) override {
+    QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString, QString,
+                                                 QString) override {
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, QString, QString) override {
