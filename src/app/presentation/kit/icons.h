@@ -10,7 +10,10 @@ namespace trovaleza::icons {
 //
 // Outlined icons drawn crisp at any size: "home", "folder", "folder_open", "edit", "settings",
 // "info", "add_circle", "remove_circle", "history", "book", "chevron_right", "error",
-// "gamepad". An invalid colour draws in the scheme's muted text colour; an unknown name gives
+// "gamepad"; the adjustments tools' "texto", "margens", "paginas", "voz", "posicao", "fechar",
+// "voltar", "alinhar_left", "alinhar_center", "alinhar_right", "alinhar_justify", "subir",
+// "descer", "play", "pause", "stop", "cadeado", "cadeado_aberto", "ajustes", "chave", "lapis",
+// "escudo", "adicionar", "excluir", "layout", "moldura", "menos", "mais". An invalid colour draws in the scheme's muted text colour; an unknown name gives
 // an empty icon.
 QIcon get(const QString& name, const QColor& color = QColor());
 
@@ -20,5 +23,15 @@ QIcon get(const QString& name, const QColor& color = QColor());
 // "notes", "square", "swap", and the title bars' "back", "check" and "save" (a heavier line).
 // An unknown name gives a transparent icon.
 QIcon line(const QString& name, const QColor& color, int size = 24);
+
+// The editor's bar and menu icons from the same drawings as line(), in `normal` and in `disabled`
+// so that both states follow the bar's palette: "abrir", "salvar", "salvar_como", "desfazer",
+// "refazer", "imprimir", "seta", "mais", "papiro", "paginas", "formulario", "ajustes", "livro",
+// "pdf", "cadeado", "cadeado_aberto", "zoom_mais", "zoom_menos", "zoom_restaurar",
+// "mais_grande". An unknown name draws nothing.
+QIcon bar(const QString& name, const QColor& normal, const QColor& disabled, int size = 20);
+// The print button's icon: the glyph, a gap of 2, and a small drop-down arrow.
+QIcon barWithArrow(const QString& name, const QColor& normal, const QColor& disabled,
+                   int size = 20);
 
 } // namespace trovaleza::icons

@@ -1,7 +1,8 @@
 #include "presentation/widgets/editor_app_bar.h"
 
 #include "logic/bloc/settings_bloc.h"
-#include "presentation/widgets/editor_app_bar_icons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 
 #include <QAction>
 #include <QEvent>
@@ -20,8 +21,6 @@ namespace trovaleza {
 
 namespace {
 
-const QColor kDarkBrown(0x3E, 0x27, 0x23);
-const QColor kPaleBrownGrey(0xB8, 0xAD, 0xA9);
 const QString kPapiroFlag = QStringLiteral("modo_papiro");
 
 bool isDark(const QWidget* w) {
@@ -181,11 +180,11 @@ QToolButton* EditorAppBar::addButton(const QString& icon, const QString& label,
 }
 
 QColor EditorAppBar::enabledColour() const {
-    return isDark(this) ? QColor(255, 255, 255, 178) : kDarkBrown;
+    return isDark(this) ? QColor(255, 255, 255, 178) : palette::kDeepBrown;
 }
 
 QColor EditorAppBar::disabledColour() const {
-    return isDark(this) ? QColor(255, 255, 255, 61) : kPaleBrownGrey;
+    return isDark(this) ? QColor(255, 255, 255, 61) : palette::kBrownGrey;
 }
 
 void EditorAppBar::applyColours() {
@@ -194,13 +193,13 @@ void EditorAppBar::applyColours() {
     for (QToolButton* b : m_row->findChildren<QToolButton*>()) {
         static_cast<ToolbarButton*>(b)->setColours(on, off);
         const QString name = b->property("iconName").toString();
-        b->setIcon(b == m_imprimir ? editor_icons::iconWithArrow(name, on, off)
-                                   : editor_icons::icon(name, on, off));
+        b->setIcon(b == m_imprimir ? icons::barWithArrow(name, on, off)
+                                   : icons::bar(name, on, off));
     }
     if (!m_titleLabel)
         return;
     QPalette p = m_titleLabel->palette();
-    p.setColor(QPalette::WindowText, isDark(this) ? QColor(255, 255, 255, 220) : kDarkBrown);
+    p.setColor(QPalette::WindowText, isDark(this) ? QColor(255, 255, 255, 220) : palette::kDeepBrown);
     m_titleLabel->setPalette(p);
 }
 
@@ -257,7 +256,7 @@ void EditorAppBar::relayout() {
     m_papiro->setToolTip(m_papiro->text());
     m_papiro->setProperty("iconName",
                           m_papiroMode ? QStringLiteral("paginas") : QStringLiteral("papiro"));
-    m_papiro->setIcon(editor_icons::icon(m_papiro->property("iconName").toString(), enabledColour(),
+    m_papiro->setIcon(icons::bar(m_papiro->property("iconName").toString(), enabledColour(),
                                          disabledColour()));
     m_desfazer->setEnabled(m_canUndo);
     m_refazer->setEnabled(m_canRedo);
@@ -322,9 +321,9 @@ void EditorAppBar::handleMenuSelection(const QString& value) {
 QMenu* EditorAppBar::buildPrintMenu(QWidget* parent) const {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("MenuImprimir"));
-    const QColor on = kDarkBrown;
+    const QColor on = palette::kDeepBrown;
     const auto add = [&](const QString& icon, const QString& text, const QString& value) {
-        QAction* a = menu->addAction(editor_icons::icon(icon, on, kPaleBrownGrey), text);
+        QAction* a = menu->addAction(icons::bar(icon, on, palette::kBrownGrey), text);
         a->setData(value);
     };
     add(QStringLiteral("livro"), QStringLiteral("Gerar PDF da Capa"), QStringLiteral("capa"));
@@ -337,9 +336,9 @@ QMenu* EditorAppBar::buildPrintMenu(QWidget* parent) const {
 QMenu* EditorAppBar::buildMoreMenu(QWidget* parent) const {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("MenuMais"));
-    const QColor on = kDarkBrown;
+    const QColor on = palette::kDeepBrown;
     const auto add = [&](const QString& icon, const QString& text, const QString& value) {
-        QAction* a = menu->addAction(editor_icons::icon(icon, on, kPaleBrownGrey), text);
+        QAction* a = menu->addAction(icons::bar(icon, on, palette::kBrownGrey), text);
         a->setData(value);
     };
     if (papiroFlag()) {

@@ -3,7 +3,8 @@
 #include "core/assets/asset_bundle.h"
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
-#include "presentation/widgets/editor_app_bar_icons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,9 +34,6 @@
 namespace trovaleza {
 
 namespace {
-
-const QColor kDarkBrown(0x4E, 0x34, 0x2E);
-const QColor kBackground(0xEE, 0xEE, 0xEE);
 
 QString cardStyle(const QColor& color) {
     return QStringLiteral("#PaginaCard { background: %1; border: 1px solid rgba(62, 39, 35, 40);"
@@ -320,7 +318,7 @@ void VisualizadorPaginado::buildContent(int index) {
         plus->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
                                            " border-radius: 36px; font-size: 40px; }"
                                            "QPushButton:hover { background: #6D4C41; }")
-                                .arg(kDarkBrown.name()));
+                                .arg(palette::kDarkBrown.name()));
         connect(plus, &QPushButton::clicked, this, [this] {
             if (m_callbacks.onAddPage)
                 m_callbacks.onAddPage();
@@ -328,7 +326,7 @@ void VisualizadorPaginado::buildContent(int index) {
         layout->addWidget(plus, 0, Qt::AlignHCenter);
         auto* label = new QLabel(QStringLiteral("Adicionar Nova Página"), item->card);
         label->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(kDarkBrown.name()));
+            QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(palette::kDarkBrown.name()));
         layout->addSpacing(12);
         layout->addWidget(label, 0, Qt::AlignHCenter);
         layout->addStretch(1);
@@ -537,7 +535,7 @@ void VisualizadorPaginado::resizeEvent(QResizeEvent* event) {
 
 void VisualizadorPaginado::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), palette::kMist);
     if (m_background.isNull())
         return;
     // The picture covers the whole background, cropped to keep its proportions.
@@ -638,8 +636,8 @@ QMenu* VisualizadorPaginado::buildLockMenu(int globalIndex, QWidget* parent) con
     menu->setObjectName(QStringLiteral("MenuBloqueio"));
     const bool locked = isLocked(globalIndex);
     const QColor grey(0xB8, 0xAD, 0xA9);
-    const QIcon fechado = editor_icons::icon(QStringLiteral("cadeado"), kDarkBrown, grey);
-    const QIcon aberto = editor_icons::icon(QStringLiteral("cadeado_aberto"), kDarkBrown, grey);
+    const QIcon fechado = icons::bar(QStringLiteral("cadeado"), palette::kDarkBrown, grey);
+    const QIcon aberto = icons::bar(QStringLiteral("cadeado_aberto"), palette::kDarkBrown, grey);
     QAction* toggle = menu->addAction(locked ? aberto : fechado,
                                       locked ? QStringLiteral("Desbloquear esta página")
                                              : QStringLiteral("Bloquear esta página"));

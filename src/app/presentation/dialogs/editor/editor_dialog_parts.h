@@ -31,7 +31,7 @@ using trovaleza::filledButton;
 using trovaleza::headingRow;
 using trovaleza::plainLabel;
 using trovaleza::textButton;
-// The kit's stroked icons; the thumbnails still call them by this name.
+// The kit's stroked icons under the dialogs' name for them.
 inline QIcon lineIcon(const QString& name, const QColor& color, int size = 24) {
     return icons::line(name, color, size);
 }

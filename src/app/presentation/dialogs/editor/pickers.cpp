@@ -23,8 +23,6 @@ namespace trovaleza::editor_dialogs {
 
 namespace {
 
-const QColor kBeige{0xFA, 0xF6, 0xEE};
-
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -74,13 +72,13 @@ protected:
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const double pen = m_current ? 2.5 : 1.0;
         const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-        p.setPen(QPen(m_current ? kBrown : QColor(0xBD, 0xBD, 0xBD), pen));
+        p.setPen(QPen(m_current ? kBrown : palette::kLightGrey, pen));
         p.setBrush(Qt::white);
         p.drawRoundedRect(box, 8, 8);
         const QRectF caption(box.left(), box.bottom() - 28, box.width(), 24);
         const QRectF art = box.adjusted(10, 10, -10, -34);
         if (m_picture.isNull()) {
-            lineIcon(QStringLiteral("block"), QColor(0x9E, 0x9E, 0x9E), 48)
+            lineIcon(QStringLiteral("block"), palette::kGrey, 48)
                 .paint(&p, QRectF(art.center() - QPointF(24, 24), QSizeF(48, 48)).toRect());
         } else {
             p.drawImage(pageviews::containRect(m_picture.size(), art), m_picture);
@@ -88,7 +86,7 @@ protected:
         QFont f = font();
         f.setBold(m_current);
         p.setFont(f);
-        p.setPen(m_current ? kDarkBrown : QColor(0x75, 0x75, 0x75));
+        p.setPen(m_current ? kDarkBrown : palette::kDarkGrey);
         p.drawText(caption, Qt::AlignCenter, text());
     }
 
@@ -234,7 +232,7 @@ TemplatePickerSheet::TemplatePickerSheet(const QString& title,
         const bool current = t.id() == currentId;
         auto* row =
             new SheetRow(current ? lineIcon(QStringLiteral("check_circle"), kBrown)
-                                 : lineIcon(QStringLiteral("circle"), QColor(0x9E, 0x9E, 0x9E)),
+                                 : lineIcon(QStringLiteral("circle"), palette::kGrey),
                          t.nome(), this);
         row->setProperty("templateId", t.id());
         row->setProperty("current", current);
@@ -259,7 +257,7 @@ BorderPickerSheet::BorderPickerSheet(const QStringList& frames,
                                      const std::optional<QString>& current, QWidget* parent)
     : BottomSheet(kTitle, parent, 0.6) {
     setObjectName(QStringLiteral("BorderPickerSheet"));
-    setStyleSheet(QStringLiteral("#BorderPickerSheet { background: %1; }").arg(kBeige.name()));
+    setStyleSheet(QStringLiteral("#BorderPickerSheet { background: %1; }").arg(palette::kBeige.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 8, 0, 12);
     outer->setSpacing(6);
@@ -287,7 +285,7 @@ BorderPickerSheet::BorderPickerSheet(const QStringList& frames,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* grid = new BorderGrid(scroll);
     grid->setObjectName(QStringLiteral("BorderGrid"));
-    grid->setStyleSheet(QStringLiteral("#BorderGrid { background: %1; }").arg(kBeige.name()));
+    grid->setStyleSheet(QStringLiteral("#BorderGrid { background: %1; }").arg(palette::kBeige.name()));
     for (int k = 0; k <= frames.size(); ++k) {
         const std::optional<QString> path =
             k == 0 ? std::nullopt : std::optional<QString>(frames.at(k - 1));

@@ -7,7 +7,6 @@
 #include "presentation/kit/labels.h"
 #include "presentation/kit/theme.h"
 #include "presentation/snack_bar.h"
-#include "presentation/widgets/editor_app_bar_icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -156,7 +155,7 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     header->setSpacing(12);
     auto* headerIcon = new QLabel(this);
     headerIcon->setPixmap(
-        editor_icons::icon(QStringLiteral("imprimir"), s.primary, s.outline, 28).pixmap(28));
+        icons::bar(QStringLiteral("imprimir"), s.primary, s.outline, 28).pixmap(28));
     header->addWidget(headerIcon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -529,7 +528,7 @@ void CordelPrintDialog::renderPrinters() {
     m_printerBox->clear();
     const QIcon star = starIcon(QColor(0xF9, 0xA8, 0x25));
     const QIcon printerIcon =
-        editor_icons::icon(QStringLiteral("imprimir"), s.onSurfaceVariant, s.outline, 18);
+        icons::bar(QStringLiteral("imprimir"), s.onSurfaceVariant, s.outline, 18);
     for (const PrinterInfo& printer : m_printers)
         m_printerBox->addItem(printer.isDefault ? star : printerIcon,
                               printer.isDefault ? printer.name + QStringLiteral(" (Padrão)")
@@ -572,7 +571,7 @@ void CordelPrintDialog::render() {
     m_send->setText(m_sending ? QStringLiteral("Enviando...")
                               : QStringLiteral("Enviar para Impressão"));
     m_send->setIcon(m_sending ? QIcon()
-                              : editor_icons::icon(QStringLiteral("imprimir"), s.onPrimary,
+                              : icons::bar(QStringLiteral("imprimir"), s.onPrimary,
                                                    s.onSurfaceVariant, 18));
     m_send->setEnabled(!m_sending && m_selectedPrinter.has_value() &&
                        !obterPaginasSelecionadas().isEmpty());

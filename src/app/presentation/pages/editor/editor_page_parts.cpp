@@ -1,6 +1,7 @@
 #include "presentation/pages/editor/editor_page_parts.h"
 
-#include "presentation/widgets/editor_app_bar_icons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace trovaleza::editor_page {
-
-namespace {
-const QColor kBrown(0x79, 0x55, 0x48);
-const QColor kDarkBrown(0x3E, 0x27, 0x23);
-} // namespace
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EditorCanvas"));
@@ -114,7 +110,7 @@ ZoomControls::ZoomControls(QWidget* parent) : QFrame(parent) {
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setAutoRaise(true);
-        b->setIcon(editor_icons::icon(icon, kDarkBrown, QColor(0xB8, 0xAD, 0xA9), 22));
+        b->setIcon(icons::bar(icon, palette::kDeepBrown, palette::kBrownGrey, 22));
         b->setIconSize(QSize(22, 22));
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::NoFocus);
@@ -131,7 +127,7 @@ ZoomControls::ZoomControls(QWidget* parent) : QFrame(parent) {
     m_hint = new QLabel(QStringLiteral("Ctrl + Scroll"), this);
     m_hint->setObjectName(QStringLiteral("ZoomHint"));
     m_hint->setAlignment(Qt::AlignHCenter);
-    m_hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(kBrown.name()));
+    m_hint->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(palette::kBrown.name()));
     m_hintOpacity = new QGraphicsOpacityEffect(m_hint);
     m_hintOpacity->setOpacity(0.0);
     m_hint->setGraphicsEffect(m_hintOpacity);
@@ -176,7 +172,7 @@ void ZoomControls::setHovered(bool on) {
     m_hovered = on;
     setStyleSheet(QStringLiteral("#ZoomControls { background: white; border-radius: 12px;"
                                  " border: 1px solid %1; }")
-                      .arg(on ? kBrown.name() : QStringLiteral("rgba(0, 0, 0, 30)")));
+                      .arg(on ? palette::kBrown.name() : QStringLiteral("rgba(0, 0, 0, 30)")));
     m_shadow->setBlurRadius(on ? 16 : 6);
     m_shadow->setOffset(0, on ? 4 : 1);
     m_fade->stop();

@@ -16,7 +16,6 @@
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
 #include "presentation/theme.h"
-#include "presentation/widgets/editor_app_bar_icons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +56,7 @@ QToolButton* titleAction(const QIcon& icon, const QString& tooltip, QWidget* par
 
 QIcon barIcon(const QString& name) {
     const theme::Scheme& s = theme::scheme();
-    return editor_icons::icon(name, s.onSurface, s.outline, 22);
+    return icons::bar(name, s.onSurface, s.outline, 22);
 }
 
 QString protectionTip(bool on) {
@@ -194,7 +193,7 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     connect(m_open, &QToolButton::clicked, this, [this] { abrirNoProgramaPadrao(); });
     titleRow->addWidget(m_open);
     m_print =
-        new QPushButton(editor_icons::icon(QStringLiteral("imprimir"), s.onPrimary, s.outline, 20),
+        new QPushButton(icons::bar(QStringLiteral("imprimir"), s.onPrimary, s.outline, 20),
                         QStringLiteral("Imprimir"), titleBar);
     m_print->setProperty("filled", true);
     m_print->setObjectName(QStringLiteral("PrintButton"));

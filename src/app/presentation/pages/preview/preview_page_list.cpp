@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
+#include "presentation/kit/theme.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,7 +20,6 @@ namespace trovaleza {
 
 namespace {
 constexpr int kMargin = 16;
-const QColor kBackground(0x42, 0x42, 0x42);
 } // namespace
 
 PreviewPageCard::PreviewPageCard(QSizeF pageSize, QWidget* parent)
@@ -67,7 +67,7 @@ PreviewPageList::PreviewPageList(int pageWidth, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::Window, palette::kCharcoal);
     setPalette(pal);
     setBackgroundRole(QPalette::Window);
     viewport()->setAutoFillBackground(true);

@@ -103,7 +103,7 @@ GuideColorDialog::GuideColorDialog(const QString& stored, QWidget* parent)
             QPainter painter(&dot);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setBrush(QColor(QString::fromLatin1(preset.hex)));
-            painter.setPen(QColor(0xBDBDBD));
+            painter.setPen(palette::kLightGrey);
             painter.drawEllipse(QRectF(0.5, 0.5, 13, 13));
         }
         chip->setIcon(QIcon(dot));

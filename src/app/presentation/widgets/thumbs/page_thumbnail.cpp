@@ -1,6 +1,6 @@
 #include "presentation/widgets/thumbs/page_thumbnail.h"
 
-#include "presentation/dialogs/editor/editor_dialog_parts.h"
+#include "presentation/kit/icons.h"
 #include "presentation/widgets/page_views/page_view.h"
 
 #include <QEasingCurve>
@@ -143,7 +143,7 @@ void PageThumbnail::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(disc);
-        editor_dialogs::lineIcon(QStringLiteral("lock"), kDarkBrown, 11)
+        icons::line(QStringLiteral("lock"), kDarkBrown, 11)
             .paint(&p, QRect(int(disc.center().x() - 5.5), int(disc.center().y() - 5.5), 11, 11));
     }
     p.restore();

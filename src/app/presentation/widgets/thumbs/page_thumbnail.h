@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/kit/theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -23,9 +25,9 @@ public:
     static constexpr int kTileWidth = 80;
     static constexpr int kTileHeight = 90;
     static constexpr int kCaptionHeight = 22;
-    static inline const QColor kBlue{0x19, 0x76, 0xD2};
-    static inline const QColor kBrown{0x79, 0x55, 0x48};
-    static inline const QColor kDarkBrown{0x4E, 0x34, 0x2E};
+    static inline const QColor kBlue = palette::kBlue;
+    static inline const QColor kBrown = palette::kBrown;
+    static inline const QColor kDarkBrown = palette::kDarkBrown;
 
     struct LabelStyle {
         QFont font;

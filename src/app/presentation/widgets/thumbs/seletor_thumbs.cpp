@@ -1,6 +1,6 @@
 #include "presentation/widgets/thumbs/seletor_thumbs.h"
 
-#include "presentation/dialogs/editor/editor_dialog_parts.h"
+#include "presentation/kit/icons.h"
 #include "presentation/widgets/thumbs/page_thumbnail.h"
 
 #include <QBoxLayout>
@@ -126,7 +126,7 @@ void DismissibleThumb::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xD3, 0x2F, 0x2F));
     p.drawRoundedRect(box, 10, 10);
-    editor_dialogs::lineIcon(QStringLiteral("delete"), Qt::white, 28)
+    icons::line(QStringLiteral("delete"), Qt::white, 28)
         .paint(&p, QRect(int(box.center().x() - 14), int(box.center().y() - 14), 28, 28));
 }
 
@@ -226,19 +226,19 @@ void SeletorThumbs::setInputs(Inputs inputs) {
         std::function<void()> tap;
         if (i == 0) {
             t.label = QStringLiteral("Capa");
-            t.icon = editor_dialogs::lineIcon(QStringLiteral("book"), iconColor, 28);
+            t.icon = icons::line(QStringLiteral("book"), iconColor, 28);
             t.isLocked = c.capa->isBloqueada();
         } else if (i <= n) {
             t.label = QStringLiteral("Pág %1").arg(i);
-            t.icon = editor_dialogs::lineIcon(QStringLiteral("notes"), iconColor, 28);
+            t.icon = icons::line(QStringLiteral("notes"), iconColor, 28);
             t.isLocked = c.paginas->at(i - 1)->isBloqueada();
         } else if (i == n + 1) {
             t.label = QStringLiteral("Contra-Capa");
-            t.icon = editor_dialogs::lineIcon(QStringLiteral("square"), iconColor, 28);
+            t.icon = icons::line(QStringLiteral("square"), iconColor, 28);
             t.isLocked = c.contraCapa->isBloqueada();
         } else {
             t.label = QStringLiteral("Nova Pág");
-            t.icon = editor_dialogs::lineIcon(QStringLiteral("plus"), Qt::white, 32);
+            t.icon = icons::line(QStringLiteral("plus"), Qt::white, 32);
             t.backgroundColor = QColor(0x5D, 0x40, 0x37);
             t.borderColor = QColor(0x3E, 0x27, 0x23);
             t.borderWidth = 1;

@@ -2,7 +2,7 @@
 
 #include "data/services/font_catalog.h"
 #include "presentation/widgets/accessibility_adjuster.h"
-#include "presentation/widgets/tools/tool_icons.h"
+#include "presentation/kit/icons.h"
 #include "presentation/widgets/tools/tool_rules.h"
 #include "presentation/widgets/tools/toolbar_parts.h"
 
@@ -251,7 +251,7 @@ QWidget* EditorCompactToolbar::buildMainRow() {
         auto* b = new QToolButton(row);
         b->setObjectName(QStringLiteral("menu_") + menu);
         b->setText(text);
-        b->setIcon(tool_icons::icon(icon, kBrown));
+        b->setIcon(icons::get(icon, kBrown));
         b->setIconSize(QSize(22, 22));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
@@ -549,7 +549,7 @@ QToolButton* EditorCompactToolbar::buildAlignButton(const QString& word) {
     });
     bind([this, b, word] {
         const bool current = m_inputs.currentTextAlign == word;
-        b->setIcon(tool_icons::icon(QStringLiteral("alinhar_") + word, current ? kBrown : kGrey));
+        b->setIcon(icons::get(QStringLiteral("alinhar_") + word, current ? kBrown : kGrey));
         b->setProperty("current", current);
     });
     return b;
@@ -648,7 +648,7 @@ QWidget* EditorCompactToolbar::buildPosicaoContent() {
     elements->setObjectName(QStringLiteral("posicao_elemento"));
     elements->setFrame(false);
     elements->setStyleSheet(
-        QStringLiteral("QComboBox QAbstractItemView { background: %1; }").arg(kBeige.name()));
+        QStringLiteral("QComboBox QAbstractItemView { background: %1; }").arg(kSand.name()));
     for (const QString& word : back ? backCoverElements() : coverElements()) {
         if (word == QLatin1String("imagem") && m_inputs.isFullScreenCover)
             continue;
@@ -665,7 +665,7 @@ QWidget* EditorCompactToolbar::buildPosicaoContent() {
     const auto arrowButton = [&](const QString& text, const QString& icon, const QString& name) {
         auto* b = new QPushButton(text, row);
         b->setObjectName(name);
-        b->setIcon(tool_icons::icon(icon, kDarkBrown));
+        b->setIcon(icons::get(icon, kDarkBrown));
         b->setIconSize(QSize(16, 16));
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; "

@@ -1,7 +1,8 @@
 // The adjustments tools as the workstation's side panel: every tool at once, in titled cards.
 #include "presentation/widgets/tools/editor_compact_toolbar.h"
 
-#include "presentation/widgets/tools/tool_icons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
 #include "presentation/widgets/tools/tool_rules.h"
 #include "presentation/widgets/tools/toolbar_parts.h"
 
@@ -27,26 +28,6 @@ namespace {
 
 const QString kFlexivel = QStringLiteral("flexivel");
 
-// A label that cuts its text with an ellipsis when the room is short.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
 // A small round icon button for the panel's steppers.
 QToolButton* smallButton(const QString& icon, const QString& tooltip, const QString& name,
                          QWidget* parent) {
@@ -69,13 +50,14 @@ QWidget* EditorCompactToolbar::buildSidePanel() {
     auto* header = new QWidget(panel);
     header->setObjectName(QStringLiteral("ToolsSidePanelHeader"));
     header->setStyleSheet(
-        QStringLiteral("QWidget#ToolsSidePanelHeader { background: %1; }").arg(kBeige.name()));
+        QStringLiteral("QWidget#ToolsSidePanelHeader { background: %1; }").arg(kSand.name()));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 6, 8);
     auto* icon = new QLabel(header);
-    icon->setPixmap(tool_icons::icon(QStringLiteral("ajustes"), kDarkBrown).pixmap(20, 20));
+    icon->setPixmap(icons::get(QStringLiteral("ajustes"), kDarkBrown).pixmap(20, 20));
     headerRow->addWidget(icon);
     auto* title = new ElidedLabel(QStringLiteral("Ajustes do Cordel"), header);
+    title->setMinimumWidth(40);
     title->setObjectName(QStringLiteral("panel_title"));
     QFont tf = title->font();
     tf.setBold(true);
@@ -389,7 +371,7 @@ QWidget* EditorCompactToolbar::buildLayoutCard() {
     layout->addSpacing(8);
     auto* addRow = new QPushButton(QStringLiteral("Adicionar Linha / Elemento"), card);
     addRow->setObjectName(QStringLiteral("adicionar_linha"));
-    addRow->setIcon(tool_icons::icon(QStringLiteral("adicionar"), Qt::white));
+    addRow->setIcon(icons::get(QStringLiteral("adicionar"), Qt::white));
     addRow->setCursor(Qt::PointingHandCursor);
     addRow->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; "
@@ -554,7 +536,7 @@ QWidget* EditorCompactToolbar::buildLockCard() {
     lockRow->addLayout(texts, 1);
     auto* symbol = new QLabel(card);
     symbol->setObjectName(QStringLiteral("bloqueio_simbolo"));
-    symbol->setPixmap(tool_icons::icon(in.isPageLocked ? QStringLiteral("cadeado")
+    symbol->setPixmap(icons::get(in.isPageLocked ? QStringLiteral("cadeado")
                                                        : QStringLiteral("cadeado_aberto"),
                                        in.isPageLocked ? kBrown : kGrey)
                           .pixmap(22, 22));
@@ -593,7 +575,7 @@ QWidget* EditorCompactToolbar::buildLockCard() {
     if (in.hasPassword) {
         auto* protectedRow = new QHBoxLayout;
         auto* shield = new QLabel(card);
-        shield->setPixmap(tool_icons::icon(QStringLiteral("escudo"), kGreen).pixmap(20, 20));
+        shield->setPixmap(icons::get(QStringLiteral("escudo"), kGreen).pixmap(20, 20));
         protectedRow->addWidget(shield);
         auto* text = textLabel(QStringLiteral("Protegido por senha"), card, true);
         text->setObjectName(QStringLiteral("protegido_label"));

@@ -1,6 +1,6 @@
 #include "presentation/widgets/tools/toolbar_parts.h"
 
-#include "presentation/widgets/tools/tool_icons.h"
+#include "presentation/kit/icons.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,7 +18,7 @@ namespace trovaleza::toolbar_parts {
 QToolButton* iconButton(const QString& icon, const QColor& color, int size, const QString& tooltip,
                         QWidget* parent) {
     auto* b = new QToolButton(parent);
-    b->setIcon(tool_icons::icon(icon, color));
+    b->setIcon(icons::get(icon, color));
     b->setIconSize(QSize(size, size));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
@@ -49,7 +49,7 @@ QPushButton* textButton(const QString& text, QWidget* parent, const QString& ico
                                     "QPushButton:hover { background: %2; }")
                          .arg(kBrown.name(), kLightBrown.name()));
     if (!icon.isEmpty()) {
-        b->setIcon(tool_icons::icon(icon, kBrown));
+        b->setIcon(icons::get(icon, kBrown));
         b->setIconSize(QSize(18, 18));
     }
     return b;
@@ -67,7 +67,7 @@ QPushButton* outlinedButton(const QString& text, QWidget* parent, const QString&
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     b->setMinimumWidth(60);
     if (!icon.isEmpty()) {
-        b->setIcon(tool_icons::icon(icon, color));
+        b->setIcon(icons::get(icon, color));
         b->setIconSize(QSize(16, 16));
     }
     return b;

@@ -2,6 +2,8 @@
 
 // Small controls the adjustments tools are made of (internal to the tools).
 
+#include "presentation/kit/theme.h"
+
 #include <QColor>
 #include <QSlider>
 #include <QString>
@@ -16,13 +18,13 @@ class QWidget;
 
 namespace trovaleza::toolbar_parts {
 
-inline const QColor kBrown{0x6D, 0x4C, 0x41};
-inline const QColor kDarkBrown{0x4E, 0x34, 0x2E};
-inline const QColor kLightBrown{0xF1, 0xE6, 0xDE};
-inline const QColor kGrey{0x9E, 0x9E, 0x9E};
-inline const QColor kRed{0xC6, 0x28, 0x28};
-inline const QColor kGreen{0x2E, 0x7D, 0x32};
-inline const QColor kBeige{0xF5, 0xEB, 0xDC};
+using palette::kBrown;
+using palette::kDarkBrown;
+using palette::kGreen;
+using palette::kGrey;
+using palette::kLightBrown;
+using palette::kRed;
+using palette::kSand;
 
 QToolButton* iconButton(const QString& icon, const QColor& color, int size, const QString& tooltip,
                         QWidget* parent);
