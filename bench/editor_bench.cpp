@@ -161,7 +161,7 @@ QString writeBooklet(const QString& dir, int pages) {
     c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Poeta com a Pressa"),
                                .imagemUrl = png});
     const QString path = dir + QStringLiteral("/bench_%1.crd").arg(pages);
-    CordelRepository(AssetBundle::current()).salvarPacote(c, path, std::nullopt);
+    CordelRepository().salvarPacote(c, path, std::nullopt);
     return path;
 }
 
@@ -170,14 +170,13 @@ public:
     Bench()
         : m_stores(
               [] {
-                  auto bloc =
-                      std::make_unique<SettingsBloc>(SettingsService(AssetBundle::current()));
+                  auto bloc = std::make_unique<SettingsBloc>(SettingsService());
                   bloc->add(LoadSettings{});
                   return bloc;
               },
               [] {
-                  auto bloc = std::make_unique<EditorCordelBloc>(
-                      std::make_shared<CordelRepository>(AssetBundle::current()));
+                  auto bloc =
+                      std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>());
                   bloc->add(InicializarNovoCordel{});
                   return bloc;
               },

@@ -114,14 +114,11 @@ int main(int argc, char** argv) {
 
     StoreProvider stores(
         [] {
-            auto bloc = std::make_unique<SettingsBloc>(SettingsService(AssetBundle::current()));
+            auto bloc = std::make_unique<SettingsBloc>(SettingsService());
             bloc->add(LoadSettings{});
             return bloc;
         },
-        [] {
-            return std::make_unique<EditorCordelBloc>(
-                std::make_shared<CordelRepository>(AssetBundle::current()));
-        },
+        [] { return std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>()); },
         [] { return std::make_unique<TtsBloc>(nullptr, nullptr); });
     QtFileChooser files;
     ScreenStack screens;

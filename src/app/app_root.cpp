@@ -152,13 +152,13 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
     if (!m_files)
         m_files = std::make_unique<QtFileChooser>();
 
-    auto settings = [assets = deps.assets] {
-        auto bloc = std::make_unique<SettingsBloc>(SettingsService(assets));
+    auto settings = [] {
+        auto bloc = std::make_unique<SettingsBloc>(SettingsService());
         bloc->add(LoadSettings{});
         return bloc;
     };
-    auto editor = [initial = m_initialFile, assets = deps.assets] {
-        auto bloc = std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>(assets));
+    auto editor = [initial = m_initialFile] {
+        auto bloc = std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>());
         if (initial)
             bloc->add(AbrirArquivoCrd{.arquivo = *initial});
         else
@@ -183,7 +183,7 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
         .screens = *m_screens,
         .launcher = m_plugins.get<LauncherPlugin>(),
         .printing = m_plugins.get<PrintingPlugin>(),
-        .assets = deps.assets,
+        .assets = deps.assets ? deps.assets : AssetBundle::current(),
     };
     if (deps.now)
         context.now = deps.now;
@@ -222,10 +222,7 @@ void TrovalezaApp::showFirstScreen() {
 
 AppRoot::AppRoot(Options options)
     : QObject(options.view), m_arguments(std::move(options.arguments)), m_plugins(options.plugins),
-      m_view(options.view), m_files(std::move(options.files)), m_now(std::move(options.now)),
-      m_assets(options.assets
-                   ? std::move(options.assets)
-                   : std::make_shared<const FolderAssetBundle>(FolderAssetBundle::defaultRoot())) {}
+      m_view(options.view), m_files(std::move(options.files)), m_now(std::move(options.now)) {}
 
 AppRoot::~AppRoot() = default;
 
@@ -305,7 +302,7 @@ QCoro::Task<> AppRoot::start() {
     files::startStaleWorkingFolderSweep();
 
     // 2. Templates.
-    auto templates = TemplateRegistry::inicializar(*m_assets);
+    auto templates = TemplateRegistry::inicializar();
     co_await std::move(templates);
     if (!self)
         co_return;
@@ -328,7 +325,7 @@ QCoro::Task<> AppRoot::start() {
     }
 
     // 6. A full load of the settings, only for "IniciarMaximizado".
-    const SettingsService startSettings(m_assets);
+    const SettingsService startSettings;
     auto load = startSettings.loadSettings();
     const SettingsModel settings = co_await std::move(load);
     if (!self)
@@ -343,7 +340,7 @@ QCoro::Task<> AppRoot::start() {
         .plugins = m_plugins,
         .ttsService = ttsService,
         .initialFile = initialFile,
-        .assets = m_assets,
+        .assets = nullptr,
         .files = std::move(m_files),
         .now = m_now,
     });

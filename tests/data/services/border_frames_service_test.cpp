@@ -103,12 +103,14 @@ TEST(BorderFramesService, CacheFallsBackAndReadsTheManifestOnce) {
 }
 
 // The only test here that touches the process-wide list.
-TEST(BorderFramesService, ProcessWideListComesFromTheGivenBundle) {
+TEST(BorderFramesService, ProcessWideListComesFromTheCurrentBundle) {
+    const auto previous = AssetBundle::current();
     auto bundle = std::make_shared<ListBundle>(
         QStringList{kDir + u"borda_cordel_7.png"_s, kDir + u"borda_cordel_3.png"_s});
-    const QStringList first = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(bundle));
-    const QStringList second =
-        QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(bundle));
+    AssetBundle::setCurrent(bundle);
+    const QStringList first = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets());
+    const QStringList second = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets());
+    AssetBundle::setCurrent(previous);
     EXPECT_EQ(first, (QStringList{kDir + u"borda_cordel_3.png"_s, kDir + u"borda_cordel_7.png"_s}));
     EXPECT_EQ(second, first);
     EXPECT_EQ(bundle->listed, 1);

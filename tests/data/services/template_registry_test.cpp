@@ -250,12 +250,15 @@ TEST(TemplateLists, ShippedCataloguesLoadCleanlyAndMatchTheBuiltIns) {
     EXPECT_EQ(lists.contracapas(), TemplateLists::defaultContraCapas());
 }
 
-TEST(TemplateRegistry, HoldsTheBuiltInsUntilInitialisedThenTheBundlesCatalogues) {
+TEST(TemplateRegistry, HoldsTheBuiltInsUntilInitialisedThenTheCurrentBundlesCatalogues) {
     EXPECT_EQ(TemplateRegistry::paginas(), TemplateLists::defaultPaginas());
 
+    const auto previous = AssetBundle::current();
     AssetFolder folder({{"capas.json", "[" + entry("capa_nova", "capa") + "]"}});
+    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(folder.dir.path()));
     log::Capture capture;
-    QCoro::waitFor(TemplateRegistry::inicializar(FolderAssetBundle(folder.dir.path())));
+    QCoro::waitFor(TemplateRegistry::inicializar());
+    AssetBundle::setCurrent(previous);
 
     EXPECT_EQ(capture.lines().size(), 2); // no paginas.json, no contracapas.json
     EXPECT_EQ(ids(TemplateRegistry::capas()), QStringList{"capa_nova"});

@@ -4,7 +4,6 @@
 #include "logic/services/cordel_pdf_capas.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
-#include "support/booklets.h"
 #include "support/pdf_tools.h"
 #include "support/test_pictures.h"
 #include "support/test_support.h"
@@ -112,7 +111,12 @@ QByteArray png(int largura, int altura, QColor cor = Qt::blue) {
     return test::pngOf(cor, {largura, altura});
 }
 
-using test::pagina;
+PaginaPtr pagina(int numero, const QString& texto, PaginaFields extra = {}) {
+    extra.numeroPagina = numero;
+    extra.texto = texto;
+    extra.conteudo = texto;
+    return std::make_shared<const PaginaModel>(extra);
+}
 
 CapaFields capaClassica() {
     CapaFields capa;
@@ -523,7 +527,10 @@ TEST(CordelPdfCapas, InvalidTemplateColourFailsTheGenerationWithAnError) {
     ASSERT_TRUE(test::writeFile(
         pasta.filePath("assets/templates/capas.json"),
         R"([{"id": "capa_ruim", "nome": "Ruim", "tipo": "capa", "config": {"textColor": "#GG0000"}}])"));
-    QCoro::waitFor(TemplateRegistry::inicializar(FolderAssetBundle(pasta.path())));
+    const auto anterior = AssetBundle::current();
+    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(pasta.path()));
+    QCoro::waitFor(TemplateRegistry::inicializar());
+    AssetBundle::setCurrent(anterior);
 
     CapaFields capa = capaClassica();
     capa.templateId = QStringLiteral("capa_ruim");
@@ -548,5 +555,5 @@ TEST(CordelPdfCapas, InvalidTemplateColourFailsTheGenerationWithAnError) {
     // The editor's pictures do not read the template: no failure.
     EXPECT_EQ(service.gerarPdfCapasAgora(png(4, 4), png(4, 4), false)->pageCount(), 1);
 
-    QCoro::waitFor(TemplateRegistry::inicializar(*test::sourceAssets()));
+    QCoro::waitFor(TemplateRegistry::inicializar());
 }

@@ -160,8 +160,7 @@ protected:
                                          .plugins = registry,
                                          .view = &view,
                                          .files = std::make_unique<test::FakeFileChooser>(),
-                                         .now = nullptr,
-                                         .assets = test::sourceAssets()});
+                                         .now = nullptr});
         root->start();
         EXPECT_TRUE(test::waitUntil([&] { return root->app() && root->app()->screens().top(); }));
         return root;

@@ -19,7 +19,6 @@
 #include "presentation/support/widget_support.h"
 #include "support/fake_speech_plugins.h"
 #include "support/temp_user_folders.h"
-#include "support/test_support.h"
 
 #include <QDateTime>
 
@@ -35,11 +34,9 @@ struct ShellFixture {
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
     ScreenStack screens;
     // The editor store's repository: the real one unless a test puts another here first.
-    std::shared_ptr<CordelRepositoryInterface> repository =
-        std::make_shared<CordelRepository>(test::sourceAssets());
+    std::shared_ptr<CordelRepositoryInterface> repository = std::make_shared<CordelRepository>();
     StoreProvider stores{[] {
-                             auto bloc = std::make_unique<SettingsBloc>(
-                                 SettingsService(test::sourceAssets()));
+                             auto bloc = std::make_unique<SettingsBloc>(SettingsService());
                              bloc->add(LoadSettings{});
                              return bloc;
                          },
@@ -62,7 +59,7 @@ struct ShellFixture {
                             .screens = screens,
                             .launcher = launcher,
                             .printing = nullptr,
-                            .assets = test::sourceAssets(),
+                            .assets = AssetBundle::current(),
                             .now = [this] { return now; }};
     }
 

@@ -2,7 +2,6 @@
 
 #include "logic/bloc/settings_bloc.h"
 #include "support/temp_user_folders.h"
-#include "support/test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +21,7 @@ namespace {
 // A settings store whose state the test sets directly.
 class FixedSettingsBloc : public SettingsBloc {
 public:
-    FixedSettingsBloc() : SettingsBloc(SettingsService(test::sourceAssets())) {}
+    FixedSettingsBloc() : SettingsBloc(SettingsService()) {}
     void set(const SettingsModel& settings) {
         publish(std::make_shared<const SettingsState>(settings, false, false));
     }

@@ -27,10 +27,9 @@ QStringList BorderFramesCache::get(const AssetBundle& bundle) {
     return m_frames;
 }
 
-QCoro::Task<QStringList>
-BorderFramesService::getAvailableBorderAssets(std::shared_ptr<const AssetBundle> assets) {
+QCoro::Task<QStringList> BorderFramesService::getAvailableBorderAssets() {
     static BorderFramesCache cache;
-    co_return cache.get(*assets);
+    co_return cache.get(*AssetBundle::current());
 }
 
 std::optional<qint64> BorderFramesService::extractNumber(const QString& path) {

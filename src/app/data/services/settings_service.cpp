@@ -44,7 +44,9 @@ QThreadPool* fileWorker() {
 struct SettingsService::Impl {
     SettingsService::Platform platform;
 
-    std::shared_ptr<const AssetBundle> assets() const { return platform.assets; }
+    std::shared_ptr<const AssetBundle> assets() const {
+        return platform.assets ? platform.assets : AssetBundle::current();
+    }
 
     QString protectKey(const QString& key) const {
         if (key.isEmpty())
@@ -228,8 +230,7 @@ struct SettingsService::Impl {
     }
 };
 
-SettingsService::SettingsService(std::shared_ptr<const AssetBundle> assets)
-    : SettingsService(Platform{.assets = std::move(assets)}) {}
+SettingsService::SettingsService() : SettingsService(Platform{}) {}
 
 SettingsService::SettingsService(Platform platform) {
     auto impl = std::make_shared<Impl>();

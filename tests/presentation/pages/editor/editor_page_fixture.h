@@ -19,7 +19,6 @@
 #include "support/bloc_test_support.h"
 #include "support/fake_speech_plugins.h"
 #include "support/temp_user_folders.h"
-#include "support/test_support.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -34,7 +33,7 @@ namespace trovaleza::test {
 
 class FixedSettingsBloc : public SettingsBloc {
 public:
-    FixedSettingsBloc() : SettingsBloc(SettingsService(test::sourceAssets())) {}
+    FixedSettingsBloc() : SettingsBloc(SettingsService()) {}
     void set(const SettingsModel& s, bool isLoading = false) {
         publish(std::make_shared<const SettingsState>(s, isLoading, false));
     }
@@ -42,8 +41,7 @@ public:
 
 class FixedEditorBloc : public EditorCordelBloc {
 public:
-    FixedEditorBloc()
-        : EditorCordelBloc(std::make_shared<CordelRepository>(test::sourceAssets())) {}
+    FixedEditorBloc() : EditorCordelBloc(std::make_shared<CordelRepository>()) {}
     void set(std::shared_ptr<const EditorCordelState> s) { publish(std::move(s)); }
     void carregado(const CordelModel& c, bool canUndo = false, bool canRedo = false) {
         set(std::make_shared<const EditorCarregado>(std::make_shared<const CordelModel>(c), canUndo,
@@ -140,7 +138,7 @@ protected:
                             .screens = screens,
                             .launcher = nullptr,
                             .printing = nullptr,
-                            .assets = test::sourceAssets(),
+                            .assets = AssetBundle::current(),
                             .now = [this] { return now; }};
     }
     void settle() {
