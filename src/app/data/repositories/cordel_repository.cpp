@@ -394,6 +394,19 @@ bool CordelRepository::copyFromFallback(const QString& entryName, const QString&
     return false;
 }
 
+// The file's own name, or "<name>_<n>.<ext>" with the first n no entry has taken yet.
+template <typename Names>
+static QString freeAssetName(const QFileInfo& info, const Names& takenNames) {
+    QString name = info.fileName();
+    for (int n = 2; takenNames.contains(name.toLower()); ++n) {
+        const QString suffix = info.suffix();
+        name = suffix.isEmpty()
+                   ? QStringLiteral("%1_%2").arg(info.fileName()).arg(n)
+                   : QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(suffix);
+    }
+    return name;
+}
+
 QString CordelRepository::copiarParaPacote(const std::optional<QString>& caminho,
                                            SaveContext& context) {
     if (!caminho || caminho->isEmpty())
@@ -426,13 +439,7 @@ QString CordelRepository::copiarParaPacote(const std::optional<QString>& caminho
     if (const auto it = context.storedBySource.constFind(canonical);
         it != context.storedBySource.cend())
         return it.value();
-    QString name = info.fileName();
-    for (int n = 2; context.takenNames.contains(name.toLower()); ++n) {
-        const QString suffix = info.suffix();
-        name = suffix.isEmpty()
-                   ? QStringLiteral("%1_%2").arg(info.fileName()).arg(n)
-                   : QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(suffix);
-    }
+    const QString name = freeAssetName(info, context.takenNames);
     checkpoint(SaveStep::CopyPicture, source);
     copyFile(source, context.assetsFolder + QLatin1Char('/') + name);
     context.takenNames.insert(name.toLower());
@@ -446,13 +453,7 @@ QString CordelRepository::copyMissingPicture(const QString& entryName, SaveConte
         it != context.storedBySource.cend())
         return it.value();
     const QFileInfo info(entryName);
-    QString name = info.fileName();
-    for (int n = 2; context.takenNames.contains(name.toLower()); ++n) {
-        const QString suffix = info.suffix();
-        name = suffix.isEmpty()
-                   ? QStringLiteral("%1_%2").arg(info.fileName()).arg(n)
-                   : QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(suffix);
-    }
+    const QString name = freeAssetName(info, context.takenNames);
     checkpoint(SaveStep::CopyPicture, entryName);
     if (!copyFromFallback(entryName, context.assetsFolder + QLatin1Char('/') + name, context))
         throw Error(QStringLiteral("O cordel não foi salvo: a imagem \"%1\" não está mais na "
