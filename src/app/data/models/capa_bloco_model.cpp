@@ -31,10 +31,6 @@ TipoBloco tipoBlocoDe(const QString& texto) {
     return TipoBloco::outro;
 }
 
-bool operator==(TipoBloco tipo, QLatin1String texto) {
-    return tipo != TipoBloco::outro && tipoBlocoTexto(tipo) == texto;
-}
-
 QString CapaBlocoModel::tipoTexto() const {
     return tipo == TipoBloco::outro ? tipoOutro : tipoBlocoTexto(tipo);
 }

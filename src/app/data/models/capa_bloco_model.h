@@ -17,10 +17,6 @@ enum class TipoBloco { texto, imagem, outro };
 QString tipoBlocoTexto(TipoBloco tipo);
 TipoBloco tipoBlocoDe(const QString& texto);
 
-// Compatibility for the editor screens that still compare the kind with its stored text; they
-// move to the enum with the editor's batch, and these two go then.
-bool operator==(TipoBloco tipo, QLatin1String texto);
-
 class CapaBlocoModel;
 using CapaBlocoPtr = std::shared_ptr<const CapaBlocoModel>;
 

@@ -323,11 +323,11 @@ TEST(AddRow, SixKindsBuildTheirBlocks) {
         SCOPED_TRACE(AddRowSheet::label(c.tipo).toStdString());
         QStringList got;
         for (const CapaBlocoPtr& b : row->blocos) {
-            got << (b->tipo == QLatin1String("texto")
+            got << (b->tipo == TipoBloco::texto
                         ? QStringLiteral("texto:") + b->texto
                         : QStringLiteral("imagem:%1").arg(b->altura.value_or(-1)));
             EXPECT_EQ(b->flex, 1);
-            if (b->tipo == QLatin1String("texto"))
+            if (b->tipo == TipoBloco::texto)
                 EXPECT_EQ(b->fontSize, 21);
             else
                 EXPECT_FALSE(b->imagemUrl.has_value());

@@ -31,7 +31,7 @@ CapaBlocoPtr firstTextBlock(const QString& tipoDiagramacao,
         return nullptr;
     for (const auto& linha : *linhas)
         for (const auto& bloco : linha->blocos)
-            if (bloco->tipo == QLatin1String("texto"))
+            if (bloco->tipo == TipoBloco::texto)
                 return bloco;
     return nullptr;
 }
