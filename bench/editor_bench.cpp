@@ -161,7 +161,7 @@ QString writeBooklet(const QString& dir, int pages) {
     c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Poeta com a Pressa"),
                                .imagemUrl = png});
     const QString path = dir + QStringLiteral("/bench_%1.crd").arg(pages);
-    CordelRepository().salvarPacote(c, path, std::nullopt);
+    CordelRepository(AssetBundle::current()).salvarPacote(c, path, std::nullopt);
     return path;
 }
 
@@ -170,13 +170,14 @@ public:
     Bench()
         : m_stores(
               [] {
-                  auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+                  auto bloc =
+                      std::make_unique<SettingsBloc>(SettingsService(AssetBundle::current()));
                   bloc->add(LoadSettings{});
                   return bloc;
               },
               [] {
-                  auto bloc =
-                      std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>());
+                  auto bloc = std::make_unique<EditorCordelBloc>(
+                      std::make_shared<CordelRepository>(AssetBundle::current()));
                   bloc->add(InicializarNovoCordel{});
                   return bloc;
               },

@@ -114,11 +114,14 @@ int main(int argc, char** argv) {
 
     StoreProvider stores(
         [] {
-            auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+            auto bloc = std::make_unique<SettingsBloc>(SettingsService(AssetBundle::current()));
             bloc->add(LoadSettings{});
             return bloc;
         },
-        [] { return std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>()); },
+        [] {
+            return std::make_unique<EditorCordelBloc>(
+                std::make_shared<CordelRepository>(AssetBundle::current()));
+        },
         [] { return std::make_unique<TtsBloc>(nullptr, nullptr); });
     QtFileChooser files;
     ScreenStack screens;

@@ -8,6 +8,7 @@
 // during the operation itself, next to the pictures' total size.
 // Usage: package_bench [rounds (5)] [picture counts (10,40,160)]
 
+#include "core/assets/asset_bundle.h"
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
@@ -92,7 +93,7 @@ int childSave(const QStringList& args) {
         CordelModel::fromJson(json::parseObject(json.readAll())).copyWith({.baseDir = folder});
     resetPeak();
     const qint64 before = peakKiB();
-    CordelRepository(tempRoot).salvarPacote(cordel, crd, std::nullopt);
+    CordelRepository(AssetBundle::current(), tempRoot).salvarPacote(cordel, crd, std::nullopt);
     std::printf("%lld\n", static_cast<long long>(peakKiB() - before));
     return 0;
 }
@@ -105,7 +106,8 @@ int childOpen(const QStringList& args) {
     const qint64 expected = args.value(4).toLongLong();
     resetPeak();
     const qint64 before = peakKiB();
-    const CordelModel opened = CordelRepository(tempRoot).abrirArquivoCrd(crd);
+    const CordelModel opened =
+        CordelRepository(AssetBundle::current(), tempRoot).abrirArquivoCrd(crd);
     const qint64 growth = peakKiB() - before;
     qint64 extracted = 0;
     for (const QFileInfo& fi :

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
                             .toUtf8());
         catalogue.close();
         AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(assets->path()));
-        QCoro::waitFor(TemplateRegistry::inicializar());
+        QCoro::waitFor(TemplateRegistry::inicializar(*AssetBundle::current()));
         templateId = QStringLiteral("bench_foto");
     }
     if (outPath.isEmpty()) {

@@ -152,13 +152,13 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
     if (!m_files)
         m_files = std::make_unique<QtFileChooser>();
 
-    auto settings = [] {
-        auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+    auto settings = [assets = deps.assets] {
+        auto bloc = std::make_unique<SettingsBloc>(SettingsService(assets));
         bloc->add(LoadSettings{});
         return bloc;
     };
-    auto editor = [initial = m_initialFile] {
-        auto bloc = std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>());
+    auto editor = [initial = m_initialFile, assets = deps.assets] {
+        auto bloc = std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>(assets));
         if (initial)
             bloc->add(AbrirArquivoCrd{.arquivo = *initial});
         else
@@ -183,7 +183,7 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
         .screens = *m_screens,
         .launcher = m_plugins.get<LauncherPlugin>(),
         .printing = m_plugins.get<PrintingPlugin>(),
-        .assets = deps.assets ? deps.assets : AssetBundle::current(),
+        .assets = deps.assets,
     };
     if (deps.now)
         context.now = deps.now;
@@ -222,7 +222,10 @@ void TrovalezaApp::showFirstScreen() {
 
 AppRoot::AppRoot(Options options)
     : QObject(options.view), m_arguments(std::move(options.arguments)), m_plugins(options.plugins),
-      m_view(options.view), m_files(std::move(options.files)), m_now(std::move(options.now)) {}
+      m_view(options.view), m_files(std::move(options.files)), m_now(std::move(options.now)),
+      m_assets(options.assets
+                   ? std::move(options.assets)
+                   : std::make_shared<const FolderAssetBundle>(FolderAssetBundle::defaultRoot())) {}
 
 AppRoot::~AppRoot() = default;
 
@@ -302,7 +305,7 @@ QCoro::Task<> AppRoot::start() {
     files::startStaleWorkingFolderSweep();
 
     // 2. Templates.
-    auto templates = TemplateRegistry::inicializar();
+    auto templates = TemplateRegistry::inicializar(*m_assets);
     co_await std::move(templates);
     if (!self)
         co_return;
@@ -325,7 +328,7 @@ QCoro::Task<> AppRoot::start() {
     }
 
     // 6. A full load of the settings, only for "IniciarMaximizado".
-    const SettingsService startSettings;
+    const SettingsService startSettings(m_assets);
     auto load = startSettings.loadSettings();
     const SettingsModel settings = co_await std::move(load);
     if (!self)
@@ -340,7 +343,7 @@ QCoro::Task<> AppRoot::start() {
         .plugins = m_plugins,
         .ttsService = ttsService,
         .initialFile = initialFile,
-        .assets = nullptr,
+        .assets = m_assets,
         .files = std::move(m_files),
         .now = m_now,
     });

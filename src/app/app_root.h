@@ -53,7 +53,7 @@ public:
         PluginRegistry& plugins;
         std::shared_ptr<TtsService> ttsService;
         std::optional<QString> initialFile;
-        std::shared_ptr<const AssetBundle> assets; // the current bundle when empty
+        std::shared_ptr<const AssetBundle> assets; // required
         std::unique_ptr<FileChooser> files;        // the real file dialogs when empty
         std::function<QDateTime()> now;            // the system clock when empty
     };
@@ -93,6 +93,8 @@ public:
         QWidget* view;
         std::unique_ptr<FileChooser> files; // the real file dialogs when empty
         std::function<QDateTime()> now;     // the system clock when empty
+        // The folder beside the executable when empty.
+        std::shared_ptr<const AssetBundle> assets = {};
     };
 
     // Lives as long as `options.view`.
@@ -114,6 +116,7 @@ private:
     QWidget* m_view;
     std::unique_ptr<FileChooser> m_files;
     std::function<QDateTime()> m_now;
+    std::shared_ptr<const AssetBundle> m_assets;
     std::unique_ptr<QTranslator> m_translator;
     TrovalezaApp* m_app = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "core/assets/asset_bundle.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,6 +13,12 @@ namespace trovaleza::test {
 
 QString fixturePath(const QString& name) {
     return QStringLiteral(TROVALEZA_FIXTURES_DIR) + QLatin1Char('/') + name;
+}
+
+std::shared_ptr<const AssetBundle> sourceAssets() {
+    static const auto bundle =
+        std::make_shared<const FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
+    return bundle;
 }
 
 QByteArray readFile(const QString& path) {

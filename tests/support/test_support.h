@@ -4,11 +4,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+namespace trovaleza {
+class AssetBundle;
+}
 
 namespace trovaleza::test {
 
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString& name);
+// The source tree's assets, shared by every test.
+std::shared_ptr<const AssetBundle> sourceAssets();
 // Whole file, or an empty array when it cannot be read.
 QByteArray readFile(const QString& path);
 // Writes a file, creating its folders; returns false on failure.

@@ -75,12 +75,12 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!assets.isEmpty()) {
-        AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(assets));
-    }
+    const auto bundle = std::make_shared<const FolderAssetBundle>(
+        assets.isEmpty() ? FolderAssetBundle::defaultRoot() : assets);
+    AssetBundle::setCurrent(bundle);
     try {
-        QCoro::waitFor(TemplateRegistry::inicializar());
-        const CordelModel cordel = CordelRepository().abrirArquivoCrd(crd);
+        QCoro::waitFor(TemplateRegistry::inicializar(*bundle));
+        const CordelModel cordel = CordelRepository(bundle).abrirArquivoCrd(crd);
         const CordelPdfService service(cordel, SettingsModel{});
         const TipoEnum tipo = produto == QStringLiteral("capa")    ? TipoEnum::capa
                               : produto == QStringLiteral("ebook") ? TipoEnum::ebook

@@ -34,16 +34,13 @@ QByteArray cardJson(const char* titulo, const char* autor, bool isTemplate = fal
         .toUtf8();
 }
 
-// Replaces the asset bundle with a folder holding a small example package while it lives.
+// The repository reads its assets from a folder holding a small example package.
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previous = AssetBundle::current();
         ASSERT_TRUE(test::writeFile(m_assets.filePath("assets/example/" + kExample),
                                     package(cardJson("Exemplo", "Trovaleza"))));
-        AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(m_assets.path()));
     }
-    void TearDown() override { AssetBundle::setCurrent(m_previous); }
 
     QString file(const QString& name) const { return m_storage.filePath(name); }
     QStringList titles(const std::vector<CordelMetadata>& cards) const {
@@ -56,8 +53,7 @@ protected:
     QTemporaryDir m_assets;
     QTemporaryDir m_storage;
     QTemporaryDir m_temp;
-    CordelRepository m_repo{m_temp.path()};
-    std::shared_ptr<const AssetBundle> m_previous;
+    CordelRepository m_repo{std::make_shared<FolderAssetBundle>(m_assets.path()), m_temp.path()};
 };
 
 } // namespace
@@ -192,9 +188,10 @@ TEST_F(LibraryTest, RestoresInterruptedSavesOnlyWhenThePackageIsMissing) {
 
 TEST_F(LibraryTest, ProvisioningProblemsAreLoggedNotThrown) {
     QTemporaryDir empty;
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(empty.path()));
+    const CordelRepository noAssets(std::make_shared<FolderAssetBundle>(empty.path()),
+                                    m_temp.path());
     log::Capture capture;
-    m_repo.provisionarExemplosEmBaixados(file("baixados"));
+    noAssets.provisionarExemplosEmBaixados(file("baixados"));
     EXPECT_TRUE(capture.contains("Aviso ao carregar asset de exemplo " + kExample + ": "));
     EXPECT_FALSE(QFileInfo::exists(file("baixados/" + kExample)));
 

@@ -1,6 +1,7 @@
 #include "core/errors/errors.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/repositories/repository_support.h"
+#include "support/test_support.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -110,7 +111,7 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousPackageAndReportsTheError) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir, temp;
-        FaultyRepository repo(temp.path());
+        FaultyRepository repo(test::sourceAssets(), temp.path());
         const QString target = dir.filePath("cordel.crd");
         ASSERT_TRUE(test::writeFile(dir.filePath("w/assets/velha.png"), "imagem-velha"));
         repo.salvarPacote(
@@ -158,7 +159,7 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
     const QString temp = root.filePath("tmp");
     const QString packages = root.filePath("pacotes");
     ASSERT_TRUE(QDir().mkpath(temp) && QDir().mkpath(packages));
-    CordelRepository repo(temp);
+    CordelRepository repo(test::sourceAssets(), temp);
 
     // A real package: deflated booklet, stored pictures, a sub-folder, a thumbnail.
     const QString base = root.filePath("base");
@@ -217,7 +218,7 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
 
 TEST(InterruptedSaves, ASuccessfulSaveRemovesThisPackagesOlderLeftoversOnly) {
     QTemporaryDir dir, temp;
-    CordelRepository repo(temp.path());
+    CordelRepository repo(test::sourceAssets(), temp.path());
     const QString target = dir.filePath("cordel.crd");
     repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Antigo"), target, std::nullopt);
     const QByteArray package = test::readFile(target);
@@ -257,7 +258,7 @@ TEST(InterruptedSaves, ASuccessfulSaveRemovesThisPackagesOlderLeftoversOnly) {
     // A failed save removes nothing.
     const QString another = QStringLiteral("%1.new_%2.tmp").arg(target).arg(now - 1000);
     ASSERT_TRUE(test::writeFile(another, "x"));
-    FaultyRepository faulty(temp.path());
+    FaultyRepository faulty(test::sourceAssets(), temp.path());
     faulty.failing = {Step::MoveTempToTarget};
     EXPECT_THROW(faulty.salvarPacote(test::bookletWithCoverPicture({}, {}), target, std::nullopt),
                  Error);

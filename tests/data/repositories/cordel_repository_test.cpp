@@ -2,6 +2,7 @@
 #include "core/log/log.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/repositories/repository_support.h"
+#include "support/test_support.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ protected:
 
     QTemporaryDir m_dir;  // packages and pictures
     QTemporaryDir m_temp; // working folders
-    CordelRepository m_repo{m_temp.path()};
+    CordelRepository m_repo{test::sourceAssets(), m_temp.path()};
 };
 
 QString str(const json::Json& v) {
@@ -361,14 +362,12 @@ TEST_F(RepositoryTest, NewBookletComesFromTheShippedBlankPackage) {
     EXPECT_EQ(cordel.paginas->at(0)->templateId, "pagina_modelo_1");
     EXPECT_EQ(cordel.capa->titulo, CordelModel::vazio().capa->titulo);
 
-    const auto previous = AssetBundle::current();
     QTemporaryDir assets;
     ASSERT_TRUE(test::writeFile(assets.filePath("assets/templates/Novo_Cordel.crd"),
                                 package({{"thumb.png", "x"}})));
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(assets.path()));
-    EXPECT_EQ(errorOf([&] { m_repo.abrirCrdDosAssets(); }),
+    CordelRepository broken(std::make_shared<FolderAssetBundle>(assets.path()), m_temp.path());
+    EXPECT_EQ(errorOf([&] { broken.abrirCrdDosAssets(); }),
               "Arquivo projeto.json não encontrado no template.");
-    AssetBundle::setCurrent(previous);
 }
 
 TEST_F(RepositoryTest, ShippedExampleIsAValidPackageWithPagesAndThumbnail) {

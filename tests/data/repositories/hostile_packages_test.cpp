@@ -6,6 +6,7 @@
 #include "data/repositories/cordel_repository.h"
 #include "data/repositories/repository_support.h"
 #include "data/services/remote_catalog_service.h"
+#include "support/test_support.h"
 
 #include <QTemporaryDir>
 
@@ -56,7 +57,7 @@ protected:
 
     QTemporaryDir m_dir;  // storage folder
     QTemporaryDir m_temp; // working folders
-    CordelRepository m_repo{m_temp.path()};
+    CordelRepository m_repo{test::sourceAssets(), m_temp.path()};
 };
 
 } // namespace

@@ -103,14 +103,12 @@ TEST(BorderFramesService, CacheFallsBackAndReadsTheManifestOnce) {
 }
 
 // The only test here that touches the process-wide list.
-TEST(BorderFramesService, ProcessWideListComesFromTheCurrentBundle) {
-    const auto previous = AssetBundle::current();
+TEST(BorderFramesService, ProcessWideListComesFromTheGivenBundle) {
     auto bundle = std::make_shared<ListBundle>(
         QStringList{kDir + u"borda_cordel_7.png"_s, kDir + u"borda_cordel_3.png"_s});
-    AssetBundle::setCurrent(bundle);
-    const QStringList first = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets());
-    const QStringList second = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets());
-    AssetBundle::setCurrent(previous);
+    const QStringList first = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(bundle));
+    const QStringList second =
+        QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(bundle));
     EXPECT_EQ(first, (QStringList{kDir + u"borda_cordel_3.png"_s, kDir + u"borda_cordel_7.png"_s}));
     EXPECT_EQ(second, first);
     EXPECT_EQ(bundle->listed, 1);

@@ -250,15 +250,12 @@ TEST(TemplateLists, ShippedCataloguesLoadCleanlyAndMatchTheBuiltIns) {
     EXPECT_EQ(lists.contracapas(), TemplateLists::defaultContraCapas());
 }
 
-TEST(TemplateRegistry, HoldsTheBuiltInsUntilInitialisedThenTheCurrentBundlesCatalogues) {
+TEST(TemplateRegistry, HoldsTheBuiltInsUntilInitialisedThenTheBundlesCatalogues) {
     EXPECT_EQ(TemplateRegistry::paginas(), TemplateLists::defaultPaginas());
 
-    const auto previous = AssetBundle::current();
     AssetFolder folder({{"capas.json", "[" + entry("capa_nova", "capa") + "]"}});
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(folder.dir.path()));
     log::Capture capture;
-    QCoro::waitFor(TemplateRegistry::inicializar());
-    AssetBundle::setCurrent(previous);
+    QCoro::waitFor(TemplateRegistry::inicializar(FolderAssetBundle(folder.dir.path())));
 
     EXPECT_EQ(capture.lines().size(), 2); // no paginas.json, no contracapas.json
     EXPECT_EQ(ids(TemplateRegistry::capas()), QStringList{"capa_nova"});

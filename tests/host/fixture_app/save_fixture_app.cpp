@@ -4,6 +4,7 @@
 // child of the view, so it goes when the host tears the view down, as the real app's does, and it
 // finishes its work when the program quits, as the real app's does.
 
+#include "core/assets/asset_bundle.h"
 #include "core/log/log.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
@@ -28,7 +29,8 @@ extern "C" Q_DECL_EXPORT void trovaleza_app_entry(int argc, const char* const* a
         return;
     const QString source = QString::fromUtf8(argv[0]);
     const QString target = QString::fromUtf8(argv[1]);
-    auto* bloc = new EditorCordelBloc(std::make_shared<CordelRepository>());
+    auto* bloc = new EditorCordelBloc(std::make_shared<CordelRepository>(
+        std::make_shared<const FolderAssetBundle>(FolderAssetBundle::defaultRoot())));
     bloc->setParent(widget);
     bloc->listen(bloc, [bloc, source, target](const auto&, const auto& now) {
         auto carregado = std::dynamic_pointer_cast<const EditorCarregado>(now);

@@ -214,7 +214,7 @@ TEST(HostProgram, TerminationSignalLetsTheSaveFinishThenRemovesTheWorkingFolder)
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     // The save ran to its end: the copy opens with its picture whole.
-    CordelRepository repository;
+    CordelRepository repository(test::sourceAssets());
     const CordelModel copia = repository.abrirArquivoCrd(target);
     EXPECT_EQ(QFileInfo(*copia.baseDir + QStringLiteral("/assets/capa.jpg")).size(),
               48 * 1024 * 1024);

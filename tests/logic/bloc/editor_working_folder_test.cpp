@@ -21,7 +21,7 @@ namespace {
 // The real repository, whose saves can be held on the worker by a gate.
 class HeldSaveRepository final : public CordelRepositoryInterface {
 public:
-    explicit HeldSaveRepository(const QString& tempRoot) : m_real(tempRoot) {}
+    explicit HeldSaveRepository(const QString& tempRoot) : m_real(test::sourceAssets(), tempRoot) {}
     std::shared_ptr<Gate> gate;
 
     void salvarPacote(const CordelModel& cordel, const QString& target,
@@ -53,7 +53,8 @@ protected:
                  .paginas = PaginaList{std::make_shared<const PaginaModel>(
                      PaginaFields{.numeroPagina = 1, .texto = QStringLiteral("v")})},
                  .baseDir = base});
-            CordelRepository(m_temp.path()).salvarPacote(c, book(name), std::nullopt);
+            CordelRepository(test::sourceAssets(), m_temp.path())
+                .salvarPacote(c, book(name), std::nullopt);
         }
         ASSERT_TRUE(QDir(m_temp.path()).isEmpty());
         bloc = std::make_unique<EditorCordelBloc>(repo);
@@ -110,7 +111,9 @@ TEST_F(EditorWorkingFolders, ASaveStillRunningKeepsTheFolderOfTheBookletItSaves)
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_TRUE(QFileInfo::exists(b));
     EXPECT_EQ(shown(), "b");
-    EXPECT_EQ(CordelRepository(m_temp.path()).abrirArquivoCrd(copia).capa->imagemUrl,
+    EXPECT_EQ(CordelRepository(test::sourceAssets(), m_temp.path())
+                  .abrirArquivoCrd(copia)
+                  .capa->imagemUrl,
               "assets/capa.png")
         << "the save carried the picture";
 }

@@ -4,6 +4,7 @@
 #include "logic/services/cordel_pdf_capas.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
+#include "support/booklets.h"
 #include "support/pdf_tools.h"
 #include "support/test_pictures.h"
 #include "support/test_support.h"
@@ -111,12 +112,7 @@ QByteArray png(int largura, int altura, QColor cor = Qt::blue) {
     return test::pngOf(cor, {largura, altura});
 }
 
-PaginaPtr pagina(int numero, const QString& texto, PaginaFields extra = {}) {
-    extra.numeroPagina = numero;
-    extra.texto = texto;
-    extra.conteudo = texto;
-    return std::make_shared<const PaginaModel>(extra);
-}
+using test::pagina;
 
 CapaFields capaClassica() {
     CapaFields capa;
@@ -527,10 +523,7 @@ TEST(CordelPdfCapas, InvalidTemplateColourFailsTheGenerationWithAnError) {
     ASSERT_TRUE(test::writeFile(
         pasta.filePath("assets/templates/capas.json"),
         R"([{"id": "capa_ruim", "nome": "Ruim", "tipo": "capa", "config": {"textColor": "#GG0000"}}])"));
-    const auto anterior = AssetBundle::current();
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(pasta.path()));
-    QCoro::waitFor(TemplateRegistry::inicializar());
-    AssetBundle::setCurrent(anterior);
+    QCoro::waitFor(TemplateRegistry::inicializar(FolderAssetBundle(pasta.path())));
 
     CapaFields capa = capaClassica();
     capa.templateId = QStringLiteral("capa_ruim");
@@ -555,5 +548,5 @@ TEST(CordelPdfCapas, InvalidTemplateColourFailsTheGenerationWithAnError) {
     // The editor's pictures do not read the template: no failure.
     EXPECT_EQ(service.gerarPdfCapasAgora(png(4, 4), png(4, 4), false)->pageCount(), 1);
 
-    QCoro::waitFor(TemplateRegistry::inicializar());
+    QCoro::waitFor(TemplateRegistry::inicializar(*test::sourceAssets()));
 }

@@ -5,6 +5,7 @@
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
 #include "logic/services/pdf/pdf_font.h"
+#include "support/booklets.h"
 #include "support/pdf_tools.h"
 #include "support/test_pictures.h"
 #include "support/test_support.h"
@@ -60,20 +61,12 @@ using Access = CordelPdfServiceTestAccess;
 
 namespace {
 
-PaginaPtr pagina(int numero, const QString& texto, PaginaFields extra = {}) {
-    extra.numeroPagina = numero;
-    extra.texto = texto;
-    extra.conteudo = texto;
-    return std::make_shared<const PaginaModel>(extra);
-}
+using test::pagina;
 
 CordelModel cordelDe(int n, const QString& fonte = QStringLiteral("Helvetica")) {
-    PaginaList paginas;
-    for (int k = 1; k <= n; ++k) {
-        paginas.append(pagina(k, QStringLiteral("Verso%1 primeiro\nVerso%1 segundo").arg(k)));
-    }
-    CordelModel cordel = CordelModel::vazio();
-    cordel.paginas = std::make_shared<const PaginaList>(paginas);
+    CordelModel cordel = test::folheto(n, [](int k) {
+        return pagina(k, QStringLiteral("Verso%1 primeiro\nVerso%1 segundo").arg(k));
+    });
     cordel.fonteMiolo = fonte;
     return cordel;
 }

@@ -160,7 +160,8 @@ protected:
                                          .plugins = registry,
                                          .view = &view,
                                          .files = std::make_unique<test::FakeFileChooser>(),
-                                         .now = nullptr});
+                                         .now = nullptr,
+                                         .assets = test::sourceAssets()});
         root->start();
         EXPECT_TRUE(test::waitUntil([&] { return root->app() && root->app()->screens().top(); }));
         return root;

@@ -19,6 +19,7 @@
 #include "presentation/support/widget_support.h"
 #include "support/fake_speech_plugins.h"
 #include "support/temp_user_folders.h"
+#include "support/test_support.h"
 
 #include <QDateTime>
 
@@ -34,9 +35,11 @@ struct ShellFixture {
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
     ScreenStack screens;
     // The editor store's repository: the real one unless a test puts another here first.
-    std::shared_ptr<CordelRepositoryInterface> repository = std::make_shared<CordelRepository>();
+    std::shared_ptr<CordelRepositoryInterface> repository =
+        std::make_shared<CordelRepository>(test::sourceAssets());
     StoreProvider stores{[] {
-                             auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+                             auto bloc = std::make_unique<SettingsBloc>(
+                                 SettingsService(test::sourceAssets()));
                              bloc->add(LoadSettings{});
                              return bloc;
                          },
@@ -59,7 +62,7 @@ struct ShellFixture {
                             .screens = screens,
                             .launcher = launcher,
                             .printing = nullptr,
-                            .assets = AssetBundle::current(),
+                            .assets = test::sourceAssets(),
                             .now = [this] { return now; }};
     }
 

@@ -2,6 +2,7 @@
 
 #include "logic/bloc/settings_bloc.h"
 #include "support/temp_user_folders.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@ namespace {
 // A settings store whose state the test sets directly.
 class FixedSettingsBloc : public SettingsBloc {
 public:
-    FixedSettingsBloc() : SettingsBloc(SettingsService()) {}
+    FixedSettingsBloc() : SettingsBloc(SettingsService(test::sourceAssets())) {}
     void set(const SettingsModel& settings) {
         publish(std::make_shared<const SettingsState>(settings, false, false));
     }

@@ -356,8 +356,9 @@ struct CordelRepository::SaveContext {
     bool fallbacksOpened = false;
 };
 
-CordelRepository::CordelRepository(QString tempRoot)
-    : m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : QDir::cleanPath(tempRoot)) {}
+CordelRepository::CordelRepository(std::shared_ptr<const AssetBundle> assets, QString tempRoot)
+    : m_assets(std::move(assets)),
+      m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : QDir::cleanPath(tempRoot)) {}
 
 void CordelRepository::checkpoint(SaveStep, const QString&) {}
 
@@ -728,7 +729,7 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
 }
 
 CordelModel CordelRepository::abrirCrdDosAssets() {
-    const QByteArray bytes = AssetBundle::current()->readBytes(QString::fromLatin1(kTemplateAsset));
+    const QByteArray bytes = m_assets->readBytes(QString::fromLatin1(kTemplateAsset));
     const zip::ZipReader reader = zip::ZipReader::fromBytes(bytes);
     Extracted extracted = extractPackage(reader, m_tempRoot);
     if (!extracted.cordel)
@@ -851,8 +852,7 @@ void CordelRepository::provisionarExemplosEmBaixados(const QString& baixadosFold
         if (isNonEmptyFile(file))
             return;
         try {
-            const QByteArray bytes =
-                AssetBundle::current()->readBytes(QStringLiteral("assets/example/") + name);
+            const QByteArray bytes = m_assets->readBytes(QStringLiteral("assets/example/") + name);
             files::writeFileAtomically(file, bytes);
             log::info(QStringLiteral("Cordel de exemplo provisionado em baixados"), file);
         } catch (const std::exception&) {

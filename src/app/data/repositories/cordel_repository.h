@@ -7,10 +7,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace trovaleza {
+
+class AssetBundle;
 
 // Reads and writes project packages (".crd" ZIP files) and lists the project library.
 //
@@ -23,9 +26,9 @@ namespace trovaleza {
 // message; the listing calls never throw.
 class CordelRepository : public CordelRepositoryInterface {
 public:
-    // Working folders and save work folders are made under `tempRoot` (the system's temporary
-    // folder when empty).
-    explicit CordelRepository(QString tempRoot = {});
+    // The new-booklet template and the example booklet come from `assets`. Working folders and
+    // save work folders are made under `tempRoot` (the system's temporary folder when empty).
+    explicit CordelRepository(std::shared_ptr<const AssetBundle> assets, QString tempRoot = {});
 
     void salvarPacote(const CordelModel& cordel, const QString& targetPath,
                       const std::optional<QByteArray>& thumbnailPng) override;
@@ -75,6 +78,7 @@ private:
     void doSave(const CordelModel& cordel, const QString& targetPath,
                 const std::optional<QByteArray>& thumbnailPng, SaveContext& context);
 
+    std::shared_ptr<const AssetBundle> m_assets;
     QString m_tempRoot;
 };
 

@@ -27,9 +27,10 @@ QStringList BorderFramesCache::get(const AssetBundle& bundle) {
     return m_frames;
 }
 
-QCoro::Task<QStringList> BorderFramesService::getAvailableBorderAssets() {
+QCoro::Task<QStringList>
+BorderFramesService::getAvailableBorderAssets(std::shared_ptr<const AssetBundle> assets) {
     static BorderFramesCache cache;
-    co_return cache.get(*AssetBundle::current());
+    co_return cache.get(*assets);
 }
 
 std::optional<qint64> BorderFramesService::extractNumber(const QString& path) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -27,9 +28,10 @@ private:
 // "assets/images/frames/borda_cordel_<n>.png".
 class BorderFramesService {
 public:
-    // The sorted frame paths of the current asset bundle, cached for the life of the process.
-    // Never fails and never returns an empty list.
-    static QCoro::Task<QStringList> getAvailableBorderAssets();
+    // The sorted frame paths of `assets`, read on the first call and cached for the life of the
+    // process. Never fails and never returns an empty list.
+    static QCoro::Task<QStringList>
+    getAvailableBorderAssets(std::shared_ptr<const AssetBundle> assets);
 
     // The paths whose lower-cased, "/"-separated form ends in "borda_cordel_<digits>.png",
     // unchanged and sorted: by frame number where both paths have one, else by text.

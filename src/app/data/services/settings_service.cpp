@@ -44,9 +44,7 @@ QThreadPool* fileWorker() {
 struct SettingsService::Impl {
     SettingsService::Platform platform;
 
-    std::shared_ptr<const AssetBundle> assets() const {
-        return platform.assets ? platform.assets : AssetBundle::current();
-    }
+    std::shared_ptr<const AssetBundle> assets() const { return platform.assets; }
 
     QString protectKey(const QString& key) const {
         if (key.isEmpty())
@@ -230,7 +228,8 @@ struct SettingsService::Impl {
     }
 };
 
-SettingsService::SettingsService() : SettingsService(Platform{}) {}
+SettingsService::SettingsService(std::shared_ptr<const AssetBundle> assets)
+    : SettingsService(Platform{.assets = std::move(assets)}) {}
 
 SettingsService::SettingsService(Platform platform) {
     auto impl = std::make_shared<Impl>();

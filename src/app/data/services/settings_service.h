@@ -25,11 +25,11 @@ public:
     struct Platform {
         std::shared_ptr<KeyProtector> keyProtector;
         std::shared_ptr<LoginStartup> loginStartup;
-        std::shared_ptr<const AssetBundle> assets; // read at each call when empty
+        std::shared_ptr<const AssetBundle> assets; // required
         QString executablePath;                    // the running program when empty
     };
 
-    SettingsService();
+    explicit SettingsService(std::shared_ptr<const AssetBundle> assets);
     explicit SettingsService(Platform platform);
 
     QCoro::Task<SettingsModel> loadSettings() const;

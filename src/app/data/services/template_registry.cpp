@@ -152,7 +152,7 @@ TemplateDefinition TemplateLists::getContraCapa(const QString& id) const {
     return lookup(m_contracapas, defaultContraCapas(), id, QStringLiteral("contracapa_modelo_1"));
 }
 
-QCoro::Task<> TemplateRegistry::inicializar() {
+QCoro::Task<> TemplateRegistry::inicializar(const AssetBundle& assets) {
     // Loaded into a copy and swapped in, so that lookups from other threads never see a list
     // half filled.
     TemplateLists loaded;
@@ -160,7 +160,7 @@ QCoro::Task<> TemplateRegistry::inicializar() {
         std::lock_guard lock(registryMutex());
         loaded = registryLists();
     }
-    loaded.carregar(*AssetBundle::current());
+    loaded.carregar(assets);
     {
         std::lock_guard lock(registryMutex());
         registryLists() = std::move(loaded);

@@ -44,8 +44,8 @@ private:
 // (PDF pages are laid out off the UI thread) and return copies.
 class TemplateRegistry {
 public:
-    // Loads the catalogues of the current asset bundle; never fails.
-    static QCoro::Task<> inicializar();
+    // Loads the catalogues of `assets`; never fails.
+    static QCoro::Task<> inicializar(const AssetBundle& assets);
 
     static TemplateDefinition getCapa(const QString& id);
     static TemplateDefinition getPagina(const QString& id);

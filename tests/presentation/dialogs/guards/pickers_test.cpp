@@ -113,7 +113,7 @@ void dragSheet(QWidget* sheet, int fromGlobalY, int toGlobalY) {
 
 TEST(BorderPicker, OpensAtSixTenthsDragsBetweenFourAndEightTenthsWithPortraitItems) {
     const QStringList frames = [] {
-        auto t = BorderFramesService::getAvailableBorderAssets();
+        auto t = BorderFramesService::getAvailableBorderAssets(test::sourceAssets());
         return awaitTask(std::move(t));
     }();
     QWidget window;
@@ -153,7 +153,7 @@ TEST(BorderPicker, OpensAtSixTenthsDragsBetweenFourAndEightTenthsWithPortraitIte
 
 TEST(BorderPicker, NoneClearsTheCoverAndIsOutlinedOnReopening) {
     const QStringList frames = [] {
-        auto t = BorderFramesService::getAvailableBorderAssets();
+        auto t = BorderFramesService::getAvailableBorderAssets(test::sourceAssets());
         return awaitTask(std::move(t));
     }();
     ASSERT_GE(frames.size(), 3);
@@ -161,7 +161,8 @@ TEST(BorderPicker, NoneClearsTheCoverAndIsOutlinedOnReopening) {
     c = c.copyWith({.capa = c.capa->copyWith({.bordaUrl = frames[2], .mostrarBorda = true})});
     EditorHarness h(c);
     {
-        RunningVoid run(mostrarSeletorBordas(h.screen, h.editor(), 0, h.cordel()));
+        RunningVoid run(
+            mostrarSeletorBordas(h.screen, h.editor(), 0, h.cordel(), test::sourceAssets()));
         auto* sheet = waitDialog<BorderPickerSheet>(BorderPickerSheet::kTitle);
         ASSERT_NE(sheet, nullptr);
         ASSERT_EQ(sheet->items().size(), frames.size() + 1);
@@ -179,7 +180,8 @@ TEST(BorderPicker, NoneClearsTheCoverAndIsOutlinedOnReopening) {
     EXPECT_TRUE(h.cordel()->capa->mostrarBorda) << "the switch is untouched";
     EXPECT_EQ(h.cordel()->paginas->at(0)->texto, QStringLiteral("novo verso"));
     {
-        RunningVoid run(mostrarSeletorBordas(h.screen, h.editor(), 0, h.cordel()));
+        RunningVoid run(
+            mostrarSeletorBordas(h.screen, h.editor(), 0, h.cordel(), test::sourceAssets()));
         auto* sheet = waitDialog<BorderPickerSheet>(BorderPickerSheet::kTitle);
         ASSERT_NE(sheet, nullptr);
         EXPECT_TRUE(sheet->items()[0]->property("current").toBool());
@@ -190,12 +192,13 @@ TEST(BorderPicker, NoneClearsTheCoverAndIsOutlinedOnReopening) {
 
 TEST(BorderPicker, TheBackCoverIsTheTargetOnItsPage) {
     const QStringList frames = [] {
-        auto t = BorderFramesService::getAvailableBorderAssets();
+        auto t = BorderFramesService::getAvailableBorderAssets(test::sourceAssets());
         return awaitTask(std::move(t));
     }();
     ASSERT_GE(frames.size(), 1);
     EditorHarness h(booklet(2));
-    RunningVoid run(mostrarSeletorBordas(h.screen, h.editor(), 3, h.cordel()));
+    RunningVoid run(
+        mostrarSeletorBordas(h.screen, h.editor(), 3, h.cordel(), test::sourceAssets()));
     auto* sheet = waitDialog<BorderPickerSheet>(BorderPickerSheet::kTitle);
     ASSERT_NE(sheet, nullptr);
     sheet->items()[1]->click();

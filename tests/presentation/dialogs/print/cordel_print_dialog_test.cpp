@@ -5,6 +5,7 @@
 #include "plugins/printing/printing_plugin_cups.h"
 #include "presentation/pages/library/package_fixtures.h"
 #include "presentation/pages/library/screen_test_support.h"
+#include "support/booklets.h"
 #include "support/pdf_tools.h"
 #include "support/private_cupsd.h"
 #include "support/test_support.h"
@@ -27,21 +28,9 @@ using namespace trovaleza::test;
 
 namespace {
 
-PaginaPtr pagina(int numero) {
-    PaginaFields fields;
-    fields.numeroPagina = numero;
-    fields.texto = QStringLiteral("Verso %1 primeiro\nVerso %1 segundo").arg(numero);
-    fields.conteudo = fields.texto;
-    return std::make_shared<const PaginaModel>(fields);
-}
-
 CordelModel cordel(int paginas) {
-    CordelModel c = CordelModel::vazio();
+    CordelModel c = folheto(paginas);
     c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Cego\ncom o Vaqueiro")});
-    PaginaList list;
-    for (int k = 1; k <= paginas; ++k)
-        list << pagina(k);
-    c.paginas = std::make_shared<const PaginaList>(list);
     c.fonteMiolo = QStringLiteral("Helvetica");
     return c;
 }

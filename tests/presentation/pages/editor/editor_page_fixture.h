@@ -19,6 +19,7 @@
 #include "support/bloc_test_support.h"
 #include "support/fake_speech_plugins.h"
 #include "support/temp_user_folders.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ namespace trovaleza::test {
 
 class FixedSettingsBloc : public SettingsBloc {
 public:
-    FixedSettingsBloc() : SettingsBloc(SettingsService()) {}
+    FixedSettingsBloc() : SettingsBloc(SettingsService(test::sourceAssets())) {}
     void set(const SettingsModel& s, bool isLoading = false) {
         publish(std::make_shared<const SettingsState>(s, isLoading, false));
     }
@@ -41,7 +42,8 @@ public:
 
 class FixedEditorBloc : public EditorCordelBloc {
 public:
-    FixedEditorBloc() : EditorCordelBloc(std::make_shared<CordelRepository>()) {}
+    FixedEditorBloc()
+        : EditorCordelBloc(std::make_shared<CordelRepository>(test::sourceAssets())) {}
     void set(std::shared_ptr<const EditorCordelState> s) { publish(std::move(s)); }
     void carregado(const CordelModel& c, bool canUndo = false, bool canRedo = false) {
         set(std::make_shared<const EditorCarregado>(std::make_shared<const CordelModel>(c), canUndo,
@@ -138,7 +140,7 @@ protected:
                             .screens = screens,
                             .launcher = nullptr,
                             .printing = nullptr,
-                            .assets = AssetBundle::current(),
+                            .assets = test::sourceAssets(),
                             .now = [this] { return now; }};
     }
     void settle() {

@@ -61,13 +61,13 @@ struct ScreenHarness {
     QString storage = workRoot.filePath(QStringLiteral("Trovaleza"));
     StoreProvider stores{
         [] {
-            auto bloc = std::make_unique<SettingsBloc>(SettingsService());
+            auto bloc = std::make_unique<SettingsBloc>(SettingsService(test::sourceAssets()));
             bloc->add(LoadSettings{});
             return bloc;
         },
         [this] {
-            return std::make_unique<EditorCordelBloc>(
-                std::make_shared<CordelRepository>(workRoot.filePath(QStringLiteral("tmp"))));
+            return std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>(
+                test::sourceAssets(), workRoot.filePath(QStringLiteral("tmp"))));
         },
         [] { return std::unique_ptr<TtsBloc>(); }};
     FakeFileChooser files;

@@ -9,6 +9,7 @@
 #include "presentation/pages/library/screen_test_support.h"
 #include "presentation/pages/preview/preview_page_list.h"
 #include "presentation/support/shell_fixture.h"
+#include "support/booklets.h"
 #include "support/pdf_tools.h"
 #include "support/test_support.h"
 
@@ -120,14 +121,6 @@ public:
     std::shared_ptr<QList<int>> drawn = std::make_shared<QList<int>>();
 };
 
-PaginaPtr pagina(int numero) {
-    PaginaFields fields;
-    fields.numeroPagina = numero;
-    fields.texto = QStringLiteral("Verso %1 primeiro\nVerso %1 segundo").arg(numero);
-    fields.conteudo = fields.texto;
-    return std::make_shared<const PaginaModel>(fields);
-}
-
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,12 +135,8 @@ protected:
     }
 
     CordelModel cordel(const QString& titulo, int paginas, const QString& packageFolder) {
-        CordelModel c = CordelModel::vazio();
+        CordelModel c = test::folheto(paginas);
         c.capa = c.capa->copyWith({.titulo = titulo});
-        PaginaList list;
-        for (int k = 1; k <= paginas; ++k)
-            list << pagina(k);
-        c.paginas = std::make_shared<const PaginaList>(list);
         c.fonteMiolo = QStringLiteral("Helvetica");
         c.baseDir = tmp.filePath("work");
         if (!packageFolder.isEmpty()) {

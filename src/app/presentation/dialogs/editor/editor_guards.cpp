@@ -150,11 +150,11 @@ QCoro::Task<> mostrarSeletorTemplates(QWidget* screen, EditorCordelBloc& editor,
 }
 
 QCoro::Task<> mostrarSeletorBordas(QWidget* screen, EditorCordelBloc& editor, int paginaAtual,
-                                   CordelPtr cordel) {
+                                   CordelPtr cordel, std::shared_ptr<const AssetBundle> assets) {
     QPointer<QWidget> guard(screen);
     if (!screen || !cordel)
         co_return;
-    auto load = BorderFramesService::getAvailableBorderAssets();
+    auto load = BorderFramesService::getAvailableBorderAssets(std::move(assets));
     const QStringList frames = co_await std::move(load);
     if (!guard)
         co_return;

@@ -11,9 +11,12 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace trovaleza {
+class AssetBundle;
 class EditorCordelBloc;
 }
 
@@ -50,9 +53,9 @@ QCoro::Task<> mostrarDialogoRemoverSenha(QWidget* screen, EditorCordelBloc& edit
 QCoro::Task<> mostrarSeletorTemplates(QWidget* screen, EditorCordelBloc& editor, int indiceGlobal,
                                       CordelPtr cordel);
 // The frame sheet of the back cover when `paginaAtual` is its index, else of the cover. The
-// change is made on the booklet current when the choice is made.
+// change is made on the booklet current when the choice is made. The frames come from `assets`.
 QCoro::Task<> mostrarSeletorBordas(QWidget* screen, EditorCordelBloc& editor, int paginaAtual,
-                                   CordelPtr cordel);
+                                   CordelPtr cordel, std::shared_ptr<const AssetBundle> assets);
 // Copies the style of inner page `indice` to every inner page, offering "Desfazer" until the
 // store publishes a later change.
 QCoro::Task<> mostrarDialogoAplicarEstiloMiolo(QWidget* screen, EditorCordelBloc& editor,

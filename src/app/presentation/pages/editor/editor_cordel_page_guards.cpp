@@ -124,8 +124,8 @@ QCoro::Task<> EditorCordelPage::mostrarSeletorTemplates(int indiceGlobal, Cordel
 }
 
 QCoro::Task<> EditorCordelPage::mostrarSeletorBordas(CordelPtr cordel) {
-    auto run =
-        editor_dialogs::mostrarSeletorBordas(this, editor(), m_screen.currentPage, std::move(cordel));
+    auto run = editor_dialogs::mostrarSeletorBordas(this, editor(), m_screen.currentPage,
+                                                    std::move(cordel), m_context.assets);
     co_await std::move(run);
 }
 

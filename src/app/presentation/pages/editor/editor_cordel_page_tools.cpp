@@ -100,7 +100,8 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
         editor_dialogs::mostrarSeletorTemplates(this, editor(), m_screen.currentPage, cordel());
     };
     a.onChooseBorder = [this] {
-        editor_dialogs::mostrarSeletorBordas(this, editor(), m_screen.currentPage, cordel());
+        editor_dialogs::mostrarSeletorBordas(this, editor(), m_screen.currentPage, cordel(),
+                                             m_context.assets);
     };
     a.onApplyStyleToAll = [this] {
         editor_dialogs::mostrarDialogoAplicarEstiloMiolo(this, editor(), cordel(), indiceInterno());

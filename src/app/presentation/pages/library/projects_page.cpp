@@ -82,7 +82,7 @@ protected:
 ProjectsPage::ProjectsPage(const ShellContext& context, std::function<void(int)> onNavigate,
                            QWidget* parent)
     : QWidget(parent), m_context(context), m_onNavigate(std::move(onNavigate)),
-      m_repository(std::make_shared<const CordelRepository>()) {
+      m_repository(std::make_shared<const CordelRepository>(context.assets)) {
     setObjectName(QStringLiteral("ProjectsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
