@@ -14,6 +14,7 @@
 
 #include "core/assets/asset_bundle.h"
 #include "data/repositories/cordel_repository.h"
+#include "data/services/font_catalog.h"
 #include "data/services/settings_service.h"
 #include "data/services/tts_service.h"
 #include "logic/bloc/editor_cordel_bloc.h"
@@ -51,6 +52,13 @@
 using namespace trovaleza;
 
 namespace {
+
+// The source tree's assets.
+SharedAssets sourceAssets() {
+    static const SharedAssets bundle =
+        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
+    return bundle;
+}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "editor_bench: %s\n", what);
@@ -161,7 +169,7 @@ QString writeBooklet(const QString& dir, int pages) {
     c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Poeta com a Pressa"),
                                .imagemUrl = png});
     const QString path = dir + QStringLiteral("/bench_%1.crd").arg(pages);
-    CordelRepository(AssetBundle::current()).salvarPacote(c, path, std::nullopt);
+    CordelRepository(sourceAssets()).salvarPacote(c, path, std::nullopt);
     return path;
 }
 
@@ -170,14 +178,13 @@ public:
     Bench()
         : m_stores(
               [] {
-                  auto bloc =
-                      std::make_unique<SettingsBloc>(SettingsService(AssetBundle::current()));
+                  auto bloc = std::make_unique<SettingsBloc>(SettingsService(sourceAssets()));
                   bloc->add(LoadSettings{});
                   return bloc;
               },
               [] {
                   auto bloc = std::make_unique<EditorCordelBloc>(
-                      std::make_shared<CordelRepository>(AssetBundle::current()));
+                      std::make_shared<CordelRepository>(sourceAssets()));
                   bloc->add(InicializarNovoCordel{});
                   return bloc;
               },
@@ -188,14 +195,13 @@ public:
         m_window.resize(1280, 800);
         auto* layout = new QVBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_page = new EditorCordelPage(
-            ShellContext{.stores = m_stores,
-                         .files = m_files,
-                         .screens = m_screens,
-                         .launcher = nullptr,
-                         .printing = nullptr,
-                         .assets = AssetBundle::current()},
-            &m_window);
+        m_page = new EditorCordelPage(ShellContext{.stores = m_stores,
+                                                   .files = m_files,
+                                                   .screens = m_screens,
+                                                   .launcher = nullptr,
+                                                   .printing = nullptr,
+                                                   .assets = sourceAssets()},
+                                      &m_window);
         layout->addWidget(m_page);
         m_window.show();
         m_page->setActive(true);
@@ -379,8 +385,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trovaleza_bench"));
-    AssetBundle::setCurrent(
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+    FontCatalog::inicializar(sourceAssets());
     theme::apply(app);
 
     QList<int> sizes{48, 768};

@@ -9,6 +9,7 @@
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
+#include "data/services/font_catalog.h"
 #include "data/services/settings_service.h"
 #include "data/services/tts_service.h"
 #include "data/services/zip/zip_archive.h"
@@ -40,6 +41,13 @@
 using namespace trovaleza;
 
 namespace {
+
+// The assets beside the program.
+SharedAssets programAssets() {
+    static const SharedAssets bundle =
+        std::make_shared<FolderAssetBundle>(FolderAssetBundle::defaultRoot());
+    return bundle;
+}
 
 qint64 peakKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", user.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);
+    FontCatalog::inicializar(programAssets());
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
 
     const QString storage = user.filePath(QStringLiteral("cordeis"));
@@ -114,13 +123,13 @@ int main(int argc, char** argv) {
 
     StoreProvider stores(
         [] {
-            auto bloc = std::make_unique<SettingsBloc>(SettingsService(AssetBundle::current()));
+            auto bloc = std::make_unique<SettingsBloc>(SettingsService(programAssets()));
             bloc->add(LoadSettings{});
             return bloc;
         },
         [] {
             return std::make_unique<EditorCordelBloc>(
-                std::make_shared<CordelRepository>(AssetBundle::current()));
+                std::make_shared<CordelRepository>(programAssets()));
         },
         [] { return std::make_unique<TtsBloc>(nullptr, nullptr); });
     QtFileChooser files;
@@ -130,7 +139,7 @@ int main(int argc, char** argv) {
                                .screens = screens,
                                .launcher = nullptr,
                                .printing = nullptr,
-                               .assets = AssetBundle::current()};
+                               .assets = programAssets()};
 
     // The longest gap between two turns of the event loop, seen by a timer that fires each turn.
     QElapsedTimer sinceTurn;

@@ -31,6 +31,13 @@ using namespace trovaleza;
 
 namespace {
 
+// The assets beside the program (the new-booklet template the repository may read).
+SharedAssets programAssets() {
+    static const SharedAssets bundle =
+        std::make_shared<FolderAssetBundle>(FolderAssetBundle::defaultRoot());
+    return bundle;
+}
+
 constexpr int kPictureBytes = 1536 * 1024;
 
 // Peak resident set in KiB; resetPeak() makes the next reading start from the current size.
@@ -93,7 +100,7 @@ int childSave(const QStringList& args) {
         CordelModel::fromJson(json::parseObject(json.readAll())).copyWith({.baseDir = folder});
     resetPeak();
     const qint64 before = peakKiB();
-    CordelRepository(AssetBundle::current(), tempRoot).salvarPacote(cordel, crd, std::nullopt);
+    CordelRepository(programAssets(), tempRoot).salvarPacote(cordel, crd, std::nullopt);
     std::printf("%lld\n", static_cast<long long>(peakKiB() - before));
     return 0;
 }
@@ -106,8 +113,7 @@ int childOpen(const QStringList& args) {
     const qint64 expected = args.value(4).toLongLong();
     resetPeak();
     const qint64 before = peakKiB();
-    const CordelModel opened =
-        CordelRepository(AssetBundle::current(), tempRoot).abrirArquivoCrd(crd);
+    const CordelModel opened = CordelRepository(programAssets(), tempRoot).abrirArquivoCrd(crd);
     const qint64 growth = peakKiB() - before;
     qint64 extracted = 0;
     for (const QFileInfo& fi :

@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    AssetBundle::setCurrent(
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+    std::shared_ptr<const AssetBundle> bundle =
+        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
 
     QStringList args = app.arguments().mid(1);
     int pages = 48;
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
                             .arg(bandHeight)
                             .toUtf8());
         catalogue.close();
-        AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(assets->path()));
-        QCoro::waitFor(TemplateRegistry::inicializar(*AssetBundle::current()));
+        bundle = std::make_shared<FolderAssetBundle>(assets->path());
+        QCoro::waitFor(TemplateRegistry::inicializar(*bundle));
         templateId = QStringLiteral("bench_foto");
     }
     if (outPath.isEmpty()) {
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     cordel.paginas = std::make_shared<const PaginaList>(paginas);
     cordel.baseDir = base.path();
     cordel.fonteMiolo = QStringLiteral("Trovaleza");
-    const CordelPdfService service(cordel, SettingsModel{});
+    const CordelPdfService service(cordel, SettingsModel{}, bundle);
 
     resetPeak();
     const qint64 before = statusKb("VmRSS:");

@@ -277,8 +277,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AssetBundle::setCurrent(
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+    const SharedAssets assets =
+        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
     QTemporaryDir dir;
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == QStringLiteral("--um")) {
@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
         const int count = args[1].toInt();
         const TipoEnum tipo = TipoEnum(args[2].toInt());
         const bool progressive = args[3] == QStringLiteral("progressivo");
-        const CordelPdfService service(booklet(count, dir.path()), SettingsModel{});
+        const CordelPdfService service(booklet(count, dir.path()), SettingsModel{}, assets);
         const QByteArray capa = coverPng();
         const QByteArray pdf =
             service.gerarPdfAgora(tipo, PedidoPdf{capa, capa, false, std::nullopt, nullptr})->save();

@@ -5,6 +5,7 @@
 #include "core/log/log.h"
 #include "data/models/settings_model.h"
 #include "data/repositories/cordel_repository.h"
+#include "data/services/font_catalog.h"
 #include "data/services/settings_service.h"
 #include "data/services/template_registry.h"
 #include "data/services/tts_service.h"
@@ -304,11 +305,12 @@ QCoro::Task<> AppRoot::start() {
     // Working folders that crashed or killed instances left behind, on a worker.
     files::startStaleWorkingFolderSweep();
 
-    // 2. Templates.
+    // 2. Templates, and where the font catalogue reads its font files.
     auto templates = TemplateRegistry::inicializar(*m_assets);
     co_await std::move(templates);
     if (!self)
         co_return;
+    FontCatalog::inicializar(m_assets);
 
     // 3. Reading-aloud service over the host's speech engine.
     auto ttsService = std::make_shared<TtsService>(TtsService::registeredEngine(m_plugins));

@@ -53,9 +53,9 @@ public:
         PluginRegistry& plugins;
         std::shared_ptr<TtsService> ttsService;
         std::optional<QString> initialFile;
-        std::shared_ptr<const AssetBundle> assets; // required
-        std::unique_ptr<FileChooser> files;        // the real file dialogs when empty
-        std::function<QDateTime()> now;            // the system clock when empty
+        SharedAssets assets;
+        std::unique_ptr<FileChooser> files; // the real file dialogs when empty
+        std::function<QDateTime()> now;     // the system clock when empty
     };
 
     explicit TrovalezaApp(Deps deps, QWidget* parent = nullptr);
@@ -81,9 +81,9 @@ private:
     std::unique_ptr<ShellContext> m_context;
 };
 
-// The program's start, run once by the app library's entry point: templates, the speech
-// service, the initial file, the window manager, the "start maximised" setting, the window's
-// set-up (not awaited), and the root put into `view`.
+// The program's start, run once by the app library's entry point: templates and fonts, the
+// speech service, the initial file, the window manager, the "start maximised" setting, the
+// window's set-up (not awaited), and the root put into `view`.
 class AppRoot : public QObject {
     Q_OBJECT
 public:
@@ -116,7 +116,7 @@ private:
     QWidget* m_view;
     std::unique_ptr<FileChooser> m_files;
     std::function<QDateTime()> m_now;
-    std::shared_ptr<const AssetBundle> m_assets;
+    SharedAssets m_assets;
     std::unique_ptr<QTranslator> m_translator;
     TrovalezaApp* m_app = nullptr;
 };

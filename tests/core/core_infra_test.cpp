@@ -47,13 +47,15 @@ TEST(AssetBundle, ReadsListsAndRejectsNamesOutsideTheRoot) {
     EXPECT_THROW(bundle.readBytes(dir.path() + "/secret.txt"), AssetError);
 }
 
-TEST(AssetBundle, CurrentCanBeReplaced) {
-    const auto previous = AssetBundle::current();
+TEST(SharedAssets, RefusesAnEmptyBundleAndStaysFullWhenMoved) {
+    EXPECT_THROW(SharedAssets(std::shared_ptr<const AssetBundle>()), std::invalid_argument);
+
     QTemporaryDir dir;
     ASSERT_TRUE(test::writeFile(dir.path() + "/assets/x.txt", "1"));
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(dir.path()));
-    EXPECT_EQ(AssetBundle::current()->list(), QStringList{"assets/x.txt"});
-    AssetBundle::setCurrent(previous);
+    SharedAssets held = std::make_shared<FolderAssetBundle>(dir.path());
+    const SharedAssets moved = std::move(held);
+    EXPECT_EQ(moved->list(), QStringList{"assets/x.txt"});
+    EXPECT_EQ(held.shared(), moved.shared()); // NOLINT(bugprone-use-after-move)
 }
 
 TEST(AppInfo, VersionText) {

@@ -1,5 +1,7 @@
-// Test entry: a QApplication on the offscreen platform, and the source tree's assets as the bundle.
-#include "core/assets/asset_bundle.h"
+// Test entry: a QApplication on the offscreen platform, and the source tree's fonts in the font
+// catalogue.
+#include "data/services/font_catalog.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -19,7 +21,6 @@ int main(int argc, char** argv) {
     QThreadPool::globalInstance()->setMaxThreadCount(
         std::max(8, QThreadPool::globalInstance()->maxThreadCount()));
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
-    trovaleza::AssetBundle::setCurrent(
-        std::make_shared<trovaleza::FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR)));
+    trovaleza::FontCatalog::inicializar(trovaleza::test::sourceAssets());
     return RUN_ALL_TESTS();
 }

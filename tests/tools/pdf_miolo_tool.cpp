@@ -77,11 +77,10 @@ int main(int argc, char** argv) {
     }
     const auto bundle = std::make_shared<const FolderAssetBundle>(
         assets.isEmpty() ? FolderAssetBundle::defaultRoot() : assets);
-    AssetBundle::setCurrent(bundle);
     try {
         QCoro::waitFor(TemplateRegistry::inicializar(*bundle));
         const CordelModel cordel = CordelRepository(bundle).abrirArquivoCrd(crd);
-        const CordelPdfService service(cordel, SettingsModel{});
+        const CordelPdfService service(cordel, SettingsModel{}, bundle);
         const TipoEnum tipo = produto == QStringLiteral("capa")    ? TipoEnum::capa
                               : produto == QStringLiteral("ebook") ? TipoEnum::ebook
                                                                    : TipoEnum::conteudo;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
+
 #include <QDateTime>
 
 #include <functional>
@@ -7,7 +9,6 @@
 
 namespace trovaleza {
 
-class AssetBundle;
 class FileChooser;
 class LauncherPlugin;
 class PrintingPlugin;
@@ -23,7 +24,7 @@ struct ShellContext {
     ScreenStack& screens;
     std::shared_ptr<LauncherPlugin> launcher;
     std::shared_ptr<PrintingPlugin> printing;
-    std::shared_ptr<const AssetBundle> assets;
+    SharedAssets assets;
     // The current local time; tests give a fixed one.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };

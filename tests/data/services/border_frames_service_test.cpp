@@ -102,8 +102,7 @@ TEST(BorderFramesService, CacheFallsBackAndReadsTheManifestOnce) {
     EXPECT_EQ(failing.get(broken), fallback);
 }
 
-// The only test here that touches the process-wide list.
-TEST(BorderFramesService, ProcessWideListComesFromTheGivenBundle) {
+TEST(BorderFramesService, EachBundleKeepsItsOwnList) {
     auto bundle = std::make_shared<ListBundle>(
         QStringList{kDir + u"borda_cordel_7.png"_s, kDir + u"borda_cordel_3.png"_s});
     const QStringList first = QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(bundle));
@@ -112,4 +111,9 @@ TEST(BorderFramesService, ProcessWideListComesFromTheGivenBundle) {
     EXPECT_EQ(first, (QStringList{kDir + u"borda_cordel_3.png"_s, kDir + u"borda_cordel_7.png"_s}));
     EXPECT_EQ(second, first);
     EXPECT_EQ(bundle->listed, 1);
+
+    auto other = std::make_shared<ListBundle>(QStringList{kDir + u"borda_cordel_5.png"_s});
+    EXPECT_EQ(QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(other)),
+              QStringList{kDir + u"borda_cordel_5.png"_s});
+    EXPECT_EQ(QCoro::waitFor(BorderFramesService::getAvailableBorderAssets(bundle)), first);
 }

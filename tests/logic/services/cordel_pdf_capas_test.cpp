@@ -155,16 +155,20 @@ QString capas(const CordelModel& c, const QString& nome, const SettingsModel& s 
               const std::optional<QByteArray>& frente = std::nullopt,
               const std::optional<QByteArray>& verso = std::nullopt,
               const CordelPdfService::PageRange& range = std::nullopt) {
-    return test::writePdf(
-        CordelPdfService(c, s).gerarPdfCapasAgora(frente, verso, false, range)->save(), nome);
+    return test::writePdf(CordelPdfService(c, s, test::sourceAssets())
+                              .gerarPdfCapasAgora(frente, verso, false, range)
+                              ->save(),
+                          nome);
 }
 
 QString ebook(const CordelModel& c, const QString& nome, const SettingsModel& s = semGuias(),
               const std::optional<QByteArray>& frente = std::nullopt,
               const std::optional<QByteArray>& verso = std::nullopt,
               const CordelPdfService::PageRange& range = std::nullopt) {
-    return test::writePdf(
-        CordelPdfService(c, s).gerarPdfEbookAgora(frente, verso, false, range)->save(), nome);
+    return test::writePdf(CordelPdfService(c, s, test::sourceAssets())
+                              .gerarPdfEbookAgora(frente, verso, false, range)
+                              ->save(),
+                          nome);
 }
 
 CapaBlocoPtr blocoTexto(const QString& texto) {
@@ -213,7 +217,7 @@ TEST(CordelPdfCapas, PageCountsAndSizesOfBothProducts) {
 TEST(CordelPdfCapas, ProtectionFollowsTheSettingWhenNotGiven) {
     SettingsModel protegido = semGuias();
     protegido.protegerPdfContraCopia = true;
-    const CordelPdfService service(cordel(1), protegido);
+    const CordelPdfService service(cordel(1), protegido, test::sourceAssets());
     for (const auto& [nome, document] :
          {std::pair{QStringLiteral("prot_capas.pdf"), service.gerarPdfCapasAgora()},
           std::pair{QStringLiteral("prot_ebook.pdf"), service.gerarPdfEbookAgora()},
@@ -469,7 +473,7 @@ TEST(CordelPdfCapas, EbookInnerPagesAtFullScale) {
 TEST(CordelPdfCapas, TitleLinesShareTheMaximumHeight) {
     const CordelModel modelo = cordel();
     const SettingsModel ajustes = semGuias();
-    const CordelPdfCapas capas(modelo, ajustes);
+    const CordelPdfCapas capas(modelo, ajustes, *test::sourceAssets());
     pdf::PdfDocument doc;
     pdf::LayoutContext contexto{{doc.standardFont(pdf::StandardFont::Helvetica),
                                  doc.standardFont(pdf::StandardFont::HelveticaBold)}};
@@ -527,7 +531,7 @@ TEST(CordelPdfCapas, InvalidTemplateColourFailsTheGenerationWithAnError) {
 
     CapaFields capa = capaClassica();
     capa.templateId = QStringLiteral("capa_ruim");
-    const CordelPdfService service(cordel(1, capa), semGuias());
+    const CordelPdfService service(cordel(1, capa), semGuias(), test::sourceAssets());
     for (const bool folha : {true, false}) {
         QString erro;
         bool terminou = false;

@@ -26,12 +26,12 @@ public:
     static QString sanitizar(const QString& t) { return CordelPdfService::_sanitizarTexto(t); }
     static std::optional<QByteArray> imagem(const CordelPdfService& s, const QString& path) {
         pdf::PdfDocument doc;
-        return CordelPdfRecursos(s.m_cordel, doc).bytesImagem(path);
+        return CordelPdfRecursos(s.m_cordel, doc, *s.m_assets).bytesImagem(path);
     }
     static std::map<QString, QByteArray> blocos(const CordelPdfService& s,
                                                 const std::optional<LinhasFlexiveis>& linhas) {
         pdf::PdfDocument doc;
-        return CordelPdfRecursos(s.m_cordel, doc).bytesImagensBlocos(linhas);
+        return CordelPdfRecursos(s.m_cordel, doc, *s.m_assets).bytesImagensBlocos(linhas);
     }
     static pdf::WidgetPtr seguro(const CordelPdfService& s, const QString& t,
                                  std::optional<double> max) {
@@ -41,7 +41,7 @@ public:
     }
     static QString fonte(const CordelPdfService& s, const QString& familia, bool bold) {
         pdf::PdfDocument doc;
-        return CordelPdfRecursos(s.m_cordel, doc).fonte(familia, bold)->name();
+        return CordelPdfRecursos(s.m_cordel, doc, *s.m_assets).fonte(familia, bold)->name();
     }
     static QByteArray guias(const CordelPdfService& s) {
         pdf::PdfDocument doc;
@@ -93,7 +93,7 @@ TEST(CordelPdfService, PageCountsPerProduct) {
     const std::vector<std::tuple<int, int, int>> cases = {
         {0, 0, 2}, {1, 2, 3}, {4, 2, 6}, {8, 2, 10}, {9, 4, 11}, {16, 4, 18}, {17, 6, 19}};
     for (const auto& [n, miolo, ebook] : cases) {
-        const CordelPdfService service(cordelDe(n), SettingsModel{});
+        const CordelPdfService service(cordelDe(n), SettingsModel{}, test::sourceAssets());
         EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(QStringLiteral("miolo")), miolo) << n;
         EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(QStringLiteral("qualquer")), miolo) << n;
         EXPECT_EQ(service.getQuantidadeTotalPaginasPdf(QStringLiteral("ebook")), ebook) << n;
@@ -105,7 +105,7 @@ TEST(CordelPdfService, PageCountsPerProduct) {
 }
 
 TEST(CordelPdfService, EachProductTypeIsWrittenToItsFileOnAWorker) {
-    const CordelPdfService service(cordelDe(9), SettingsModel{});
+    const CordelPdfService service(cordelDe(9), SettingsModel{}, test::sourceAssets());
     QTemporaryDir folder;
     for (const TipoEnum tipo : {TipoEnum::capa, TipoEnum::conteudo, TipoEnum::ebook}) {
         const QString path = folder.filePath(tipoFileWord(tipo) + QStringLiteral(".pdf"));
@@ -188,7 +188,7 @@ TEST(CordelPdfService, NormalisesAndSanitisesText) {
 }
 
 TEST(CordelPdfService, SafeTextSizesItsLinesByTheHeightLimit) {
-    const CordelPdfService service(cordelDe(1), SettingsModel{});
+    const CordelPdfService service(cordelDe(1), SettingsModel{}, test::sourceAssets());
     pdf::LayoutContext context;
     for (const auto& [max, size] : std::vector<std::pair<std::optional<double>, double>>{
              {30.0, 10}, {60.0, 14}, {std::nullopt, 14}}) {
@@ -199,7 +199,7 @@ TEST(CordelPdfService, SafeTextSizesItsLinesByTheHeightLimit) {
 }
 
 TEST(CordelPdfService, ResolvesFontsExactlyAndFallsBackToHelvetica) {
-    const CordelPdfService service(cordelDe(1), SettingsModel{});
+    const CordelPdfService service(cordelDe(1), SettingsModel{}, test::sourceAssets());
     const std::vector<std::tuple<QString, QString, QString>> cases = {
         {QStringLiteral("Courier"), QStringLiteral("Courier"), QStringLiteral("Courier-Bold")},
         {QStringLiteral("Times New Roman"), QStringLiteral("Times-Roman"),
@@ -227,12 +227,11 @@ TEST(CordelPdfService, ResolvesFontsExactlyAndFallsBackToHelvetica) {
     // A font file that cannot be parsed: logged, Helvetica instead.
     QTemporaryDir root;
     test::writeFile(root.filePath(QStringLiteral("assets/fonts/zaruvevid.ttf")), "lixo");
-    const auto previous = AssetBundle::current();
-    AssetBundle::setCurrent(std::make_shared<FolderAssetBundle>(root.path()));
+    const CordelPdfService broken(cordelDe(1), SettingsModel{},
+                                  std::make_shared<FolderAssetBundle>(root.path()));
     log::Capture capture;
-    EXPECT_EQ(Access::fonte(service, QStringLiteral("Zaruvevid"), true),
+    EXPECT_EQ(Access::fonte(broken, QStringLiteral("Zaruvevid"), true),
               QStringLiteral("Helvetica-Bold"));
-    AssetBundle::setCurrent(previous);
     EXPECT_TRUE(capture.contains(
         QStringLiteral("Erro ao carregar fonte bold Zaruvevid (assets/fonts/zaruvevid.ttf): ")))
         << capture.lines().join(QLatin1Char('\n')).toStdString();
@@ -247,7 +246,7 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
     test::writeFile(outside.filePath(QStringLiteral("fora.png")), "fora");
     CordelModel cordel = cordelDe(1);
     cordel.baseDir = base.path();
-    const CordelPdfService service(cordel, SettingsModel{});
+    const CordelPdfService service(cordel, SettingsModel{}, test::sourceAssets());
     const QString relativeOutside =
         QDir(base.path()).relativeFilePath(outside.filePath(QStringLiteral("fora.png")));
 
@@ -268,10 +267,10 @@ TEST(CordelPdfService, LoadsPicturesFromTheWorkingFolderOrTheAssets) {
     EXPECT_EQ(Access::imagem(service, QString()), std::nullopt);
 
     // Without a working folder only the program's assets are read.
-    const CordelPdfService semPasta(cordelDe(1), SettingsModel{});
-    EXPECT_EQ(Access::imagem(semPasta, QStringLiteral("assets/images/frames/borda_cordel_1.png")),
-              AssetBundle::current()->readBytes(
-                  QStringLiteral("assets/images/frames/borda_cordel_1.png")));
+    const CordelPdfService semPasta(cordelDe(1), SettingsModel{}, test::sourceAssets());
+    EXPECT_EQ(
+        Access::imagem(semPasta, QStringLiteral("assets/images/frames/borda_cordel_1.png")),
+        test::sourceAssets()->readBytes(QStringLiteral("assets/images/frames/borda_cordel_1.png")));
     EXPECT_EQ(Access::imagem(semPasta, QStringLiteral("foto.png")), std::nullopt);
 
     // Block pictures: only picture blocks with a path, under their ids.
@@ -303,7 +302,7 @@ TEST(CordelPdfService, DocumentInfoAndProtection) {
     cordel.docGenero = QString();
     SettingsModel protegido;
     protegido.protegerPdfContraCopia = true;
-    const CordelPdfService service(cordel, protegido);
+    const CordelPdfService service(cordel, protegido, test::sourceAssets());
 
     const QString aberto = gerar(service, QStringLiteral("info_aberto.pdf"), false);
     const QString info = test::runTool(QStringLiteral("pdfinfo"), {aberto}).out;
@@ -336,8 +335,8 @@ TEST(CordelPdfService, DocumentInfoAndProtection) {
         CapaFields{.titulo = QStringLiteral("Título"), .autor = QString()});
     comCapa.docAutores = {QStringLiteral("Ana"), QStringLiteral("Bia")};
     comCapa.docGenero = QStringLiteral("Repente");
-    const QString outro =
-        gerar(CordelPdfService(comCapa, SettingsModel{}), QStringLiteral("info_capa.pdf"));
+    const QString outro = gerar(CordelPdfService(comCapa, SettingsModel{}, test::sourceAssets()),
+                                QStringLiteral("info_capa.pdf"));
     const QString info2 = test::runTool(QStringLiteral("pdfinfo"), {outro}).out;
     EXPECT_TRUE(info2.contains(QStringLiteral("Title:           Título\n"))) << info2.toStdString();
     EXPECT_TRUE(info2.contains(QStringLiteral("Author:          Ana, Bia\n")));
@@ -349,7 +348,7 @@ TEST(CordelPdfService, EachVerseLandsInItsQuadrant) {
     const double h = pdf::PageFormat::a4().height / 2;
     for (const int n : {4, 5, 8, 10}) {
         for (const bool protect : {false, true}) {
-            const CordelPdfService service(cordelDe(n), SettingsModel{});
+            const CordelPdfService service(cordelDe(n), SettingsModel{}, test::sourceAssets());
             const QString path =
                 gerar(service, QStringLiteral("miolo_%1_%2.pdf").arg(n).arg(protect), protect);
             const auto check =
@@ -378,7 +377,7 @@ TEST(CordelPdfService, EachVerseLandsInItsQuadrant) {
 }
 
 TEST(CordelPdfService, PageSelectionAndMissingPages) {
-    const CordelPdfService service(cordelDe(16), SettingsModel{});
+    const CordelPdfService service(cordelDe(16), SettingsModel{}, test::sourceAssets());
     struct Case {
         std::set<int> range;
         std::vector<QString> first;
@@ -403,7 +402,9 @@ TEST(CordelPdfService, PageSelectionAndMissingPages) {
             }
         }
     }
-    EXPECT_EQ(CordelPdfService(cordelDe(0), SettingsModel{}).gerarPdfMioloAgora(false)->pageCount(),
+    EXPECT_EQ(CordelPdfService(cordelDe(0), SettingsModel{}, test::sourceAssets())
+                  .gerarPdfMioloAgora(false)
+                  ->pageCount(),
               0);
 
     // Page number 3 is missing: the page that should sit there cannot be found.
@@ -411,7 +412,9 @@ TEST(CordelPdfService, PageSelectionAndMissingPages) {
     falho.paginas = std::make_shared<const PaginaList>(PaginaList{pagina(1, QStringLiteral("a")),
                                                                   pagina(2, QStringLiteral("b")),
                                                                   pagina(7, QStringLiteral("c"))});
-    EXPECT_THROW(CordelPdfService(falho, SettingsModel{}).gerarPdfMioloAgora(false), Error);
+    EXPECT_THROW(
+        CordelPdfService(falho, SettingsModel{}, test::sourceAssets()).gerarPdfMioloAgora(false),
+        Error);
 }
 
 TEST(CordelPdfService, GuideLinesFollowTheSettings) {
@@ -432,7 +435,8 @@ TEST(CordelPdfService, GuideLinesFollowTheSettings) {
         settings.mostrarLinhaDobra = c.dobra;
         settings.mostrarLinhaCorte = c.corte;
         settings.corLinhasGuiaImpressao = c.cor;
-        const QByteArray content = Access::guias(CordelPdfService(cordelDe(1), settings));
+        const QByteArray content =
+            Access::guias(CordelPdfService(cordelDe(1), settings, test::sourceAssets()));
         EXPECT_TRUE(content.contains(c.rgb)) << content.toStdString();
         EXPECT_TRUE(content.contains("0.8 w"));
         // Cut: dashed, across the middle; fold: solid, bottom to top.
@@ -445,11 +449,13 @@ TEST(CordelPdfService, GuideLinesFollowTheSettings) {
     SettingsModel nenhuma;
     nenhuma.mostrarLinhaDobra = false;
     nenhuma.mostrarLinhaCorte = false;
-    EXPECT_FALSE(Access::guias(CordelPdfService(cordelDe(1), nenhuma)).contains(" S"));
+    EXPECT_FALSE(
+        Access::guias(CordelPdfService(cordelDe(1), nenhuma, test::sourceAssets())).contains(" S"));
 
     SettingsModel ruim;
     ruim.corLinhasGuiaImpressao = QStringLiteral("#GG0000");
-    EXPECT_THROW(CordelPdfService(cordelDe(1), ruim).gerarPdfMioloAgora(false), Error);
+    EXPECT_THROW(
+        CordelPdfService(cordelDe(1), ruim, test::sourceAssets()).gerarPdfMioloAgora(false), Error);
 }
 
 TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) {
@@ -469,8 +475,8 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
     CordelModel cordel = cordelDe(0, QStringLiteral("Trovaleza"));
     cordel.paginas = std::make_shared<const PaginaList>(paginas);
     cordel.baseDir = base.path();
-    const QString path =
-        gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("modelos.pdf"), true);
+    const QString path = gerar(CordelPdfService(cordel, SettingsModel{}, test::sourceAssets()),
+                               QStringLiteral("modelos.pdf"), true);
     EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
 
     const QString all = test::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out;
@@ -503,7 +509,9 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
 
     // A picture file that exists but is no picture makes the generation fail.
     test::writeFile(base.filePath(QStringLiteral("assets/a.png")), "não é imagem");
-    EXPECT_THROW(CordelPdfService(cordel, SettingsModel{}).gerarPdfMioloAgora(false), Error);
+    EXPECT_THROW(
+        CordelPdfService(cordel, SettingsModel{}, test::sourceAssets()).gerarPdfMioloAgora(false),
+        Error);
 }
 
 TEST(CordelPdfService, OverflowingBodyIsCutAtItsQuadrantAndLogged) {
@@ -516,8 +524,8 @@ TEST(CordelPdfService, OverflowingBodyIsCutAtItsQuadrantAndLogged) {
         PaginaList{pagina(1, longo), pagina(2, QStringLiteral("curto")),
                    pagina(3, QStringLiteral("x")), pagina(4, QStringLiteral("y"))});
     log::Capture capture;
-    const QString path =
-        gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("longo.pdf"));
+    const QString path = gerar(CordelPdfService(cordel, SettingsModel{}, test::sourceAssets()),
+                               QStringLiteral("longo.pdf"));
     EXPECT_TRUE(capture.contains(QStringLiteral("não cabe no quadrante")))
         << capture.lines().join(QLatin1Char('\n')).toStdString();
     const double w = pdf::PageFormat::a4().width / 2;
@@ -530,7 +538,7 @@ TEST(CordelPdfService, OverflowingBodyIsCutAtItsQuadrantAndLogged) {
 }
 
 TEST(CordelPdfService, GeneratesOnAWorkerAndReportsFailures) {
-    const CordelPdfService service(cordelDe(5), SettingsModel{});
+    const CordelPdfService service(cordelDe(5), SettingsModel{}, test::sourceAssets());
     CordelPdfService::DocumentPtr document;
     bool done = false;
     // The coroutine's lambdas live until the tasks are done.
@@ -544,7 +552,7 @@ TEST(CordelPdfService, GeneratesOnAWorkerAndReportsFailures) {
 
     SettingsModel ruim;
     ruim.corLinhasGuiaImpressao = QStringLiteral("#GG0000");
-    const CordelPdfService falho(cordelDe(5), ruim);
+    const CordelPdfService falho(cordelDe(5), ruim, test::sourceAssets());
     QString erro;
     bool terminou = false;
     auto fail = [&]() -> QCoro::Task<> {
@@ -586,8 +594,8 @@ TEST(CordelPdfService, FontFamiliesInTheWrittenFile) {
         cordel.paginas = std::make_shared<const PaginaList>(
             PaginaList{pagina(1, QStringLiteral("Ação regular")),
                        pagina(2, QStringLiteral("Ação negrito"), negrito)});
-        const QString path =
-            gerar(CordelPdfService(cordel, SettingsModel{}), QStringLiteral("fontes.pdf"), true);
+        const QString path = gerar(CordelPdfService(cordel, SettingsModel{}, test::sourceAssets()),
+                                   QStringLiteral("fontes.pdf"), true);
         const QString fonts = test::runTool(QStringLiteral("pdffonts"), {path}).out;
         QStringList rows;
         for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2)) {

@@ -84,7 +84,8 @@ protected:
                                                           .plugins = registry,
                                                           .view = &view,
                                                           .files = std::move(chooser),
-                                                          .now = nullptr});
+                                                          .now = nullptr,
+                                                          .assets = test::sourceAssets()});
         root->start();
         ASSERT_TRUE(test::waitUntil([&] { return root->app() && root->app()->screens().top(); }));
     }

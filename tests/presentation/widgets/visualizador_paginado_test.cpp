@@ -47,7 +47,7 @@ protected:
         window.resize(1280, 800);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        carousel = new VisualizadorPaginado(&window);
+        carousel = new VisualizadorPaginado(test::sourceAssets(), &window);
         layout->addWidget(carousel);
         VisualizadorPaginado::Callbacks cb;
         cb.onPageChanged = [this](int i) { reported << i; };

@@ -8,35 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
-
 namespace trovaleza {
-
-namespace {
-std::mutex& bundleMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<const AssetBundle>& bundleSlot() {
-    static std::shared_ptr<const AssetBundle> slot;
-    return slot;
-}
-} // namespace
 
 QString AssetBundle::readText(const QString& name) const {
     return QString::fromUtf8(readBytes(name));
-}
-
-std::shared_ptr<const AssetBundle> AssetBundle::current() {
-    std::lock_guard lock(bundleMutex());
-    if (!bundleSlot())
-        bundleSlot() = std::make_shared<FolderAssetBundle>(FolderAssetBundle::defaultRoot());
-    return bundleSlot();
-}
-
-void AssetBundle::setCurrent(std::shared_ptr<const AssetBundle> bundle) {
-    std::lock_guard lock(bundleMutex());
-    bundleSlot() = std::move(bundle);
 }
 
 FolderAssetBundle::FolderAssetBundle(QString root) : m_root(QDir::cleanPath(std::move(root))) {}

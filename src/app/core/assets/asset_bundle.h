@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,10 +23,6 @@ public:
 
     // Whole asset decoded as UTF-8; throws AssetError.
     QString readText(const QString& name) const;
-
-    // The bundle every service reads; the folder beside the executable unless replaced.
-    static std::shared_ptr<const AssetBundle> current();
-    static void setCurrent(std::shared_ptr<const AssetBundle> bundle);
 };
 
 // Assets kept as plain files under a root folder: the name "assets/x/y.png" is root/assets/x/y.png.

@@ -356,7 +356,7 @@ struct CordelRepository::SaveContext {
     bool fallbacksOpened = false;
 };
 
-CordelRepository::CordelRepository(std::shared_ptr<const AssetBundle> assets, QString tempRoot)
+CordelRepository::CordelRepository(SharedAssets assets, QString tempRoot)
     : m_assets(std::move(assets)),
       m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : QDir::cleanPath(tempRoot)) {}
 

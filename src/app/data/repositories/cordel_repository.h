@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "core/json/json.h"
 #include "data/models/cordel_metadata.h"
 #include "data/repositories/cordel_repository_interface.h"
@@ -13,22 +14,20 @@
 
 namespace trovaleza {
 
-class AssetBundle;
-
 // Reads and writes project packages (".crd" ZIP files) and lists the project library.
 //
 // A save builds the package in a private work folder, zips it to "<target>.new_<n>.tmp" beside
 // the target, verifies it, then swaps it in keeping the previous package as "<target>.bak" until
 // the new one is in place. Opening restores a missing or empty package from those leftovers.
 //
-// Holds no state: instances may be made freely. Every call blocks; callers run them on a worker
-// thread (QtConcurrent) and await the result. Failures throw trovaleza::Error with a Portuguese
-// message; the listing calls never throw.
+// Holds nothing but its assets and folder: instances may be made freely. Every call blocks; callers
+// run them on a worker thread (QtConcurrent) and await the result. Failures throw trovaleza::Error
+// with a Portuguese message; the listing calls never throw.
 class CordelRepository : public CordelRepositoryInterface {
 public:
     // The new-booklet template and the example booklet come from `assets`. Working folders and
     // save work folders are made under `tempRoot` (the system's temporary folder when empty).
-    explicit CordelRepository(std::shared_ptr<const AssetBundle> assets, QString tempRoot = {});
+    explicit CordelRepository(SharedAssets assets, QString tempRoot = {});
 
     void salvarPacote(const CordelModel& cordel, const QString& targetPath,
                       const std::optional<QByteArray>& thumbnailPng) override;
@@ -78,7 +77,7 @@ private:
     void doSave(const CordelModel& cordel, const QString& targetPath,
                 const std::optional<QByteArray>& thumbnailPng, SaveContext& context);
 
-    std::shared_ptr<const AssetBundle> m_assets;
+    SharedAssets m_assets;
     QString m_tempRoot;
 };
 

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace trovaleza {
 
@@ -27,10 +29,25 @@ QStringList BorderFramesCache::get(const AssetBundle& bundle) {
     return m_frames;
 }
 
-QCoro::Task<QStringList>
-BorderFramesService::getAvailableBorderAssets(std::shared_ptr<const AssetBundle> assets) {
-    static BorderFramesCache cache;
-    co_return cache.get(*assets);
+QCoro::Task<QStringList> BorderFramesService::getAvailableBorderAssets(SharedAssets assets) {
+    // One cache per bundle, dropped with its bundle.
+    static std::mutex mutex;
+    static std::vector<
+        std::pair<std::weak_ptr<const AssetBundle>, std::shared_ptr<BorderFramesCache>>>
+        caches;
+    std::shared_ptr<BorderFramesCache> cache;
+    {
+        std::lock_guard lock(mutex);
+        std::erase_if(caches, [](const auto& entry) { return entry.first.expired(); });
+        for (const auto& [bundle, kept] : caches)
+            if (bundle.lock() == assets.shared())
+                cache = kept;
+        if (!cache) {
+            cache = std::make_shared<BorderFramesCache>();
+            caches.emplace_back(assets.shared(), cache);
+        }
+    }
+    co_return cache->get(*assets);
 }
 
 std::optional<qint64> BorderFramesService::extractNumber(const QString& path) {

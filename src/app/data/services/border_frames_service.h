@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -28,10 +30,9 @@ private:
 // "assets/images/frames/borda_cordel_<n>.png".
 class BorderFramesService {
 public:
-    // The sorted frame paths of `assets`, read on the first call and cached for the life of the
-    // process. Never fails and never returns an empty list.
-    static QCoro::Task<QStringList>
-    getAvailableBorderAssets(std::shared_ptr<const AssetBundle> assets);
+    // The sorted frame paths of `assets`, read on the first call for that bundle and cached for
+    // as long as it lives. Never fails and never returns an empty list.
+    static QCoro::Task<QStringList> getAvailableBorderAssets(SharedAssets assets);
 
     // The paths whose lower-cased, "/"-separated form ends in "borda_cordel_<digits>.png",
     // unchanged and sorted: by frame number where both paths have one, else by text.

@@ -78,22 +78,43 @@ bool FontCatalog::isPdfStandardFamily(const QString& family) {
            family == QLatin1String("Courier");
 }
 
+namespace {
+
+struct Registered {
+    std::mutex mutex;
+    std::shared_ptr<const AssetBundle> assets;
+    QHash<QString, QString> families; // asset path -> Qt family
+};
+
+Registered& registered() {
+    static Registered r;
+    return r;
+}
+
+} // namespace
+
+void FontCatalog::inicializar(SharedAssets assets) {
+    Registered& r = registered();
+    std::lock_guard lock(r.mutex);
+    r.assets = assets.shared();
+}
+
 QString FontCatalog::qtFamily(const QString& family) {
     const std::optional<QString> asset = assetPath(family);
     if (!asset)
         return family;
 
-    static std::mutex mutex;
-    static QHash<QString, QString> loaded; // asset path -> Qt family
-    std::lock_guard lock(mutex);
-    const auto it = loaded.constFind(*asset);
-    if (it != loaded.constEnd())
+    Registered& r = registered();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.families.constFind(*asset);
+    if (it != r.families.constEnd())
         return it.value();
+    if (!r.assets)
+        return family;
 
     QString result = family;
     try {
-        const int id =
-            QFontDatabase::addApplicationFontFromData(AssetBundle::current()->readBytes(*asset));
+        const int id = QFontDatabase::addApplicationFontFromData(r.assets->readBytes(*asset));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (id < 0 || families.isEmpty())
             log::warning(QStringLiteral("Fonte inválida"), *asset);
@@ -104,7 +125,7 @@ QString FontCatalog::qtFamily(const QString& family) {
                          .arg(family, *asset, errorLogText(std::current_exception())));
     }
     // Remembered either way: a broken asset is reported once, not on every repaint.
-    loaded.insert(*asset, result);
+    r.families.insert(*asset, result);
     return result;
 }
 

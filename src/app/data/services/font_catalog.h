@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,10 +31,15 @@ struct FontCatalog {
     // "Helvetica", "Times New Roman" and "Courier": the PDF's standard fonts, which have no file.
     static bool isPdfStandardFamily(const QString& family);
 
+    // The bundle the font files are read from, given once at start-up before the first screen
+    // (Qt's font database, which the fonts go into, is one per process). A later call replaces
+    // it for the fonts not registered yet.
+    static void inicializar(SharedAssets assets);
+
     // The family name under which Qt knows the family's font, registering its asset with the
     // application's font database on first use. The standard families and unknown names come
     // back unchanged (Qt substitutes a system font); a font file that cannot be loaded too,
-    // with one log line. Needs the QGuiApplication.
+    // with one log line, and every family before `inicializar`. Needs the QGuiApplication.
     static QString qtFamily(const QString& family);
 };
 

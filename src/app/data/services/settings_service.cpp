@@ -44,7 +44,7 @@ QThreadPool* fileWorker() {
 struct SettingsService::Impl {
     SettingsService::Platform platform;
 
-    std::shared_ptr<const AssetBundle> assets() const { return platform.assets; }
+    const AssetBundle& assets() const { return *platform.assets; }
 
     QString protectKey(const QString& key) const {
         if (key.isEmpty())
@@ -109,7 +109,7 @@ struct SettingsService::Impl {
             }
             if (text.isEmpty()) {
                 try {
-                    text = assets()->readBytes(kDefaultAsset);
+                    text = assets().readBytes(kDefaultAsset);
                 } catch (const std::exception&) {
                     log::warning(QStringLiteral("Erro ao carregar asset default"),
                                  errorLogText(std::current_exception()));
@@ -196,9 +196,9 @@ struct SettingsService::Impl {
             const QString folder = settings.storagePath;
             if (!QDir().mkpath(folder))
                 throw Error(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
-            const std::shared_ptr<const AssetBundle> bundle = assets();
+            const AssetBundle& bundle = assets();
             QStringList packages;
-            for (const QString& name : bundle->list()) {
+            for (const QString& name : bundle.list()) {
                 const QString lower = name.toLower();
                 if (lower.startsWith(QStringLiteral("assets/templates/")) &&
                     lower.endsWith(QStringLiteral(".crd")))
@@ -211,7 +211,7 @@ struct SettingsService::Impl {
                     QDir(folder).filePath(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
                 if (QFileInfo::exists(target))
                     continue;
-                const QByteArray bytes = bundle->readBytes(name);
+                const QByteArray bytes = bundle.readBytes(name);
                 // Written whole or not at all: a cut-off copy would count as present next time.
                 files::writeFileAtomically(target, bytes);
                 log::info(QStringLiteral("Modelo padrão extraído com sucesso"),
@@ -228,12 +228,11 @@ struct SettingsService::Impl {
     }
 };
 
-SettingsService::SettingsService(std::shared_ptr<const AssetBundle> assets)
+SettingsService::SettingsService(SharedAssets assets)
     : SettingsService(Platform{.assets = std::move(assets)}) {}
 
 SettingsService::SettingsService(Platform platform) {
-    auto impl = std::make_shared<Impl>();
-    impl->platform = std::move(platform);
+    auto impl = std::make_shared<Impl>(Impl{.platform = std::move(platform)});
     if (!impl->platform.keyProtector)
         impl->platform.keyProtector = KeyProtector::createDefault();
     if (!impl->platform.loginStartup)

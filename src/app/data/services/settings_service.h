@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/settings_model.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 
 namespace trovaleza {
 
-class AssetBundle;
 class KeyProtector;
 class LoginStartup;
 
@@ -21,15 +21,16 @@ class LoginStartup;
 // answered with a neutral result.
 class SettingsService {
 public:
-    // The facilities the service reaches; an empty member takes the real one.
+    // The facilities the service reaches; an empty member takes the real one. The assets hold
+    // the default config.json and the template packages.
     struct Platform {
         std::shared_ptr<KeyProtector> keyProtector;
         std::shared_ptr<LoginStartup> loginStartup;
-        std::shared_ptr<const AssetBundle> assets; // required
-        QString executablePath;                    // the running program when empty
+        SharedAssets assets;
+        QString executablePath; // the running program when empty
     };
 
-    explicit SettingsService(std::shared_ptr<const AssetBundle> assets);
+    explicit SettingsService(SharedAssets assets);
     explicit SettingsService(Platform platform);
 
     QCoro::Task<SettingsModel> loadSettings() const;

@@ -44,9 +44,10 @@ public:
         Imagem contraCapaPng;
     };
 
-    // Both are kept by reference: they must outlive this object.
-    CordelPdfCapas(const CordelModel& cordel, const SettingsModel& settings)
-        : m_cordel(cordel), m_settings(settings) {}
+    // All three are kept by reference: they must outlive this object.
+    CordelPdfCapas(const CordelModel& cordel, const SettingsModel& settings,
+                   const AssetBundle& assets)
+        : m_cordel(cordel), m_settings(settings), m_assets(assets) {}
 
     // The two products built on the calling thread; `protect` is already decided.
     CordelPdfService::DocumentPtr gerarCapas(const PedidoPdf& pedido, bool protect) const;
@@ -89,6 +90,7 @@ public:
 private:
     const CordelModel& m_cordel;
     const SettingsModel& m_settings;
+    const AssetBundle& m_assets;
 };
 
 } // namespace trovaleza

@@ -191,7 +191,7 @@ WidgetPtr CordelPdfService::_buildQuadrante(std::optional<int> numero, const Fon
 CordelPdfService::DocumentPtr CordelPdfService::gerarMiolo(const PedidoPdf& pedido) const {
     DocumentPtr document = CordelPdfRecursos::criarDocumento(
         m_cordel, protecaoEfetiva(pedido.protect), QStringLiteral("Miolo"), pedido.saida);
-    const CordelPdfRecursos recursos(m_cordel, *document);
+    const CordelPdfRecursos recursos(m_cordel, *document, *m_assets);
     const Fontes fontes = recursos.fontes(m_cordel.fonteMiolo);
 
     const auto& paginas = *m_cordel.paginas;

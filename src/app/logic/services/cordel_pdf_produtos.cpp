@@ -45,7 +45,7 @@ CordelPdfService::DocumentPtr CordelPdfCapas::gerarCapas(const PedidoPdf& pedido
         CordelPdfRecursos::criarDocumento(m_cordel, protect, QStringLiteral("Capas"), pedido.saida);
     PdfDocument& doc = *document;
     if (pedida(pedido.pageRange, 1)) {
-        const CordelPdfRecursos recursos(m_cordel, doc);
+        const CordelPdfRecursos recursos(m_cordel, doc, m_assets);
         const Recursos r = carregarRecursos(recursos, pedido);
 
         const PageFormat a4 = PageFormat::a4();
@@ -80,7 +80,7 @@ CordelPdfService::DocumentPtr CordelPdfCapas::gerarEbook(const PedidoPdf& pedido
     auto document =
         CordelPdfRecursos::criarDocumento(m_cordel, protect, QStringLiteral("Ebook"), pedido.saida);
     PdfDocument& doc = *document;
-    const CordelPdfRecursos recursos(m_cordel, doc);
+    const CordelPdfRecursos recursos(m_cordel, doc, m_assets);
     const Recursos r = carregarRecursos(recursos, pedido);
     const Fontes fontesMiolo = recursos.fontes(m_cordel.fonteMiolo);
     const auto& paginas = *m_cordel.paginas;
@@ -113,9 +113,9 @@ CordelPdfService::DocumentPtr CordelPdfService::gerarPdfAgora(TipoEnum tipo,
     const bool protect = protecaoEfetiva(pedido.protect);
     switch (tipo) {
     case TipoEnum::capa:
-        return CordelPdfCapas(m_cordel, m_settings).gerarCapas(pedido, protect);
+        return CordelPdfCapas(m_cordel, m_settings, *m_assets).gerarCapas(pedido, protect);
     case TipoEnum::ebook:
-        return CordelPdfCapas(m_cordel, m_settings).gerarEbook(pedido, protect);
+        return CordelPdfCapas(m_cordel, m_settings, *m_assets).gerarEbook(pedido, protect);
     case TipoEnum::conteudo:
         break;
     }

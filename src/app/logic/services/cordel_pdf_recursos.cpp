@@ -67,7 +67,7 @@ std::shared_ptr<PdfFont> CordelPdfRecursos::fonte(const QString& familia, bool b
         if (const auto asset = FontCatalog::assetPath(familia)) {
             try {
                 // The same file serves the bold face; the document embeds it once.
-                return m_document.trueTypeFont(AssetBundle::current()->readBytes(*asset));
+                return m_document.trueTypeFont(m_assets.readBytes(*asset));
             } catch (...) {
                 log::warning((bold ? QStringLiteral("Erro ao carregar fonte bold ")
                                    : QStringLiteral("Erro ao carregar fonte ")) +
@@ -139,7 +139,7 @@ CordelPdfRecursos::localizar(const std::optional<QString>& caminho) const {
     }
     if (path.startsWith(QStringLiteral("assets/"))) {
         try {
-            return Origem{{}, AssetBundle::current()->readBytes(path)};
+            return Origem{{}, m_assets.readBytes(path)};
         } catch (const std::exception&) {
             log::warning(QStringLiteral("Imagem não encontrada nos assets"), path);
             return std::nullopt;

@@ -14,6 +14,8 @@ class QIODevice;
 
 namespace trovaleza {
 
+class AssetBundle;
+
 namespace pdf {
 class PdfDocument;
 class PdfFont;
@@ -27,14 +29,17 @@ struct FontesPdf {
 };
 
 // Loads what the print products of one booklet draw with into one document: fonts by family
-// name and the booklet's pictures. Fonts and pictures are loaded again for every document.
+// name and the booklet's pictures, the font files and "assets/" pictures from `assets`. Fonts
+// and pictures are loaded again for every document.
 class CordelPdfRecursos {
 public:
     using Imagem = std::shared_ptr<pdf::PdfImage>;
     using ImagensBlocos = std::map<QString, Imagem>;
 
-    CordelPdfRecursos(const CordelModel& cordel, pdf::PdfDocument& document)
-        : m_cordel(cordel), m_document(document) {}
+    // All three are kept by reference: they must outlive this object.
+    CordelPdfRecursos(const CordelModel& cordel, pdf::PdfDocument& document,
+                      const AssetBundle& assets)
+        : m_cordel(cordel), m_document(document), m_assets(assets) {}
 
     // A new document with the booklet's information dictionary, labelled `rotulo` ("Miolo",
     // "Capas", "Ebook"), and the copy protection installed before any page when `protect`. It
@@ -74,6 +79,7 @@ private:
 
     const CordelModel& m_cordel;
     pdf::PdfDocument& m_document;
+    const AssetBundle& m_assets;
 };
 
 } // namespace trovaleza

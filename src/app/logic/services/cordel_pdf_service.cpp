@@ -6,8 +6,9 @@ namespace trovaleza {
 
 using namespace pdf;
 
-CordelPdfService::CordelPdfService(const CordelModel& cordel, SettingsModel settings)
-    : m_cordel(cordel.deepCopy()), m_settings(std::move(settings)) {}
+CordelPdfService::CordelPdfService(const CordelModel& cordel, SettingsModel settings,
+                                   SharedAssets assets)
+    : m_cordel(cordel.deepCopy()), m_settings(std::move(settings)), m_assets(std::move(assets)) {}
 
 int CordelPdfService::getQuantidadeTotalPaginasPdf(TipoEnum tipo) const {
     const int n = static_cast<int>(m_cordel.paginas->size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/cordel_model.h"
 #include "data/models/settings_model.h"
 #include "logic/services/cordel_pdf_recursos.h"
@@ -35,9 +36,10 @@ struct PedidoPdf {
     QIODevice* saida = nullptr;
 };
 
-// Turns one booklet into its print products as PDF documents. Holds the booklet and the
-// settings it was created with and nothing else: every generation builds a new document and
-// loads its fonts and pictures again. The returned document is finished: it has been written.
+// Turns one booklet into its print products as PDF documents. Holds the booklet, the settings
+// and the assets (fonts, "assets/" pictures) it was created with and nothing else: every
+// generation builds a new document and loads its fonts and pictures again. The returned document
+// is finished: it has been written.
 class CordelPdfService {
 public:
     // 1-based PDF page numbers; none = every page.
@@ -49,7 +51,7 @@ public:
     using Fontes = FontesPdf;
 
     // Takes an independent copy of the booklet: call it on the thread that edits the texts.
-    CordelPdfService(const CordelModel& cordel, SettingsModel settings);
+    CordelPdfService(const CordelModel& cordel, SettingsModel settings, SharedAssets assets);
 
     // PDF pages of a product with no page selection.
     int getQuantidadeTotalPaginasPdf(TipoEnum tipo) const;
@@ -121,6 +123,7 @@ private:
 
     CordelModel m_cordel;
     SettingsModel m_settings;
+    SharedAssets m_assets;
 };
 
 } // namespace trovaleza

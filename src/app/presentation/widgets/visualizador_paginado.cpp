@@ -124,7 +124,8 @@ private:
     VisualizadorPaginado* m_owner;
 };
 
-VisualizadorPaginado::VisualizadorPaginado(QWidget* parent) : QWidget(parent) {
+VisualizadorPaginado::VisualizadorPaginado(SharedAssets assets, QWidget* parent)
+    : QWidget(parent), m_assets(std::move(assets)) {
     setObjectName(QStringLiteral("VisualizadorPaginado"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_strip = new Strip(this);
@@ -140,8 +141,7 @@ VisualizadorPaginado::VisualizadorPaginado(QWidget* parent) : QWidget(parent) {
     connect(m_animation, &QVariantAnimation::finished, this,
             [this] { settle(m_animation->endValue().toInt()); });
     try {
-        m_background.loadFromData(
-            AssetBundle::current()->readBytes(QStringLiteral("assets/images/fundo.png")));
+        m_background.loadFromData(m_assets->readBytes(QStringLiteral("assets/images/fundo.png")));
     } catch (...) {
         log::warning(QStringLiteral("Erro ao carregar o fundo do editor"),
                      errorText(std::current_exception()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_cordel_event.h"
 #include "logic/bloc/editor_cordel_state.h"
@@ -80,7 +81,8 @@ public:
         std::function<void(const QTransform&)> onTransformChanged;
     };
 
-    explicit VisualizadorPaginado(QWidget* parent = nullptr);
+    // The editor background and the cover frames come from `assets`.
+    explicit VisualizadorPaginado(SharedAssets assets, QWidget* parent = nullptr);
     ~VisualizadorPaginado() override;
 
     // The page views get the edit callbacks themselves: cards built before are built anew.
@@ -166,6 +168,7 @@ private:
     // "contracapa_flexivel".
     QString contentKind(int index) const;
 
+    SharedAssets m_assets;
     Inputs m_in;
     Callbacks m_callbacks;
     QTransform m_zoom;

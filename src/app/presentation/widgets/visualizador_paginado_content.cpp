@@ -57,7 +57,7 @@ QGraphicsView* VisualizadorPaginado::makePageView(int index, QWidget* parent) {
         pagina->setCallbacks(std::move(cb));
         view = pagina;
     } else if (kind == QLatin1String("capa")) {
-        auto* capa = new CapaWidget(parent);
+        auto* capa = new CapaWidget(m_assets, parent);
         CapaWidget::Callbacks cb;
         cb.onImageTap = [this] {
             if (m_callbacks.onPickCoverImage)
@@ -74,7 +74,7 @@ QGraphicsView* VisualizadorPaginado::makePageView(int index, QWidget* parent) {
         capa->setCallbacks(std::move(cb));
         view = capa;
     } else if (kind == QLatin1String("contracapa")) {
-        auto* contra = new ContraCapaWidget(parent);
+        auto* contra = new ContraCapaWidget(m_assets, parent);
         ContraCapaWidget::Callbacks cb;
         cb.onLogoTap = [this] {
             if (m_callbacks.onPickLogo)

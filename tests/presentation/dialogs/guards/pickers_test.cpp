@@ -87,7 +87,7 @@ TEST(BorderPicker, ElevenFramesGiveTwelveItemsWithNumbersOrPositions) {
         frames << QStringLiteral("assets/images/frames/borda_cordel_%1.png").arg(i);
     frames << QStringLiteral("assets/images/frames/sem_numero.png");
     QWidget parent;
-    BorderPickerSheet sheet(frames, frames[2], &parent);
+    BorderPickerSheet sheet(frames, frames[2], *test::sourceAssets(), &parent);
     ASSERT_EQ(sheet.items().size(), 12);
     EXPECT_EQ(sheet.items()[0]->text(), QStringLiteral("Nenhuma"));
     EXPECT_EQ(sheet.items()[3]->text(), QStringLiteral("Borda 3"));
@@ -119,7 +119,7 @@ TEST(BorderPicker, OpensAtSixTenthsDragsBetweenFourAndEightTenthsWithPortraitIte
     QWidget window;
     window.resize(900, 700);
     window.show();
-    BorderPickerSheet sheet(frames, std::nullopt, &window);
+    BorderPickerSheet sheet(frames, std::nullopt, *test::sourceAssets(), &window);
     sheet.show();
     QCoreApplication::processEvents();
     const int windowBottom = window.mapToGlobal(QPoint(0, window.height())).y();

@@ -101,7 +101,8 @@ protected:
         SettingsModel settings;
         settings.protegerPdfContraCopia = protect;
         dialog = new CordelPrintDialog(c, tipo, std::nullopt, std::nullopt, settings,
-                                       std::move(printing), window.centralWidget());
+                                       std::move(printing), test::sourceAssets(),
+                                       window.centralWidget());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         return *dialog;

@@ -73,7 +73,8 @@ struct ScreenHarness {
     FakeFileChooser files;
     TestWindow window;
     ScreenStack screens;
-    ShellContext context{.stores = stores, .files = files, .screens = screens};
+    ShellContext context{
+        .stores = stores, .files = files, .screens = screens, .assets = test::sourceAssets()};
 };
 
 } // namespace trovaleza::test

@@ -7,6 +7,7 @@
 #include "presentation/support/fake_file_chooser.h"
 #include "presentation/support/widget_support.h"
 #include "support/temp_user_folders.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QImage>
@@ -44,7 +45,7 @@ struct FlexFixture {
     explicit FlexFixture(LinhasFlexiveis linhas, bool modoEdicao = true, bool bloqueada = false) {
         applyTheme();
         window.resize(340, 480);
-        view = new CapaFlexivelWidget(&window);
+        view = new CapaFlexivelWidget(test::sourceAssets(), &window);
         view->resize(window.size());
         CapaFlexivelWidget::Callbacks cb;
         cb.onRowsChanged = [this](const LinhasFlexiveis& l) {

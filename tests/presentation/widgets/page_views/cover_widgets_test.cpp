@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/page_views/capa_widget.h"
 #include "presentation/widgets/page_views/contra_capa_widget.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -22,7 +23,7 @@ void nextFrame() {
 }
 
 struct Capa {
-    CapaWidget view;
+    CapaWidget view{test::sourceAssets()};
     CapaPtr record;
     QStringList focus;
     int imageTaps = 0;
@@ -179,7 +180,7 @@ TEST(CapaWidget, BorderFromTheAssetsOrTheWorkingFolder) {
 // ---------------------------------------------------------------------------------------------
 
 struct Contra {
-    ContraCapaWidget view;
+    ContraCapaWidget view{test::sourceAssets()};
     ContraCapaPtr record;
     QList<std::optional<QString>> focus;
     QStringList taps;

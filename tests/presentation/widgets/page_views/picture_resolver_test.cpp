@@ -1,5 +1,8 @@
 #include "presentation/widgets/page_views/picture_resolver.h"
 
+#include "core/assets/asset_bundle.h"
+#include "support/test_support.h"
+
 #include <QDir>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -39,22 +42,29 @@ TEST(PictureResolver, PicturesAreTurnedUprightAndFittedCentred) {
 }
 
 TEST(PictureResolver, BorderFramesFromTheAssetsOrTheWorkingFolder) {
+    const AssetBundle& assets = *test::sourceAssets();
     const QString asset = QStringLiteral("assets/images/frames/borda_cordel_1.png");
-    EXPECT_FALSE(loadBorder(true, asset, std::nullopt).isNull());
-    EXPECT_TRUE(loadBorder(false, asset, std::nullopt).isNull());
-    EXPECT_TRUE(loadBorder(true, QString(), std::nullopt).isNull());
+    EXPECT_FALSE(loadBorder(assets, true, asset, std::nullopt).isNull());
+    EXPECT_TRUE(loadBorder(assets, false, asset, std::nullopt).isNull());
+    EXPECT_TRUE(loadBorder(assets, true, QString(), std::nullopt).isNull());
     EXPECT_TRUE(
-        loadBorder(true, QStringLiteral("assets/images/frames/nao_ha.png"), std::nullopt).isNull());
+        loadBorder(assets, true, QStringLiteral("assets/images/frames/nao_ha.png"), std::nullopt)
+            .isNull());
+    // "assets/" is read from the bundle given, not from the program's own folder.
+    QTemporaryDir empty;
+    EXPECT_TRUE(loadBorder(FolderAssetBundle(empty.path()), true, asset, std::nullopt).isNull());
 
     QTemporaryDir dir;
     QImage frame(30, 40, QImage::Format_ARGB32);
     frame.fill(Qt::black);
     QDir(dir.path()).mkpath("molduras");
     ASSERT_TRUE(frame.save(dir.filePath("molduras/minha.png")));
-    EXPECT_EQ(loadBorder(true, QStringLiteral("molduras/minha.png"), dir.path()).size(),
+    EXPECT_EQ(loadBorder(assets, true, QStringLiteral("molduras/minha.png"), dir.path()).size(),
               QSize(30, 40));
-    EXPECT_TRUE(loadBorder(true, QStringLiteral("molduras/minha.png"), std::nullopt).isNull());
-    EXPECT_TRUE(loadBorder(true, QStringLiteral("molduras/outra.png"), dir.path()).isNull());
+    EXPECT_TRUE(
+        loadBorder(assets, true, QStringLiteral("molduras/minha.png"), std::nullopt).isNull());
+    EXPECT_TRUE(
+        loadBorder(assets, true, QStringLiteral("molduras/outra.png"), dir.path()).isNull());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "presentation/widgets/page_views/capa_widget.h"
 #include "presentation/widgets/page_views/contra_capa_widget.h"
 #include "presentation/widgets/page_views/pagina_widget.h"
+#include "support/test_support.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -125,7 +126,7 @@ TEST(PageViewScreenshots, Covers) {
         {"capa_modelo_2_captura", "capa_modelo_2", false, false, xilo, 5, true},
     };
     for (const Shot& s : shots) {
-        CapaWidget view;
+        CapaWidget view(test::sourceAssets());
         const auto capa = std::make_shared<const CapaModel>(
             CapaFields{.titulo = QStringLiteral("A Chegada de Lampião no Inferno"),
                        .autor = QStringLiteral("José Pacheco"),
@@ -163,7 +164,7 @@ TEST(PageViewScreenshots, BackCovers) {
         {"contracapa_modelo_2_captura", "contracapa_modelo_2", false, false, false},
     };
     for (const Shot& s : shots) {
-        ContraCapaWidget view;
+        ContraCapaWidget view(test::sourceAssets());
         const auto contra = std::make_shared<const ContraCapaModel>(ContraCapaFields{
             .biografia = QStringLiteral(
                 "José Pacheco nasceu em Pernambuco e viveu da poesia de feira. Escreveu "

@@ -150,18 +150,18 @@ QCoro::Task<> mostrarSeletorTemplates(QWidget* screen, EditorCordelBloc& editor,
 }
 
 QCoro::Task<> mostrarSeletorBordas(QWidget* screen, EditorCordelBloc& editor, int paginaAtual,
-                                   CordelPtr cordel, std::shared_ptr<const AssetBundle> assets) {
+                                   CordelPtr cordel, SharedAssets assets) {
     QPointer<QWidget> guard(screen);
     if (!screen || !cordel)
         co_return;
-    auto load = BorderFramesService::getAvailableBorderAssets(std::move(assets));
+    auto load = BorderFramesService::getAvailableBorderAssets(assets);
     const QStringList frames = co_await std::move(load);
     if (!guard)
         co_return;
     const bool contraCapa = paginaAtual == cordel->paginas->size() + 1;
     const std::optional<QString> current =
         contraCapa ? cordel->contraCapa->bordaUrl : cordel->capa->bordaUrl;
-    auto wait = ask(screen, new BorderPickerSheet(frames, current, screen));
+    auto wait = ask(screen, new BorderPickerSheet(frames, current, *assets, screen));
     const auto [code, d] = co_await std::move(wait);
     if (code != QDialog::Accepted || !d)
         co_return;

@@ -4,6 +4,7 @@
 // sending events to the editor store, and only while `screen` (the editor screen, parent of
 // every dialog) still exists after each wait.
 
+#include "core/assets/shared_assets.h"
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_cordel_state.h"
 #include "presentation/dialogs/editor/pickers.h"
@@ -16,7 +17,6 @@
 class QWidget;
 
 namespace trovaleza {
-class AssetBundle;
 class EditorCordelBloc;
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<> mostrarSeletorTemplates(QWidget* screen, EditorCordelBloc& editor,
 // The frame sheet of the back cover when `paginaAtual` is its index, else of the cover. The
 // change is made on the booklet current when the choice is made. The frames come from `assets`.
 QCoro::Task<> mostrarSeletorBordas(QWidget* screen, EditorCordelBloc& editor, int paginaAtual,
-                                   CordelPtr cordel, std::shared_ptr<const AssetBundle> assets);
+                                   CordelPtr cordel, SharedAssets assets);
 // Copies the style of inner page `indice` to every inner page, offering "Desfazer" until the
 // store publishes a later change.
 QCoro::Task<> mostrarDialogoAplicarEstiloMiolo(QWidget* screen, EditorCordelBloc& editor,

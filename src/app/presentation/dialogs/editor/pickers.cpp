@@ -254,7 +254,8 @@ QString BorderPickerSheet::caption(const QStringList& frames, int k) {
 }
 
 BorderPickerSheet::BorderPickerSheet(const QStringList& frames,
-                                     const std::optional<QString>& current, QWidget* parent)
+                                     const std::optional<QString>& current,
+                                     const AssetBundle& assets, QWidget* parent)
     : BottomSheet(kTitle, parent, 0.6) {
     setObjectName(QStringLiteral("BorderPickerSheet"));
     setStyleSheet(QStringLiteral("#BorderPickerSheet { background: %1; }").arg(palette::kBeige.name()));
@@ -290,7 +291,8 @@ BorderPickerSheet::BorderPickerSheet(const QStringList& frames,
         const std::optional<QString> path =
             k == 0 ? std::nullopt : std::optional<QString>(frames.at(k - 1));
         const bool isCurrent = k == 0 ? !current.has_value() : current == path;
-        QImage picture = k == 0 ? QImage() : pageviews::loadBorder(true, path, std::nullopt);
+        QImage picture =
+            k == 0 ? QImage() : pageviews::loadBorder(assets, true, path, std::nullopt);
         if (!picture.isNull())
             picture = picture.scaled(300, 420, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         auto* item = new BorderItem(std::move(picture), caption(frames, k), isCurrent, grid);

@@ -12,6 +12,10 @@
 
 class QAbstractButton;
 
+namespace trovaleza {
+class AssetBundle;
+}
+
 namespace trovaleza::editor_dialogs {
 
 // A sheet rising from the bottom of its window: as wide as the window (up to 720), `heightShare`
@@ -61,14 +65,15 @@ private:
     QList<QAbstractButton*> m_rows;
 };
 
-// "Nenhuma" then one item per frame, the current one outlined brown 2.5.
+// "Nenhuma" then one item per frame, the current one outlined brown 2.5; the frame pictures come
+// from `assets`.
 class BorderPickerSheet : public BottomSheet {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Escolher Moldura do Cordel");
 
     BorderPickerSheet(const QStringList& frames, const std::optional<QString>& current,
-                      QWidget* parent);
+                      const AssetBundle& assets, QWidget* parent);
     // Once accepted: the chosen frame's path, or none for "Nenhuma".
     const std::optional<QString>& chosen() const { return m_chosen; }
     QList<QAbstractButton*> items() const { return m_items; }

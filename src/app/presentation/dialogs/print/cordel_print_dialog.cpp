@@ -131,11 +131,12 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
                                      std::optional<QByteArray> capaPng,
                                      std::optional<QByteArray> contraCapaPng,
                                      SettingsModel settings,
-                                     std::shared_ptr<PrintingPlugin> printing, QWidget* parent)
+                                     std::shared_ptr<PrintingPlugin> printing, SharedAssets assets,
+                                     QWidget* parent)
     : TrovalezaDialog(parent, OutsideClick::ignored), m_cordel(std::move(cordel)), m_tipo(tipo),
       m_capaPng(std::move(capaPng)), m_contraCapaPng(std::move(contraCapaPng)),
       m_settings(std::move(settings)), m_printing(std::move(printing)),
-      m_service(m_cordel, m_settings), m_anchor(parent) {
+      m_service(m_cordel, m_settings, std::move(assets)), m_anchor(parent) {
     const theme::Scheme& s = theme::scheme();
     m_protect = m_settings.protegerPdfContraCopia;
     m_total = m_service.getQuantidadeTotalPaginasPdf(tipoProductKey(m_tipo));

@@ -53,7 +53,8 @@ public:
     // `settings` is a copy whose "ProtegerPdfContraCopia" carries the preview's choice.
     CordelPrintDialog(CordelModel cordel, TipoEnum tipo, std::optional<QByteArray> capaPng,
                       std::optional<QByteArray> contraCapaPng, SettingsModel settings,
-                      std::shared_ptr<PrintingPlugin> printing, QWidget* parent = nullptr);
+                      std::shared_ptr<PrintingPlugin> printing, SharedAssets assets,
+                      QWidget* parent = nullptr);
     ~CordelPrintDialog() override;
 
     bool isLoadingPrinters() const { return m_loadingPrinters; }

@@ -229,7 +229,7 @@ void EditorCordelPage::build() {
     m_root->addWidget(m_mainRow, 1);
 
     m_canvas = new editor_page::Canvas(m_mainRow);
-    m_carousel = new VisualizadorPaginado(m_canvas);
+    m_carousel = new VisualizadorPaginado(m_context.assets, m_canvas);
     VisualizadorPaginado::Callbacks cb;
     cb.onPageChanged = [this](int i) { onPageChanged(i); };
     cb.onPickCoverImage = [this] { selecionarImagemCapa(); };

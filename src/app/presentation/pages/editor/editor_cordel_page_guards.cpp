@@ -23,7 +23,7 @@ QCoro::Task<bool> EditorCordelPage::tentarExcluirPagina(CordelPtr cordel, int in
 }
 
 QGraphicsView* EditorCordelPage::buildFlexibleView(bool capa, QWidget* parent) {
-    auto* view = new pageviews::CapaFlexivelWidget(parent);
+    auto* view = new pageviews::CapaFlexivelWidget(m_context.assets, parent);
     pageviews::CapaFlexivelWidget::Callbacks cb;
     cb.onRowsChanged = [this, capa](const LinhasFlexiveis& linhas) {
         if (capa)

@@ -118,8 +118,9 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
                                            std::optional<QByteArray> contraCapaImage,
                                            QWidget* parent)
     : QWidget(parent), m_settingsBloc(context.stores.settingsBloc()), m_printing(context.printing),
-      m_launcher(context.launcher), m_cordel(std::move(cordel)), m_tipo(tipo),
-      m_capaImage(std::move(capaImage)), m_contraCapaImage(std::move(contraCapaImage)) {
+      m_launcher(context.launcher), m_assets(context.assets), m_cordel(std::move(cordel)),
+      m_tipo(tipo), m_capaImage(std::move(capaImage)),
+      m_contraCapaImage(std::move(contraCapaImage)) {
     setObjectName(QStringLiteral("CordelPdfPreviewPage"));
     setAttribute(Qt::WA_StyledBackground, true);
     m_savePool.setMaxThreadCount(1);
@@ -285,7 +286,7 @@ QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
             pedido.capaPng = m_capaImage;
             pedido.contraCapaPng = m_contraCapaImage;
         }
-        const CordelPdfService service(m_cordel, settings);
+        const CordelPdfService service(m_cordel, settings, m_assets);
         auto generating = service.gerarPdf(m_tipo, std::move(pedido));
         const CordelPdfService::DocumentPtr document = co_await generating;
         if (!self || generation != m_generation)
@@ -390,7 +391,7 @@ QCoro::Task<> CordelPdfPreviewPage::abrirModalImpressao() {
     SettingsModel settings = m_settingsBloc.state()->settings;
     settings.protegerPdfContraCopia = m_choice.value_or(settings.protegerPdfContraCopia);
     auto* dialog = new CordelPrintDialog(m_cordel, m_tipo, m_capaImage, m_contraCapaImage,
-                                         std::move(settings), m_printing, this);
+                                         std::move(settings), m_printing, m_assets, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_await openDialog(dialog);
 }

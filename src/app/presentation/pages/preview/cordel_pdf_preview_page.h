@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/cordel_model.h"
 #include "logic/services/tipo_enum.h"
 
@@ -89,6 +90,7 @@ private:
     SettingsBloc& m_settingsBloc;
     std::shared_ptr<PrintingPlugin> m_printing;
     std::shared_ptr<LauncherPlugin> m_launcher;
+    SharedAssets m_assets;
 
     CordelModel m_cordel;
     TipoEnum m_tipo;

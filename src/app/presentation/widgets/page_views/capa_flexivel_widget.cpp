@@ -29,8 +29,9 @@ constexpr double kButton = 13; // one control button, page units
 constexpr double kStripPad = 2;
 
 // The picture a block or frame path names: the file inside the working folder (or the
-// absolute file itself), else the application asset of an "assets/" path.
-QImage loadFlexPicture(const std::optional<QString>& url, const std::optional<QString>& baseDir) {
+// absolute file itself), else the asset of an "assets/" path.
+QImage loadFlexPicture(const AssetBundle& assets, const std::optional<QString>& url,
+                       const std::optional<QString>& baseDir) {
     if (!url || url->isEmpty())
         return {};
     if (const std::optional<QString> file = resolvePicturePath(url, baseDir)) {
@@ -39,7 +40,7 @@ QImage loadFlexPicture(const std::optional<QString>& url, const std::optional<QS
             return image;
     }
     if (url->startsWith(QLatin1String("assets/")))
-        return loadBorder(true, url, std::nullopt);
+        return loadBorder(assets, true, url, std::nullopt);
     return {};
 }
 
@@ -294,7 +295,8 @@ CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
 
 // ---------------------------------------------------------------------------------------------
 
-CapaFlexivelWidget::CapaFlexivelWidget(QWidget* parent) : PageView(parent) {
+CapaFlexivelWidget::CapaFlexivelWidget(SharedAssets assets, QWidget* parent)
+    : PageView(parent), m_assets(std::move(assets)) {
     setMouseTracking(true);
 }
 
@@ -397,7 +399,7 @@ void CapaFlexivelWidget::rebuild() {
         add(QStringLiteral("flex_frame"), new FlexItem(FlexItem::Kind::Frame, m_layout.frame));
     frame->setZValue(-1);
     if (m_in.mostrarBorda) {
-        QImage image = loadFlexPicture(m_in.bordaUrl, m_in.baseDir);
+        QImage image = loadFlexPicture(*m_assets, m_in.bordaUrl, m_in.baseDir);
         frame->setPlainLine(image.isNull());
         frame->setImage(std::move(image));
     }
@@ -441,7 +443,7 @@ void CapaFlexivelWidget::rebuild() {
             if (bl.imagem) {
                 auto* pic = add(QStringLiteral("bloco_img_") + bl.id,
                                 new FlexItem(FlexItem::Kind::Picture, bl.rect));
-                pic->setImage(loadFlexPicture(bloco->imagemUrl, m_in.baseDir));
+                pic->setImage(loadFlexPicture(*m_assets, bloco->imagemUrl, m_in.baseDir));
                 pic->setText(QStringLiteral("Clique para selecionar imagem"));
                 pic->setPlaceholder(m_in.modoEdicao);
                 pic->setTappable(edit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/capa_linha_model.h"
 #include "presentation/widgets/page_views/page_view.h"
 
@@ -103,7 +104,8 @@ public:
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
         QStringLiteral("webp")};
 
-    explicit CapaFlexivelWidget(QWidget* parent = nullptr);
+    // The pictures and frames of "assets/" come from `assets`.
+    explicit CapaFlexivelWidget(SharedAssets assets, QWidget* parent = nullptr);
     ~CapaFlexivelWidget() override;
 
     void setInputs(Inputs inputs);
@@ -149,6 +151,7 @@ private:
     PageTextField* fieldFor(const CapaBlocoPtr& bloco);
     void dropItems();
 
+    SharedAssets m_assets;
     Inputs m_in;
     Callbacks m_callbacks;
     CapaFlexivelLayout m_layout;

@@ -12,8 +12,9 @@ const std::array<QString, 3> kWords = {QStringLiteral("autor"), QStringLiteral("
                                        QStringLiteral("rodape")};
 } // namespace
 
-CapaWidget::CapaWidget(QWidget* parent)
-    : PageView(parent), m_imagem(new PictureBoxItem), m_crop(new CropButtonItem),
+CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
+    : PageView(parent), m_assets(std::move(assets)), m_imagem(new PictureBoxItem),
+      m_crop(new CropButtonItem),
       m_badge(new LockBadgeItem(QStringLiteral("Capa bloqueada para edição"))),
       m_border(new DecorationItem(DecorationItem::Kind::Picture)) {
     m_border->setZValue(0);
@@ -160,7 +161,7 @@ void CapaWidget::relayout() {
             .arg(capa.bordaUrl.value_or(QString()), m_in.baseDir.value_or(QString()));
     if (borderKey != m_borderKey) {
         m_borderKey = borderKey;
-        m_border->setImage(loadBorder(capa.mostrarBorda, capa.bordaUrl, m_in.baseDir));
+        m_border->setImage(loadBorder(*m_assets, capa.mostrarBorda, capa.bordaUrl, m_in.baseDir));
     }
     m_border->setBox(l.content);
     m_border->setVisible(true);

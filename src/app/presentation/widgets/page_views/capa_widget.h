@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/capa_model.h"
 #include "presentation/widgets/page_views/page_layout.h"
 #include "presentation/widgets/page_views/page_view.h"
@@ -36,7 +37,8 @@ public:
         std::function<void(const QString& field)> onFieldFocus;
     };
 
-    explicit CapaWidget(QWidget* parent = nullptr);
+    // The border frames of "assets/" come from `assets`.
+    explicit CapaWidget(SharedAssets assets, QWidget* parent = nullptr);
 
     // Updates the items in place; fields whose text differs from the record take the record's
     // text after the current frame.
@@ -59,6 +61,7 @@ private:
     void syncFields();
     QString& recordText(Campo campo) const;
 
+    SharedAssets m_assets;
     Inputs m_in;
     Callbacks m_callbacks;
     std::optional<CapaLayout> m_layout;

@@ -70,8 +70,8 @@ private:
 
 } // namespace
 
-ContraCapaWidget::ContraCapaWidget(QWidget* parent)
-    : PageView(parent), m_bioArea(new ScrollAreaItem),
+ContraCapaWidget::ContraCapaWidget(SharedAssets assets, QWidget* parent)
+    : PageView(parent), m_assets(std::move(assets)), m_bioArea(new ScrollAreaItem),
       m_bioOverflow(new OverflowBarItem(m_bioArea)), m_bio(new PageTextField),
       m_contatos(new PageTextField), m_logo(new PictureBoxItem), m_apoio(new PictureBoxItem),
       m_logoCrop(new CropButtonItem), m_apoioCrop(new CropButtonItem),
@@ -213,7 +213,7 @@ void ContraCapaWidget::relayout() {
             .arg(c.bordaUrl.value_or(QString()), m_in.baseDir.value_or(QString()));
     if (borderKey != m_borderKey) {
         m_borderKey = borderKey;
-        m_border->setImage(loadBorder(c.mostrarBorda, c.bordaUrl, m_in.baseDir));
+        m_border->setImage(loadBorder(*m_assets, c.mostrarBorda, c.bordaUrl, m_in.baseDir));
     }
     m_border->setBox(l.content);
     m_border->setVisible(true);

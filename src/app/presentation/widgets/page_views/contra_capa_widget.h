@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/assets/shared_assets.h"
 #include "data/models/contra_capa_model.h"
 #include "presentation/widgets/page_views/page_layout.h"
 #include "presentation/widgets/page_views/page_view.h"
@@ -38,7 +39,8 @@ public:
         std::function<void(const std::optional<QString>& field)> onFieldFocus;
     };
 
-    explicit ContraCapaWidget(QWidget* parent = nullptr);
+    // The border frames of "assets/" come from `assets`.
+    explicit ContraCapaWidget(SharedAssets assets, QWidget* parent = nullptr);
 
     // Updates the items in place; fields whose text differs from the record take it at once.
     void setInputs(Inputs inputs);
@@ -57,6 +59,7 @@ private:
     void relayout();
     void tapPicture(const QString& word, const std::function<void()>& picker);
 
+    SharedAssets m_assets;
     Inputs m_in;
     Callbacks m_callbacks;
     std::optional<ContraCapaLayout> m_layout;

@@ -55,13 +55,13 @@ QRectF containRect(const QSizeF& size, const QRectF& box) {
     return r;
 }
 
-QImage loadBorder(bool mostrarBorda, const std::optional<QString>& bordaUrl,
-                  const std::optional<QString>& baseDir) {
+QImage loadBorder(const AssetBundle& assets, bool mostrarBorda,
+                  const std::optional<QString>& bordaUrl, const std::optional<QString>& baseDir) {
     if (!mostrarBorda || !bordaUrl || bordaUrl->isEmpty())
         return {};
     if (bordaUrl->startsWith(QLatin1String("assets/"))) {
         try {
-            return QImage::fromData(AssetBundle::current()->readBytes(*bordaUrl));
+            return QImage::fromData(assets.readBytes(*bordaUrl));
         } catch (...) {
             log::warning(QStringLiteral("Moldura não encontrada nos assets: %1 (%2)")
                              .arg(*bordaUrl, errorLogText(std::current_exception())));

@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace trovaleza {
+class AssetBundle;
+}
+
 namespace trovaleza::pageviews {
 
 // The file a picture path of a record names: none for no or an empty path; an absolute path as
@@ -23,9 +27,9 @@ QImage loadPicture(const QString& file);
 QRectF containRect(const QSizeF& size, const QRectF& box);
 
 // The border frame of a cover or back cover: none unless `mostrarBorda` and a non-empty
-// `bordaUrl`; "assets/…" is read from the application's assets (no working folder needed); any
-// other path is the file baseDir + "/" + bordaUrl, none without a working folder or that file.
-QImage loadBorder(bool mostrarBorda, const std::optional<QString>& bordaUrl,
-                  const std::optional<QString>& baseDir);
+// `bordaUrl`; "assets/…" is read from `assets` (no working folder needed); any other path is the
+// file baseDir + "/" + bordaUrl, none without a working folder or that file.
+QImage loadBorder(const AssetBundle& assets, bool mostrarBorda,
+                  const std::optional<QString>& bordaUrl, const std::optional<QString>& baseDir);
 
 } // namespace trovaleza::pageviews
