@@ -2,6 +2,7 @@
 #include "core/log/log.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/repositories/repository_support.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
@@ -69,10 +70,9 @@ TEST_F(RepositoryTest, SaveCarriesEveryPictureAndReopensIntoANewWorkingFolder) {
              .tipoDiagramacao = QStringLiteral("flexivel"),
              .linhasFlexiveis = LinhasFlexiveis{CapaLinhaModel::simples(bloco)}}),
         .paginas =
-            PaginaList{std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
-                       std::make_shared<const PaginaModel>(PaginaFields{.imagemUrl = pagina}),
-                       std::make_shared<const PaginaModel>(
-                           PaginaFields{.imagemUrl = QStringLiteral("../segredo.png")})},
+            PaginaList{test::pagina(PaginaFields{.imagemUrl = pagina}),
+                       test::pagina(PaginaFields{.imagemUrl = pagina}),
+                       test::pagina(PaginaFields{.imagemUrl = QStringLiteral("../segredo.png")})},
         .contraCapa = cordel.contraCapa->copyWith(
             {.imagemLogoUrl = logo, .imagensApoioUrl = file("escolhidas/sumiu.png")}),
         .baseDir = base,

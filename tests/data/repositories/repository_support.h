@@ -4,6 +4,7 @@
 
 #include "data/models/cordel_model.h"
 #include "data/services/zip/zip_archive.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ inline CordelModel bookletWithCoverPicture(const QString& baseDir, const QString
     CordelModel cordel = CordelModel::vazio();
     return cordel.copyWith({
         .capa = cordel.capa->copyWith({.titulo = titulo, .imagemUrl = imagemUrl}),
-        .paginas = PaginaList{std::make_shared<const PaginaModel>(
+        .paginas = PaginaList{test::pagina(
             PaginaFields{.numeroPagina = 1, .texto = QStringLiteral("Verso")})},
         .baseDir = baseDir,
     });

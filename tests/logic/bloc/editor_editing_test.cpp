@@ -2,6 +2,7 @@
 
 #include "core/log/log.h"
 #include "core/utils/password_hash_helper.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -297,7 +298,7 @@ TEST_F(EditingTest, NewPageNumberFollowsTheLastPageNotTheCount) {
     for (const auto& k : cases) {
         PaginaList paginas;
         for (qint64 n : k.numeros)
-            paginas << std::make_shared<const PaginaModel>(PaginaFields{.numeroPagina = n});
+            paginas << test::pagina(PaginaFields{.numeroPagina = n});
         CordelModel c;
         c.paginas = std::make_shared<const PaginaList>(paginas);
         carregar(c);

@@ -4,6 +4,7 @@
 
 #include "data/models/cordel_model.h"
 #include "support/bloc_test_support.h"
+#include "support/booklets.h"
 #include "support/gate.h"
 
 #include "fake_cordel_repository.h"
@@ -25,12 +26,10 @@ public:
 
 // A booklet of `n` inner pages numbered 1..n with texts "p1".."pn".
 inline CordelModel cordelComPaginas(int n) {
-    PaginaList paginas;
-    for (int i = 0; i < n; ++i)
-        paginas << std::make_shared<const PaginaModel>(
-            PaginaFields{.numeroPagina = i + 1, .texto = QStringLiteral("p%1").arg(i + 1)});
     CordelModel c;
-    c.paginas = std::make_shared<const PaginaList>(paginas);
+    c.paginas = paginas(n, [](int k) {
+        return pagina(PaginaFields{.numeroPagina = k, .texto = QStringLiteral("p%1").arg(k)});
+    });
     return c;
 }
 

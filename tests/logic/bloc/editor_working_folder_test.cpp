@@ -6,6 +6,7 @@
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
 #include "support/bloc_test_support.h"
+#include "support/booklets.h"
 #include "support/gate.h"
 #include "support/test_support.h"
 
@@ -50,7 +51,7 @@ protected:
             c = c.copyWith(
                 {.capa = c.capa->copyWith({.titulo = QString::fromLatin1(name),
                                            .imagemUrl = QStringLiteral("assets/capa.png")}),
-                 .paginas = PaginaList{std::make_shared<const PaginaModel>(
+                 .paginas = PaginaList{test::pagina(
                      PaginaFields{.numeroPagina = 1, .texto = QStringLiteral("v")})},
                  .baseDir = base});
             CordelRepository(test::sourceAssets(), m_temp.path())

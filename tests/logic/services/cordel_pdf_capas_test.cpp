@@ -131,12 +131,8 @@ ContraCapaFields contraClassica() {
 
 CordelModel cordel(int paginas = 0, CapaFields capa = capaClassica(),
                    ContraCapaFields contra = contraClassica()) {
-    CordelModel c = CordelModel::vazio();
-    PaginaList lista;
-    for (int k = 1; k <= paginas; ++k) {
-        lista.append(pagina(k, QStringLiteral("Verso%1").arg(k)));
-    }
-    c.paginas = std::make_shared<const PaginaList>(lista);
+    CordelModel c =
+        test::folheto(paginas, [](int k) { return pagina(k, QStringLiteral("Verso%1").arg(k)); });
     c.capa = std::make_shared<const CapaModel>(std::move(capa));
     c.contraCapa = std::make_shared<const ContraCapaModel>(std::move(contra));
     c.fonteCapa = c.fonteContraCapa = c.fonteMiolo = QStringLiteral("Helvetica");

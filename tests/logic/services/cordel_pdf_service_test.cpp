@@ -461,8 +461,8 @@ TEST(CordelPdfService, GuideLinesFollowTheSettings) {
 TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) {
     QTemporaryDir base;
     test::writeFile(base.filePath(QStringLiteral("assets/a.png")), png(Qt::red));
-    PaginaList paginas;
-    for (int k = 1; k <= 8; ++k) {
+    CordelModel cordel = cordelDe(0, QStringLiteral("Trovaleza"));
+    cordel.paginas = test::paginas(8, [](int k) {
         PaginaFields extra;
         extra.templateId =
             k % 2 ? QStringLiteral("pagina_modelo_3") : QStringLiteral("pagina_modelo_2");
@@ -470,10 +470,8 @@ TEST(CordelPdfService, QuadrantPartsFollowTheTemplateAndPicturesAreWrittenOnce) 
         if (k % 4 == 1) {
             extra.imagemUrl = QStringLiteral("assets/a.png");
         }
-        paginas.append(pagina(k, QStringLiteral("Verso%1").arg(k), extra));
-    }
-    CordelModel cordel = cordelDe(0, QStringLiteral("Trovaleza"));
-    cordel.paginas = std::make_shared<const PaginaList>(paginas);
+        return pagina(k, QStringLiteral("Verso%1").arg(k), extra);
+    });
     cordel.baseDir = base.path();
     const QString path = gerar(CordelPdfService(cordel, SettingsModel{}, test::sourceAssets()),
                                QStringLiteral("modelos.pdf"), true);

@@ -3,6 +3,7 @@
 #include "presentation/widgets/cordel_context_menu.h"
 #include "presentation/widgets/page_views/page_view.h"
 #include "presentation/widgets/page_views/pagina_widget.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -32,13 +33,10 @@ public:
 namespace {
 
 CordelPtr booklet(int paginas, bool segundaBloqueada = false) {
-    PaginaList lista;
-    for (int i = 0; i < paginas; ++i)
-        lista << std::make_shared<const PaginaModel>(
-            PaginaFields{.numeroPagina = i + 1, .isBloqueada = segundaBloqueada && i == 1});
-    CordelModel c = CordelModel::vazio();
-    c.paginas = std::make_shared<const PaginaList>(lista);
-    return std::make_shared<const CordelModel>(c);
+    return std::make_shared<const CordelModel>(test::folheto(paginas, [&](int k) {
+        return test::pagina(
+            PaginaFields{.numeroPagina = k, .isBloqueada = segundaBloqueada && k == 2});
+    }));
 }
 
 class VisualizadorPaginadoTest : public ::testing::Test {

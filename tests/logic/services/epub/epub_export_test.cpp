@@ -1,6 +1,7 @@
 #include "data/models/cordel_model.h"
 #include "data/services/zip/zip_archive.h"
 #include "logic/services/epub/cordel_epub_service.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include "epub_test_pictures.h"
@@ -24,17 +25,16 @@ QByteArray encoded(const char* format, QColor colour = Qt::darkRed) {
 
 PaginaPtr pagina(qint64 n, const QString& texto, std::optional<QString> imagemUrl = {},
                  bool bold = false, std::optional<QString> titulo = {}) {
-    return std::make_shared<const PaginaModel>(PaginaFields{.numeroPagina = n,
-                                                            .texto = texto,
-                                                            .bold = bold,
-                                                            .tituloPagina = titulo,
-                                                            .imagemUrl = imagemUrl});
+    return test::pagina(PaginaFields{.numeroPagina = n,
+                                     .texto = texto,
+                                     .bold = bold,
+                                     .tituloPagina = titulo,
+                                     .imagemUrl = imagemUrl});
 }
 
 CordelModel booklet(const QString& folder, const QString& titulo, PaginaList paginas) {
-    CordelModel cordel = CordelModel::vazio();
+    CordelModel cordel = test::folheto(std::move(paginas));
     cordel.capa = std::make_shared<const CapaModel>(CapaFields{.titulo = titulo});
-    cordel.paginas = std::make_shared<const PaginaList>(std::move(paginas));
     cordel.baseDir = folder + "/work";
     cordel.path = folder + "/livros/pacote.crd";
     return cordel;

@@ -10,6 +10,7 @@
 #include "presentation/snack_bar.h"
 #include "presentation/support/shell_fixture.h"
 #include "support/bloc_test_support.h"
+#include "support/booklets.h"
 #include "support/task_wait.h"
 
 #include <QAbstractButton>
@@ -30,19 +31,14 @@ namespace trovaleza::test {
 // A booklet with `n` inner pages (numbered 1..n), the pages in `locked` locked, and a password.
 inline CordelModel booklet(int n, std::optional<QString> senha = std::nullopt,
                            QList<int> locked = {}) {
-    CordelModel c = CordelModel::vazio();
-    PaginaList paginas;
-    for (int i = 0; i < n; ++i) {
-        PaginaFields f;
-        f.numeroPagina = i + 1;
-        f.isBloqueada = locked.contains(i);
-        f.texto = QStringLiteral("Verso da página %1").arg(i + 1);
-        paginas << std::make_shared<const PaginaModel>(f);
-    }
-    CordelModel::Changes changes{.paginas = paginas};
-    if (senha)
-        changes.senhaBloqueioHash = PasswordHashHelper::hashPassword(*senha);
-    return c.copyWith(changes);
+    const CordelModel c = folheto(n, [&](int k) {
+        return pagina(PaginaFields{.numeroPagina = k,
+                                   .texto = QStringLiteral("Verso da página %1").arg(k),
+                                   .isBloqueada = locked.contains(k - 1)});
+    });
+    if (!senha)
+        return c;
+    return c.copyWith({.senhaBloqueioHash = PasswordHashHelper::hashPassword(*senha)});
 }
 
 struct SentEvent {

@@ -17,6 +17,7 @@
 #include "presentation/support/fake_file_chooser.h"
 #include "presentation/support/widget_support.h"
 #include "support/bloc_test_support.h"
+#include "support/booklets.h"
 #include "support/fake_speech_plugins.h"
 #include "support/temp_user_folders.h"
 #include "support/test_support.h"
@@ -77,14 +78,11 @@ private:
 // A booklet of `n` inner pages; `bloqueadas` lists locked global indexes.
 inline CordelModel cordelComPaginas(int n, QList<int> bloqueadas = {},
                                     std::optional<QString> path = std::nullopt) {
-    PaginaList paginas;
-    for (int i = 0; i < n; ++i)
-        paginas << std::make_shared<const PaginaModel>(
-            PaginaFields{.numeroPagina = i + 1,
-                         .texto = QStringLiteral("Verso da página %1").arg(i + 1),
-                         .isBloqueada = bloqueadas.contains(i + 1)});
-    CordelModel c = CordelModel::vazio();
-    c.paginas = std::make_shared<const PaginaList>(paginas);
+    CordelModel c = folheto(n, [&](int k) {
+        return pagina(PaginaFields{.numeroPagina = k,
+                                   .texto = QStringLiteral("Verso da página %1").arg(k),
+                                   .isBloqueada = bloqueadas.contains(k)});
+    });
     c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Editor com o Zoom"),
                                .isBloqueada = bloqueadas.contains(0)});
     c.path = path;

@@ -1,5 +1,7 @@
 #include "presentation/pages/editor/style_routing.h"
 
+#include "support/booklets.h"
+
 #include <gtest/gtest.h>
 
 using namespace trovaleza;
@@ -17,9 +19,9 @@ CapaBlocoPtr imagem(const QString& id) {
 CapaLinhaPtr linha(const QString& id, QList<CapaBlocoPtr> blocos) {
     return std::make_shared<const CapaLinhaModel>(CapaLinhaModel{.id = id, .blocos = blocos});
 }
-PaginaPtr pagina(double fontSize, double header = 1.0) {
-    return std::make_shared<const PaginaModel>(
-        PaginaFields{.fontSize = fontSize, .headerFontSizeMultiplier = header});
+// Inner page k of a booklet built here: font size 13 + k, header multiplier 0.5 + k.
+PaginaPtr pagina(int k) {
+    return test::pagina(PaginaFields{.fontSize = 13.0 + k, .headerFontSizeMultiplier = 0.5 + k});
 }
 
 // Cover and back cover flexible: the cover's first row holds only a picture, its second row a
@@ -35,20 +37,12 @@ CordelModel flexivel(int paginas = 2) {
         .linhasFlexiveis =
             LinhasFlexiveis{linha(u"s1"_s, {texto(u"u1"_s)}),
                             linha(u"s2"_s, {texto(u"u2"_s, 20), texto(u"u3"_s, 80)})}});
-    PaginaList lista;
-    for (int i = 0; i < paginas; ++i)
-        lista.append(pagina(14 + i, 1.5 + i));
-    c.paginas = std::make_shared<const PaginaList>(lista);
+    c.paginas = test::paginas(paginas, pagina);
     return c;
 }
 
 CordelModel classico(int paginas = 2) {
-    CordelModel c = CordelModel::vazio();
-    PaginaList lista;
-    for (int i = 0; i < paginas; ++i)
-        lista.append(pagina(14 + i, 1.5 + i));
-    c.paginas = std::make_shared<const PaginaList>(lista);
-    return c;
+    return test::folheto(paginas, pagina);
 }
 
 const CapaBlocoPtr& bloco(const LinhasFlexiveis& linhas, int r, int b) {

@@ -1,6 +1,7 @@
 #include "page_view_test_support.h"
 
 #include "presentation/widgets/page_views/pagina_widget.h"
+#include "support/booklets.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,7 +41,7 @@ struct Pagina {
     }
     void set(PaginaFields fields, bool modoEdicao = true,
              std::optional<QString> baseDir = std::nullopt, bool feature = true) {
-        view.setInputs({.pagina = std::make_shared<const PaginaModel>(std::move(fields)),
+        view.setInputs({.pagina = test::pagina(std::move(fields)),
                         .indice = 3,
                         .baseDir = std::move(baseDir),
                         .modoEdicao = modoEdicao,

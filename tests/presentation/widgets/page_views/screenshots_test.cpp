@@ -4,6 +4,7 @@
 #include "presentation/widgets/page_views/capa_widget.h"
 #include "presentation/widgets/page_views/contra_capa_widget.h"
 #include "presentation/widgets/page_views/pagina_widget.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include <QPainter>
@@ -98,8 +99,7 @@ TEST(PageViewScreenshots, InnerPages) {
                        .imagemUrl = s.imagem};
         if (s.templateId == QLatin1String("pagina_modelo_3"))
             f.texto = kVersos.section(QStringLiteral("\n\n"), 0, 1);
-        view.setInputs(
-            {.pagina = std::make_shared<const PaginaModel>(f), .modoEdicao = s.modoEdicao});
+        view.setInputs({.pagina = test::pagina(f), .modoEdicao = s.modoEdicao});
         shoot(view, QStringLiteral("page_views_") + s.name, !s.modoEdicao);
     }
 }

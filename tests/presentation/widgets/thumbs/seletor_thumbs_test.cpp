@@ -5,6 +5,7 @@
 #include "presentation/widgets/thumbs/seletor_thumbs.h"
 
 #include "presentation/support/widget_support.h"
+#include "support/booklets.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -20,16 +21,11 @@ using namespace trovaleza::test;
 namespace {
 
 CordelPtr booklet(int n, QList<int> locked = {}, bool capaLocked = false) {
-    CordelModel c = CordelModel::vazio();
-    PaginaList paginas;
-    for (int i = 0; i < n; ++i) {
-        PaginaFields f;
-        f.numeroPagina = i + 1;
-        f.isBloqueada = locked.contains(i);
-        paginas << std::make_shared<const PaginaModel>(f);
-    }
+    const CordelModel c = folheto(n, [&](int k) {
+        return pagina(PaginaFields{.numeroPagina = k, .isBloqueada = locked.contains(k - 1)});
+    });
     return std::make_shared<const CordelModel>(
-        c.copyWith({.capa = c.capa->copyWith({.isBloqueada = capaLocked}), .paginas = paginas}));
+        c.copyWith({.capa = c.capa->copyWith({.isBloqueada = capaLocked})}));
 }
 
 struct StripFixture {

@@ -351,8 +351,8 @@ TEST_F(EditorFilesTest, AnotherBookletOpenedInPapiroModeBringsItsText) {
     EditorFilesPart& part = EditorFilesPart::of(*page);
     editor().set(std::make_shared<const EditorCarregando>());
     CordelModel outro = cordelComPaginas(2);
-    outro.paginas = std::make_shared<const PaginaList>(PaginaList{
-        std::make_shared<const PaginaModel>(PaginaFields{.texto = QStringLiteral("novo")})});
+    outro.paginas = std::make_shared<const PaginaList>(
+        PaginaList{test::pagina(PaginaFields{.texto = QStringLiteral("novo")})});
     editor().carregado(outro);
     settle();
     EXPECT_EQ(part.papiroTexto(), QStringLiteral("novo"));
@@ -591,9 +591,8 @@ TEST_F(EditorFilesTest, SecondPagesPictureIsWrittenUnderItsIndexInTheWorkingFold
 
     // Without a working folder: a private folder under the temporary one.
     CordelModel solto = cordelComPaginas(1);
-    solto.paginas =
-        std::make_shared<const PaginaList>(PaginaList{std::make_shared<const PaginaModel>(
-            PaginaFields{.imagemUrl = dir(QStringLiteral("trabalho/assets/p2.png"))})});
+    solto.paginas = std::make_shared<const PaginaList>(PaginaList{
+        test::pagina(PaginaFields{.imagemUrl = dir(QStringLiteral("trabalho/assets/p2.png"))})});
     editor().carregado(solto);
     settle();
     run(page->editarImagemPagina(0, dir(QStringLiteral("trabalho/assets/p2.png"))));
