@@ -151,9 +151,17 @@ private:
     QWidget* buildSidePanelSection(const QString& title, QWidget* content);
     QWidget* buildStyleCard();
     QWidget* buildLayoutCard();
+    void addLayoutKindRadios(QWidget* card, QVBoxLayout* layout, const QString& tipo);
+    void addRowSpacingRow(QWidget* card, QVBoxLayout* layout);
+    void addColumnSharesRow(QWidget* card, QVBoxLayout* layout);
+    void addAddRowButton(QWidget* card, QVBoxLayout* layout);
     QWidget* buildTemplatesCard();
     QWidget* buildMarginsCard();
     QWidget* buildLockCard();
+    void addPageLockRow(QWidget* card, QVBoxLayout* layout);
+    void addLockAllButtons(QWidget* card, QVBoxLayout* layout);
+    void addPasswordButtons(QWidget* card, QVBoxLayout* layout);
+    void addSetPasswordButton(QWidget* card, QVBoxLayout* layout);
 
     // Shared by both.
     QWidget* buildSizeStepper();
