@@ -66,6 +66,14 @@ private:
     friend class ProjectsPageTestAccess;
 
     QWidget* buildMain();
+    // The page from top to bottom: the title bar, then below it the tabs, the search field,
+    // the busy, message and card pages, and the download veil over them.
+    QWidget* buildTitleBar(QWidget* main);
+    QWidget* buildTabs();
+    QWidget* buildSearchBox();
+    QWidget* buildMessage();
+    QWidget* buildGrid();
+    void buildVeil();
     void render();
     // `readRecentes`: read the recent packages' cards again (every rebuild does).
     void renderContent(bool readRecentes = true);
