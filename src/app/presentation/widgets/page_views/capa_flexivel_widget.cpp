@@ -222,6 +222,36 @@ Qt::Alignment flexTextAlign(const QString& word) {
     return Qt::AlignHCenter;
 }
 
+namespace {
+
+// One block of a row at x, y, w wide: a picture keeps its own height, a text is as tall as its
+// lines within the side padding.
+FlexBlocoLayout layOutBloco(const CapaFlexivelLayoutInput& in, const CapaBlocoModel& bloco,
+                            double x, double y, double w, double side) {
+    FlexBlocoLayout bl;
+    bl.id = bloco.id;
+    bl.imagem = bloco.tipo == TipoBloco::imagem;
+    if (bl.imagem) {
+        bl.rect = QRectF(x, y, w, bloco.altura.value_or(kFlexDefaultPictureHeight));
+        return bl;
+    }
+    QFont font = pageFont(in.fonte, bloco.fontSize, bloco.bold);
+    font.setItalic(bloco.italic);
+    bl.style = TextStyle{.font = font,
+                         .alignment = flexTextAlign(bloco.textAlign),
+                         .lineHeight = bloco.lineHeight * bloco.fontSize,
+                         .color = kText87};
+    bl.fontUnits = bloco.fontSize;
+    const double fieldWidth = std::max(1.0, w - 2 * side);
+    std::optional<QString> text = in.textoAtual ? in.textoAtual(bloco.id) : std::nullopt;
+    const double h = measureText(text.value_or(bloco.texto), bl.style, fieldWidth).height;
+    bl.rect = QRectF(x, y, w, h);
+    bl.fieldRect = QRectF(x + side, y, fieldWidth, h);
+    return bl;
+}
+
+} // namespace
+
 CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
     CapaFlexivelLayout out;
     const double mx = kPageWidth * in.margemPercent / 100.0;
@@ -238,26 +268,7 @@ CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
     const double top = y;
 
     const auto blocoLayout = [&](const CapaBlocoModel& bloco, double x, double w) {
-        FlexBlocoLayout bl;
-        bl.id = bloco.id;
-        bl.imagem = bloco.tipo == TipoBloco::imagem;
-        if (bl.imagem) {
-            bl.rect = QRectF(x, y, w, bloco.altura.value_or(kFlexDefaultPictureHeight));
-            return bl;
-        }
-        QFont font = pageFont(in.fonte, bloco.fontSize, bloco.bold);
-        font.setItalic(bloco.italic);
-        bl.style = TextStyle{.font = font,
-                             .alignment = flexTextAlign(bloco.textAlign),
-                             .lineHeight = bloco.lineHeight * bloco.fontSize,
-                             .color = kText87};
-        bl.fontUnits = bloco.fontSize;
-        const double fieldWidth = std::max(1.0, w - 2 * side);
-        std::optional<QString> text = in.textoAtual ? in.textoAtual(bloco.id) : std::nullopt;
-        const double h = measureText(text.value_or(bloco.texto), bl.style, fieldWidth).height;
-        bl.rect = QRectF(x, y, w, h);
-        bl.fieldRect = QRectF(x + side, y, fieldWidth, h);
-        return bl;
+        return layOutBloco(in, bloco, x, y, w, side);
     };
 
     for (const CapaLinhaPtr& linha : in.linhas) {

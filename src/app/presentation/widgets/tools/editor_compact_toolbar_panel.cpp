@@ -36,6 +36,20 @@ QToolButton* smallButton(const QString& icon, const QString& tooltip, const QStr
     return b;
 }
 
+// The position controls' row, scrolling sideways in a narrow panel.
+QWidget* sideways(QWidget* row) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(row);
+    area->setFixedHeight(row->sizeHint().height() +
+                         area->horizontalScrollBar()->sizeHint().height() + 2);
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
+                                       "background: white; }"));
+    return area;
+}
+
 using ColumnPresets = std::vector<std::pair<QPushButton*, double>>;
 
 // The three share presets of a two-block row, each with the share it sends.
@@ -83,7 +97,20 @@ QWidget* EditorCompactToolbar::buildSidePanel() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildSidePanelHeader(panel));
 
+    QWidget* cards = buildSidePanelCards();
+    m_scroll = new QScrollArea(panel);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(cards);
+    cards->setStyleSheet(QStringLiteral("QWidget#ToolsCards { background: #FBF8F6; }"));
+    layout->addWidget(m_scroll, 1);
+    return panel;
+}
+
+QWidget* EditorCompactToolbar::buildSidePanelHeader(QWidget* panel) {
     auto* header = new QWidget(panel);
     header->setObjectName(QStringLiteral("ToolsSidePanelHeader"));
     header->setStyleSheet(
@@ -110,8 +137,10 @@ QWidget* EditorCompactToolbar::buildSidePanel() {
             m_actions.onClose();
     });
     headerRow->addWidget(close);
-    layout->addWidget(header);
+    return header;
+}
 
+QWidget* EditorCompactToolbar::buildSidePanelCards() {
     auto* cards = new QWidget;
     cards->setObjectName(QStringLiteral("ToolsCards"));
     auto* list = new QVBoxLayout(cards);
@@ -131,20 +160,9 @@ QWidget* EditorCompactToolbar::buildSidePanel() {
     if (in.flag(QStringLiteral("editar_margens")))
         list->addWidget(
             buildSidePanelSection(QStringLiteral("📐 Margens e Enquadramento"), buildMarginsCard()));
-    if (in.flag(QStringLiteral("posicao_manual_elementos")) && coverKind && !flexible) {
-        // The row scrolls sideways in a narrow panel.
-        QWidget* row = buildPosicaoContent();
-        auto* sideways = new QScrollArea;
-        sideways->setFrameShape(QFrame::NoFrame);
-        sideways->setWidgetResizable(true);
-        sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        sideways->setWidget(row);
-        sideways->setFixedHeight(row->sizeHint().height() +
-                                 sideways->horizontalScrollBar()->sizeHint().height() + 2);
-        sideways->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { "
-                                               "background: white; }"));
-        list->addWidget(buildSidePanelSection(QStringLiteral("📍 Posição dos Elementos"), sideways));
-    }
+    if (in.flag(QStringLiteral("posicao_manual_elementos")) && coverKind && !flexible)
+        list->addWidget(buildSidePanelSection(QStringLiteral("📍 Posição dos Elementos"),
+                                              sideways(buildPosicaoContent())));
     if (in.featureBloqueioEdicao)
         list->addWidget(
             buildSidePanelSection(QStringLiteral("🔒 Bloqueio de Edição"), buildLockCard()));
@@ -152,15 +170,7 @@ QWidget* EditorCompactToolbar::buildSidePanel() {
         list->addWidget(
             buildSidePanelSection(QStringLiteral("🔊 Leitura por Voz"), buildVozContent()));
     list->addStretch(1);
-
-    m_scroll = new QScrollArea(panel);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(cards);
-    cards->setStyleSheet(QStringLiteral("QWidget#ToolsCards { background: #FBF8F6; }"));
-    layout->addWidget(m_scroll, 1);
-    return panel;
+    return cards;
 }
 
 QWidget* EditorCompactToolbar::buildSidePanelSection(const QString& title, QWidget* content) {
@@ -188,82 +198,94 @@ QWidget* EditorCompactToolbar::buildStyleCard() {
     layout->setSpacing(0);
     const ToolbarInputs& in = m_inputs;
 
-    if (in.currentFontSize) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(textLabel(QStringLiteral("Tamanho:"), card));
-        row->addStretch(1);
-        row->addWidget(buildSizeStepper());
-        layout->addLayout(row);
-    }
-    if (in.currentTextAlign) {
-        layout->addSpacing(6);
-        auto* row = new QHBoxLayout;
-        for (const char* word : {"left", "center", "right", "justify"}) {
-            row->addStretch(1);
-            row->addWidget(buildAlignButton(QString::fromLatin1(word)));
-        }
-        if (in.currentBold) {
-            row->addStretch(1);
-            row->addWidget(buildBoldButton());
-        }
-        row->addStretch(1);
-        layout->addLayout(row);
-    }
-    if (in.currentLineHeight) {
-        layout->addSpacing(8);
-        auto* row = new QHBoxLayout;
-        auto* text = textLabel(QString(), card);
-        text->setObjectName(QStringLiteral("entrelinha_label"));
-        row->addWidget(text, 1);
-        auto* minus = smallButton(QStringLiteral("menos"), QStringLiteral("Diminuir entrelinha"),
-                                  QStringLiteral("entrelinha_minus"), card);
-        auto* plus = smallButton(QStringLiteral("mais"), QStringLiteral("Aumentar entrelinha"),
-                                 QStringLiteral("entrelinha_plus"), card);
-        row->addWidget(minus);
-        row->addWidget(plus);
-        layout->addLayout(row);
-        auto* slider =
-            new RealSlider(tool_rules::kLineHeightMin, tool_rules::kLineHeightMax, 28, card);
-        slider->setObjectName(QStringLiteral("entrelinha_slider"));
-        layout->addWidget(slider);
-        const auto send = [this](double v) {
-            if (m_actions.onUpdateLineHeight)
-                m_actions.onUpdateLineHeight(v);
-        };
-        slider->onMoved = [send](double v) { send(std::round(v * 100.0) / 100.0); };
-        connect(minus, &QToolButton::clicked, this, [this, send] {
-            send(tool_rules::lineHeightStep(*m_inputs.currentLineHeight, false));
-        });
-        connect(plus, &QToolButton::clicked, this, [this, send] {
-            send(tool_rules::lineHeightStep(*m_inputs.currentLineHeight, true));
-        });
-        bind([this, text, minus, plus, slider] {
-            const double v = m_inputs.currentLineHeight.value_or(1.0);
-            text->setText(tool_rules::lineHeightText(v));
-            minus->setEnabled(v > tool_rules::kLineHeightMin);
-            plus->setEnabled(v < tool_rules::kLineHeightMax);
-            slider->setRealValue(v);
-            slider->setToolTip(QString::number(v, 'f', 2) + QLatin1Char('x'));
-        });
-    }
-    if (in.flag(QStringLiteral("mudar_fonte"))) {
-        layout->addSpacing(8);
-        layout->addWidget(textLabel(QStringLiteral("Fonte"), card, false, 8.5));
-        QComboBox* fonts = buildFontChooser(card);
-        fonts->setMinimumWidth(0);
-        layout->addWidget(fonts);
-    }
-    if (!in.isCoverOrBackCover()) {
-        layout->addSpacing(12);
-        auto* all = outlinedButton(QStringLiteral("Aplicar a todas as páginas do miolo"), card);
-        all->setObjectName(QStringLiteral("aplicar_todas"));
-        connect(all, &QPushButton::clicked, this, [this] {
-            if (m_actions.onApplyStyleToAll)
-                m_actions.onApplyStyleToAll();
-        });
-        layout->addWidget(all);
-    }
+    if (in.currentFontSize)
+        addSizeRow(card, layout);
+    if (in.currentTextAlign)
+        addAlignRow(layout);
+    if (in.currentLineHeight)
+        addLineHeightRow(card, layout);
+    if (in.flag(QStringLiteral("mudar_fonte")))
+        addFontRow(card, layout);
+    if (!in.isCoverOrBackCover())
+        addApplyToAllButton(card, layout);
     return card;
+}
+
+void EditorCompactToolbar::addSizeRow(QWidget* card, QVBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(textLabel(QStringLiteral("Tamanho:"), card));
+    row->addStretch(1);
+    row->addWidget(buildSizeStepper());
+    layout->addLayout(row);
+}
+
+void EditorCompactToolbar::addAlignRow(QVBoxLayout* layout) {
+    layout->addSpacing(6);
+    auto* row = new QHBoxLayout;
+    for (const char* word : {"left", "center", "right", "justify"}) {
+        row->addStretch(1);
+        row->addWidget(buildAlignButton(QString::fromLatin1(word)));
+    }
+    if (m_inputs.currentBold) {
+        row->addStretch(1);
+        row->addWidget(buildBoldButton());
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+void EditorCompactToolbar::addLineHeightRow(QWidget* card, QVBoxLayout* layout) {
+    layout->addSpacing(8);
+    auto* row = new QHBoxLayout;
+    auto* text = textLabel(QString(), card);
+    text->setObjectName(QStringLiteral("entrelinha_label"));
+    row->addWidget(text, 1);
+    auto* minus = smallButton(QStringLiteral("menos"), QStringLiteral("Diminuir entrelinha"),
+                              QStringLiteral("entrelinha_minus"), card);
+    auto* plus = smallButton(QStringLiteral("mais"), QStringLiteral("Aumentar entrelinha"),
+                             QStringLiteral("entrelinha_plus"), card);
+    row->addWidget(minus);
+    row->addWidget(plus);
+    layout->addLayout(row);
+    auto* slider = new RealSlider(tool_rules::kLineHeightMin, tool_rules::kLineHeightMax, 28, card);
+    slider->setObjectName(QStringLiteral("entrelinha_slider"));
+    layout->addWidget(slider);
+    const auto send = [this](double v) {
+        if (m_actions.onUpdateLineHeight)
+            m_actions.onUpdateLineHeight(v);
+    };
+    slider->onMoved = [send](double v) { send(std::round(v * 100.0) / 100.0); };
+    connect(minus, &QToolButton::clicked, this,
+            [this, send] { send(tool_rules::lineHeightStep(*m_inputs.currentLineHeight, false)); });
+    connect(plus, &QToolButton::clicked, this,
+            [this, send] { send(tool_rules::lineHeightStep(*m_inputs.currentLineHeight, true)); });
+    bind([this, text, minus, plus, slider] {
+        const double v = m_inputs.currentLineHeight.value_or(1.0);
+        text->setText(tool_rules::lineHeightText(v));
+        minus->setEnabled(v > tool_rules::kLineHeightMin);
+        plus->setEnabled(v < tool_rules::kLineHeightMax);
+        slider->setRealValue(v);
+        slider->setToolTip(QString::number(v, 'f', 2) + QLatin1Char('x'));
+    });
+}
+
+void EditorCompactToolbar::addFontRow(QWidget* card, QVBoxLayout* layout) {
+    layout->addSpacing(8);
+    layout->addWidget(textLabel(QStringLiteral("Fonte"), card, false, 8.5));
+    QComboBox* fonts = buildFontChooser(card);
+    fonts->setMinimumWidth(0);
+    layout->addWidget(fonts);
+}
+
+void EditorCompactToolbar::addApplyToAllButton(QWidget* card, QVBoxLayout* layout) {
+    layout->addSpacing(12);
+    auto* all = outlinedButton(QStringLiteral("Aplicar a todas as páginas do miolo"), card);
+    all->setObjectName(QStringLiteral("aplicar_todas"));
+    connect(all, &QPushButton::clicked, this, [this] {
+        if (m_actions.onApplyStyleToAll)
+            m_actions.onApplyStyleToAll();
+    });
+    layout->addWidget(all);
 }
 
 QWidget* EditorCompactToolbar::buildLayoutCard() {
@@ -466,63 +488,74 @@ QWidget* EditorCompactToolbar::buildMarginsCard() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+
+    if (m_inputs.isCoverOrBackCover())
+        addCoverMarginSlider(card, layout);
+    else
+        addPageMarginSliders(card, layout);
+    addFitToHeightBox(card, layout);
+    return card;
+}
+
+void EditorCompactToolbar::addMarginSlider(QWidget* card, QVBoxLayout* layout, const QString& name,
+                                           double min, double max, MarginCaption caption,
+                                           MarginValue value, std::function<void(double)> send) {
+    auto* label = textLabel(QString(), card);
+    label->setObjectName(name + QStringLiteral("_label"));
+    layout->addWidget(label);
+    auto* s = new RealSlider(min, max, 0, card);
+    s->setObjectName(name);
+    s->onMoved = std::move(send);
+    layout->addWidget(s);
+    bind([this, label, s, caption, value] {
+        label->setText(caption(m_inputs));
+        s->setRealValue(value(m_inputs));
+    });
+}
+
+void EditorCompactToolbar::addCoverMarginSlider(QWidget* card, QVBoxLayout* layout) {
     const ToolbarInputs& in = m_inputs;
-
-    const auto slider = [&](const QString& name, double min, double max,
-                            std::function<QString(const ToolbarInputs&)> caption,
-                            std::function<double(const ToolbarInputs&)> value,
-                            std::function<void(double)> send) {
-        auto* label = textLabel(QString(), card);
-        label->setObjectName(name + QStringLiteral("_label"));
-        layout->addWidget(label);
-        auto* s = new RealSlider(min, max, 0, card);
-        s->setObjectName(name);
-        s->onMoved = std::move(send);
-        layout->addWidget(s);
-        bind([this, label, s, caption, value] {
-            label->setText(caption(m_inputs));
-            s->setRealValue(value(m_inputs));
+    const bool flexible = in.featureFlexibleCoverDiagram && in.tipoDiagramacao == kFlexivel;
+    const QString caption =
+        flexible ? QStringLiteral("Margem da Capa: ") : QStringLiteral("Margem da Imagem: ");
+    addMarginSlider(
+        card, layout, QStringLiteral("margem_capa"), 0, 20,
+        [caption](const ToolbarInputs& i) {
+            return caption + tool_rules::percentText(i.coverMarginPercent, 0);
+        },
+        [](const ToolbarInputs& i) { return i.coverMarginPercent; },
+        [this](double v) {
+            if (m_actions.onCoverMarginChanged)
+                m_actions.onCoverMarginChanged(v);
         });
-    };
+}
 
-    if (in.isCoverOrBackCover()) {
-        const bool flexible = in.featureFlexibleCoverDiagram && in.tipoDiagramacao == kFlexivel;
-        const QString caption =
-            flexible ? QStringLiteral("Margem da Capa: ") : QStringLiteral("Margem da Imagem: ");
-        slider(
-            QStringLiteral("margem_capa"), 0, 20,
-            [caption](const ToolbarInputs& i) {
-                return caption + tool_rules::percentText(i.coverMarginPercent, 0);
-            },
-            [](const ToolbarInputs& i) { return i.coverMarginPercent; },
-            [this](double v) {
-                if (m_actions.onCoverMarginChanged)
-                    m_actions.onCoverMarginChanged(v);
-            });
-    } else {
-        slider(
-            QStringLiteral("margem_esquerda"), 10, 60,
-            [](const ToolbarInputs& i) {
-                return QStringLiteral("Margem Esquerda: ") +
-                       tool_rules::percentText(i.marginLeftPercent, 1);
-            },
-            [](const ToolbarInputs& i) { return i.marginLeftPercent; },
-            [this](double v) {
-                if (m_actions.onMarginsChanged)
-                    m_actions.onMarginsChanged(v, std::nullopt);
-            });
-        slider(
-            QStringLiteral("margem_superior"), 5, 50,
-            [](const ToolbarInputs& i) {
-                return QStringLiteral("Margem Superior: ") +
-                       tool_rules::percentText(i.marginTopPercent, 1);
-            },
-            [](const ToolbarInputs& i) { return i.marginTopPercent; },
-            [this](double v) {
-                if (m_actions.onMarginsChanged)
-                    m_actions.onMarginsChanged(std::nullopt, v);
-            });
-    }
+void EditorCompactToolbar::addPageMarginSliders(QWidget* card, QVBoxLayout* layout) {
+    addMarginSlider(
+        card, layout, QStringLiteral("margem_esquerda"), 10, 60,
+        [](const ToolbarInputs& i) {
+            return QStringLiteral("Margem Esquerda: ") +
+                   tool_rules::percentText(i.marginLeftPercent, 1);
+        },
+        [](const ToolbarInputs& i) { return i.marginLeftPercent; },
+        [this](double v) {
+            if (m_actions.onMarginsChanged)
+                m_actions.onMarginsChanged(v, std::nullopt);
+        });
+    addMarginSlider(
+        card, layout, QStringLiteral("margem_superior"), 5, 50,
+        [](const ToolbarInputs& i) {
+            return QStringLiteral("Margem Superior: ") +
+                   tool_rules::percentText(i.marginTopPercent, 1);
+        },
+        [](const ToolbarInputs& i) { return i.marginTopPercent; },
+        [this](double v) {
+            if (m_actions.onMarginsChanged)
+                m_actions.onMarginsChanged(std::nullopt, v);
+        });
+}
+
+void EditorCompactToolbar::addFitToHeightBox(QWidget* card, QVBoxLayout* layout) {
     auto* fit = new QCheckBox(QStringLiteral("Encaixar na Altura"), card);
     fit->setObjectName(QStringLiteral("encaixar_altura"));
     connect(fit, &QCheckBox::toggled, this, [this] {
@@ -532,7 +565,6 @@ QWidget* EditorCompactToolbar::buildMarginsCard() {
     bind([this, fit] { setCheckedQuietly(fit, m_inputs.fitToHeight); });
     layout->addSpacing(4);
     layout->addWidget(fit);
-    return card;
 }
 
 QWidget* EditorCompactToolbar::buildLockCard() {
