@@ -424,32 +424,7 @@ void ProjectsPage::renderContent(bool readRecentes) {
     const int tab = m_tabs->currentIndex();
 
     if (tab == Recentes) {
-        const QStringList paths = m_context.stores.settingsBloc().state()->settings.recentes;
-        if (paths.isEmpty()) {
-            m_recentCards.reset();
-            showMessage(QStringLiteral("history"),
-                        QStringLiteral("Nenhum cordel aberto recentemente."), {});
-            return;
-        }
-        if (readRecentes)
-            peekRecentes(paths);
-        if (!m_recentCards || m_recentCardsFor != paths) {
-            m_content->setCurrentIndex(kProgress);
-            return;
-        }
-        if (m_recentCards->empty()) {
-            showMessage(QStringLiteral("history"),
-                        QStringLiteral("Nenhum cordel aberto recentemente."), {});
-            return;
-        }
-        const std::vector<CordelMetadata> cards = filtered(*m_recentCards);
-        if (cards.empty() && searching) {
-            showMessage(QStringLiteral("error"),
-                        QStringLiteral("Nenhum projeto correspondente encontrado."),
-                        QStringLiteral("Tente buscar por outro termo."));
-            return;
-        }
-        showCards(cards);
+        renderRecentes(readRecentes, searching);
         return;
     }
 
@@ -483,6 +458,35 @@ void ProjectsPage::renderContent(bool readRecentes) {
                                    : QStringLiteral("Nenhum cordel autoral criado."),
                     {});
     }
+}
+
+void ProjectsPage::renderRecentes(bool readRecentes, bool searching) {
+    const QStringList paths = m_context.stores.settingsBloc().state()->settings.recentes;
+    if (paths.isEmpty()) {
+        m_recentCards.reset();
+        showMessage(QStringLiteral("history"), QStringLiteral("Nenhum cordel aberto recentemente."),
+                    {});
+        return;
+    }
+    if (readRecentes)
+        peekRecentes(paths);
+    if (!m_recentCards || m_recentCardsFor != paths) {
+        m_content->setCurrentIndex(kProgress);
+        return;
+    }
+    if (m_recentCards->empty()) {
+        showMessage(QStringLiteral("history"), QStringLiteral("Nenhum cordel aberto recentemente."),
+                    {});
+        return;
+    }
+    const std::vector<CordelMetadata> cards = filtered(*m_recentCards);
+    if (cards.empty() && searching) {
+        showMessage(QStringLiteral("error"),
+                    QStringLiteral("Nenhum projeto correspondente encontrado."),
+                    QStringLiteral("Tente buscar por outro termo."));
+        return;
+    }
+    showCards(cards);
 }
 
 QCoro::Task<> ProjectsPage::refreshProjects() {

@@ -77,6 +77,8 @@ private:
     void render();
     // `readRecentes`: read the recent packages' cards again (every rebuild does).
     void renderContent(bool readRecentes = true);
+    // The "Recentes" tab: the recent packages read in the background, then their cards.
+    void renderRecentes(bool readRecentes, bool searching);
     void showMessage(const QString& iconName, const QString& title, const QString& subtitle);
     void showCards(const std::vector<CordelMetadata>& cards);
     // Makes the next cards of the list being shown for a few milliseconds, then gives way to
