@@ -1,5 +1,6 @@
 #include "presentation/widgets/page_views/page_items.h"
 
+#include "presentation/kit/theme.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,10 +28,10 @@ namespace trovaleza::pageviews {
 
 namespace {
 
-const QColor kFocusUnderline{0x21, 0x96, 0xF3};
-const QColor kCropBlue{0x19, 0x76, 0xD2};
-const QColor kBadgeLight{0xD7, 0xCC, 0xC8};
-const QColor kBadgeDark{0x5D, 0x40, 0x37};
+const QColor kFocusUnderline = palette::kBrightBlue;
+const QColor kCropBlue = palette::kBlue;
+const QColor kBadgeLight = palette::kTaupe;
+const QColor kBadgeDark = palette::kCocoa;
 
 bool sameStyle(const TextStyle& a, const TextStyle& b) {
     return a.font == b.font && a.alignment == b.alignment && a.lineHeight == b.lineHeight &&

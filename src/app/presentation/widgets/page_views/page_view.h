@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/kit/theme.h"
 #include "presentation/widgets/page_views/page_items.h"
 
 #include <QColor>
@@ -17,7 +18,7 @@ class QGraphicsScene;
 namespace trovaleza::pageviews {
 
 // The card colour behind every page (paper).
-inline const QColor kPaperColor{0xF5, 0xF5, 0xDC};
+inline const QColor kPaperColor = palette::kPaper;
 
 // The base of the page views: one booklet page (kPageWidth × kPageHeight units) on a
 // QGraphicsScene, shown scaled to fit the view. Views register their items under element keys

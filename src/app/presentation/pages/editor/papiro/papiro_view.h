@@ -1,5 +1,8 @@
 #pragma once
 
+#include "presentation/kit/theme.h"
+
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +17,7 @@ class PapiroView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxCardWidth = 600;
-    static constexpr QRgb kPaper = 0xFFF5F5DC;
+    static inline const QColor kPaper = palette::kPaper;
 
     explicit PapiroView(QWidget* parent = nullptr);
 
