@@ -21,6 +21,44 @@ namespace {
 
 const char* kErrorLabel = "trovalezaErrorLabel";
 
+QLabel* dialogTitle(const QString& heading, QWidget* parent) {
+    auto* title = plainLabel(heading, parent);
+    QFont tf = title->font();
+    tf.setPointSizeF(16);
+    tf.setBold(true);
+    title->setFont(tf);
+    return title;
+}
+
+// A caption above the field, the field, then room for its validation message.
+QWidget* addField(QWidget* content, QVBoxLayout* form, const QString& caption, QLineEdit* field,
+                  const QString& note) {
+    auto* box = new QWidget(content);
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 6);
+    col->setSpacing(3);
+    auto* cap = plainLabel(caption, box);
+    col->addWidget(cap);
+    field->setParent(box);
+    field->setAccessibleName(caption);
+    cap->setBuddy(field);
+    col->addWidget(field);
+    auto* error = plainLabel(QString(), box);
+    error->setProperty("fieldError", true);
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::scheme().error.name()));
+    error->hide();
+    field->setProperty(kErrorLabel, QVariant::fromValue<QObject*>(error));
+    col->addWidget(error);
+    if (!note.isEmpty()) {
+        auto* n = plainLabel(note, box);
+        n->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;")
+                             .arg(theme::scheme().onSurfaceVariant.name()));
+        col->addWidget(n);
+    }
+    form->addWidget(box);
+    return box;
+}
+
 } // namespace
 
 InicializarNovoCordel novoCordelEvent(const MetadataResult& result, const SettingsModel& settings) {
@@ -57,14 +95,23 @@ MetadataDialog::MetadataDialog(MetadataInput input, QWidget* parent, QDate today
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 16);
     outer->setSpacing(12);
+    outer->addWidget(dialogTitle(heading, this));
+    QWidget* content = buildForm(outer);
+    buildButtons(outer);
+    connect(m_genero, &QComboBox::currentIndexChanged, this, &MetadataDialog::onGeneroChanged);
+    showInitialValues(today);
 
-    auto* title = plainLabel(heading, this);
-    QFont tf = title->font();
-    tf.setPointSizeF(16);
-    tf.setBold(true);
-    title->setFont(tf);
-    outer->addWidget(title);
+    setMinimumWidth(460);
+    // Tall enough for every field with the other-genre field shown; scrolls on small screens.
+    m_outroGeneroBox->show();
+    const int contentHeight = content->sizeHint().height();
+    onGeneroChanged(m_genero->currentIndex());
+    resize(480, std::min(700, contentHeight + 150));
+    m_titulo->setFocus();
+}
 
+// The intro, the text fields and the genre; returns the scrolled content.
+QWidget* MetadataDialog::buildForm(QVBoxLayout* outer) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -85,46 +132,28 @@ MetadataDialog::MetadataDialog(MetadataInput input, QWidget* parent, QDate today
     form->addWidget(intro);
     form->addSpacing(8);
 
-    // A caption above the field, the field, then room for its validation message.
-    const auto addField = [&](const QString& caption, QLineEdit* field, const QString& note) {
-        auto* box = new QWidget(content);
-        auto* col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 6);
-        col->setSpacing(3);
-        auto* cap = plainLabel(caption, box);
-        col->addWidget(cap);
-        field->setParent(box);
-        field->setAccessibleName(caption);
-        cap->setBuddy(field);
-        col->addWidget(field);
-        auto* error = plainLabel(QString(), box);
-        error->setProperty("fieldError", true);
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::scheme().error.name()));
-        error->hide();
-        field->setProperty(kErrorLabel, QVariant::fromValue<QObject*>(error));
-        col->addWidget(error);
-        if (!note.isEmpty()) {
-            auto* n = plainLabel(note, box);
-            n->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;")
-                                 .arg(theme::scheme().onSurfaceVariant.name()));
-            col->addWidget(n);
-        }
-        form->addWidget(box);
-        return box;
-    };
+    buildTextFields(content, form);
+    buildGeneroFields(content, form);
+    form->addStretch(1);
+    return content;
+}
 
+void MetadataDialog::buildTextFields(QWidget* content, QVBoxLayout* form) {
     m_titulo = new QLineEdit;
     m_autores = new QLineEdit;
     m_local = new QLineEdit;
     m_data = new QLineEdit;
     m_outroGenero = new QLineEdit;
     m_local->setPlaceholderText(QStringLiteral("Cidade - Estado"));
-    addField(QStringLiteral("Título do Cordel"), m_titulo, QString());
-    addField(QStringLiteral("Autores"), m_autores,
+    addField(content, form, QStringLiteral("Título do Cordel"), m_titulo, QString());
+    addField(content, form, QStringLiteral("Autores"), m_autores,
              QStringLiteral("Se houver mais de um, separe por vírgula (,)"));
-    addField(QStringLiteral("Local de Publicação"), m_local, QString());
-    addField(QStringLiteral("Data de Criação"), m_data, QString());
+    addField(content, form, QStringLiteral("Local de Publicação"), m_local, QString());
+    addField(content, form, QStringLiteral("Data de Criação"), m_data, QString());
+}
 
+// The genre list, then the field for another genre.
+void MetadataDialog::buildGeneroFields(QWidget* content, QVBoxLayout* form) {
     auto* generoCaption = plainLabel(QStringLiteral("Gênero"), content);
     form->addWidget(generoCaption);
     m_genero = new QComboBox(content);
@@ -133,9 +162,11 @@ MetadataDialog::MetadataDialog(MetadataInput input, QWidget* parent, QDate today
     generoCaption->setBuddy(m_genero);
     form->addWidget(m_genero);
     form->addSpacing(8);
-    m_outroGeneroBox = addField(QStringLiteral("Qual gênero?"), m_outroGenero, QString());
-    form->addStretch(1);
+    m_outroGeneroBox =
+        addField(content, form, QStringLiteral("Qual gênero?"), m_outroGenero, QString());
+}
 
+void MetadataDialog::buildButtons(QVBoxLayout* outer) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
@@ -163,9 +194,9 @@ MetadataDialog::MetadataDialog(MetadataInput input, QWidget* parent, QDate today
     m_confirmar->setDefault(true);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirmar, &QPushButton::clicked, this, &MetadataDialog::onConfirmar);
-    connect(m_genero, &QComboBox::currentIndexChanged, this, &MetadataDialog::onGeneroChanged);
+}
 
-    // Initial values.
+void MetadataDialog::showInitialValues(QDate today) {
     m_titulo->setText(m_input.titulo);
     m_autores->setText(m_input.autores.join(QStringLiteral(", ")));
     m_local->setText(m_input.local);
@@ -180,14 +211,6 @@ MetadataDialog::MetadataDialog(MetadataInput input, QWidget* parent, QDate today
         m_outroGenero->setText(m_input.genero);
     }
     onGeneroChanged(m_genero->currentIndex());
-
-    setMinimumWidth(460);
-    // Tall enough for every field with the other-genre field shown; scrolls on small screens.
-    m_outroGeneroBox->show();
-    const int contentHeight = content->sizeHint().height();
-    onGeneroChanged(m_genero->currentIndex());
-    resize(480, std::min(700, contentHeight + 150));
-    m_titulo->setFocus();
 }
 
 QLabel* MetadataDialog::errorLabel(QLineEdit* field) const {

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace trovaleza {
 
@@ -73,6 +74,11 @@ public:
     QString errorOf(QLineEdit* field) const;
 
 private:
+    QWidget* buildForm(QVBoxLayout* outer);
+    void buildTextFields(QWidget* content, QVBoxLayout* form);
+    void buildGeneroFields(QWidget* content, QVBoxLayout* form);
+    void buildButtons(QVBoxLayout* outer);
+    void showInitialValues(QDate today);
     void onGeneroChanged(int index);
     void onConfirmar();
     void onPular();

@@ -31,6 +31,37 @@ QLabel* pathLabel(QWidget* parent) {
     return label;
 }
 
+// The book, the welcome and what the dialog is for.
+QHBoxLayout* welcomeHeader(QWidget* parent) {
+    const auto& s = theme::scheme();
+    auto* head = new QHBoxLayout;
+    head->setSpacing(14);
+    head->addWidget(iconLabel(QStringLiteral("book"), 44, s.primary, parent), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* title = plainLabel(QStringLiteral("Bem-vindo ao Trovaleza!"), parent);
+    QFont tf = title->font();
+    tf.setPointSizeF(17);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
+    titles->addWidget(title);
+    auto* subtitle = plainLabel(QStringLiteral("Configure o local dos seus cordéis"), parent);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    titles->addWidget(subtitle);
+    head->addLayout(titles, 1);
+    return head;
+}
+
+QLabel* questionLabel(QWidget* parent) {
+    auto* question =
+        plainLabel(QStringLiteral("Onde você deseja guardar seus arquivos e projetos?"), parent);
+    QFont qf = question->font();
+    qf.setBold(true);
+    question->setFont(qf);
+    return question;
+}
+
 } // namespace
 
 WelcomeStorageDialog::WelcomeStorageDialog(QString defaultPath,
@@ -41,38 +72,29 @@ WelcomeStorageDialog::WelcomeStorageDialog(QString defaultPath,
     setWindowTitle(QStringLiteral("Bem-vindo ao Trovaleza!"));
     setObjectName(QStringLiteral("WelcomeStorageDialog"));
     setMaximumWidth(520);
-    const auto& s = theme::scheme();
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(28, 24, 28, 24);
     col->setSpacing(14);
+    col->addLayout(welcomeHeader(this));
+    col->addWidget(questionLabel(this));
+    buildDefaultOption(col);
+    buildCustomOption(col);
+    buildErrorBox(col);
+    buildConfirmButton(col);
 
-    auto* head = new QHBoxLayout;
-    head->setSpacing(14);
-    head->addWidget(iconLabel(QStringLiteral("book"), 44, s.primary, this), 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* title = plainLabel(QStringLiteral("Bem-vindo ao Trovaleza!"), this);
-    QFont tf = title->font();
-    tf.setPointSizeF(17);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
-    titles->addWidget(title);
-    auto* subtitle = plainLabel(QStringLiteral("Configure o local dos seus cordéis"), this);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
-    titles->addWidget(subtitle);
-    head->addLayout(titles, 1);
-    col->addLayout(head);
+    for (QWidget* w : {static_cast<QWidget*>(m_defaultBox), static_cast<QWidget*>(m_customBox)})
+        w->installEventFilter(this);
+    connect(m_defaultRadio, &QRadioButton::clicked, this, &WelcomeStorageDialog::chooseDefault);
+    connect(m_customRadio, &QRadioButton::clicked, this, &WelcomeStorageDialog::chooseCustom);
+    connect(m_procurar, &QPushButton::clicked, this, [this] { procurar(); });
+    connect(m_confirmar, &QPushButton::clicked, this, &WelcomeStorageDialog::confirmar);
+    refresh();
+    resize(520, sizeHint().height());
+}
 
-    auto* question =
-        plainLabel(QStringLiteral("Onde você deseja guardar seus arquivos e projetos?"), this);
-    QFont qf = question->font();
-    qf.setBold(true);
-    question->setFont(qf);
-    col->addWidget(question);
-
-    // First option: the proposed folder.
+// The proposed folder.
+void WelcomeStorageDialog::buildDefaultOption(QVBoxLayout* col) {
     m_defaultBox = new QFrame(this);
     m_defaultBox->setObjectName(QStringLiteral("optionBox"));
     auto* d = new QVBoxLayout(m_defaultBox);
@@ -85,8 +107,10 @@ WelcomeStorageDialog::WelcomeStorageDialog(QString defaultPath,
     defaultPathLabel->setContentsMargins(26, 0, 0, 0);
     d->addWidget(defaultPathLabel);
     col->addWidget(m_defaultBox);
+}
 
-    // Second option: a folder of the user's choice.
+// A folder of the user's choice.
+void WelcomeStorageDialog::buildCustomOption(QVBoxLayout* col) {
     m_customBox = new QFrame(this);
     m_customBox->setObjectName(QStringLiteral("optionBox"));
     auto* c = new QVBoxLayout(m_customBox);
@@ -95,7 +119,7 @@ WelcomeStorageDialog::WelcomeStorageDialog(QString defaultPath,
     m_customRadio = new QRadioButton(QStringLiteral("Escolher outra pasta..."), m_customBox);
     m_customRadio->setAutoExclusive(false);
     customRow->addWidget(m_customRadio, 1);
-    m_procurar = new QPushButton(icons::get(QStringLiteral("folder_open"), s.primary),
+    m_procurar = new QPushButton(icons::get(QStringLiteral("folder_open"), theme::scheme().primary),
                                  QStringLiteral("Procurar"), m_customBox);
     m_procurar->setAutoDefault(false);
     customRow->addWidget(m_procurar);
@@ -104,8 +128,11 @@ WelcomeStorageDialog::WelcomeStorageDialog(QString defaultPath,
     m_customPathLabel->setContentsMargins(26, 0, 0, 0);
     c->addWidget(m_customPathLabel);
     col->addWidget(m_customBox);
+}
 
-    // The error box, shown only with a message.
+// Shown only with a message.
+void WelcomeStorageDialog::buildErrorBox(QVBoxLayout* col) {
+    const auto& s = theme::scheme();
     m_errorBox = new QFrame(this);
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
     m_errorBox->setStyleSheet(
@@ -118,22 +145,15 @@ WelcomeStorageDialog::WelcomeStorageDialog(QString defaultPath,
     m_errorLabel = plainLabel(QString(), m_errorBox);
     e->addWidget(m_errorLabel, 1);
     col->addWidget(m_errorBox);
+}
 
+void WelcomeStorageDialog::buildConfirmButton(QVBoxLayout* col) {
     m_confirmar = new QPushButton(QStringLiteral("Confirmar e Começar"), this);
     m_confirmar->setProperty("filled", true);
     m_confirmar->setDefault(true);
     m_confirmar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addSpacing(4);
     col->addWidget(m_confirmar);
-
-    for (QWidget* w : {static_cast<QWidget*>(m_defaultBox), static_cast<QWidget*>(m_customBox)})
-        w->installEventFilter(this);
-    connect(m_defaultRadio, &QRadioButton::clicked, this, &WelcomeStorageDialog::chooseDefault);
-    connect(m_customRadio, &QRadioButton::clicked, this, &WelcomeStorageDialog::chooseCustom);
-    connect(m_procurar, &QPushButton::clicked, this, [this] { procurar(); });
-    connect(m_confirmar, &QPushButton::clicked, this, &WelcomeStorageDialog::confirmar);
-    refresh();
-    resize(520, sizeHint().height());
 }
 
 bool WelcomeStorageDialog::eventFilter(QObject* watched, QEvent* event) {

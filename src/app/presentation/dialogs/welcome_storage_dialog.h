@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace trovaleza {
 
@@ -46,6 +47,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildDefaultOption(QVBoxLayout* col);
+    void buildCustomOption(QVBoxLayout* col);
+    void buildErrorBox(QVBoxLayout* col);
+    void buildConfirmButton(QVBoxLayout* col);
     void refresh();
 
     QString m_defaultPath;

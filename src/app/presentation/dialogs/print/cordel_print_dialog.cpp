@@ -89,6 +89,20 @@ QIcon starIcon(const QColor& color) {
     return QIcon(pixmap);
 }
 
+// The busy line shown while the printers are being listed.
+QWidget* listingRow(QWidget* parent) {
+    auto* listing = new QWidget(parent);
+    auto* row = new QHBoxLayout(listing);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto* progress = new QProgressBar(listing);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(48, 8);
+    row->addWidget(progress);
+    row->addWidget(plainLine(QStringLiteral("Buscando impressoras disponíveis..."), listing), 1);
+    return listing;
+}
+
 // One copy of the product with only the selected pages, as the bytes to print.
 QCoro::Task<QByteArray> produzirCopia(CordelPdfService service, TipoEnum tipo, PedidoPdf pedido) {
     auto generating = service.gerarPdf(tipo, std::move(pedido));
@@ -136,7 +150,6 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
       m_capaPng(std::move(capaPng)), m_contraCapaPng(std::move(contraCapaPng)),
       m_settings(std::move(settings)), m_printing(std::move(printing)),
       m_service(m_cordel, m_settings), m_anchor(parent) {
-    const theme::Scheme& s = theme::scheme();
     m_protect = m_settings.protegerPdfContraCopia;
     m_total = m_service.getQuantidadeTotalPaginasPdf(tipoProductKey(m_tipo));
 
@@ -149,8 +162,20 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(20, 16, 20, 16);
     root->setSpacing(12);
+    root->addLayout(buildHeader());
+    buildBody(root);
+    root->addLayout(buildFooter());
 
-    // Header: icon, title and cover title, close button.
+    if (QAbstractButton* first = m_options->button(int(PageRangeOption::todas)))
+        first->setChecked(true);
+    render();
+    resize(kMaxWidth, 640);
+    carregarImpressoras();
+}
+
+// Icon, title and cover title, close button.
+QHBoxLayout* CordelPrintDialog::buildHeader() {
+    const theme::Scheme& s = theme::scheme();
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* headerIcon = new QLabel(this);
@@ -179,9 +204,10 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     m_close->setAutoRaise(true);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close, 0, Qt::AlignTop);
-    root->addLayout(header);
+    return header;
+}
 
-    // Body.
+void CordelPrintDialog::buildBody(QVBoxLayout* root) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -193,19 +219,22 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     scroll->setWidget(body);
     root->addWidget(scroll, 1);
 
+    buildPrinterSection(body, layout);
+    layout->addWidget(divider(body));
+    buildPageChoice(body, layout);
+    buildRangeField(body, layout);
+    buildSummary(body, layout);
+    layout->addWidget(divider(body));
+    buildCopiesRow(body, layout);
+    buildProtectRow(body, layout);
+    layout->addStretch(1);
+}
+
+void CordelPrintDialog::buildPrinterSection(QWidget* body, QVBoxLayout* layout) {
+    const theme::Scheme& s = theme::scheme();
     layout->addWidget(heading(QStringLiteral("Impressora Destino"), body));
     m_printerArea = new QStackedWidget(body);
-    auto* listing = new QWidget(m_printerArea);
-    auto* listingRow = new QHBoxLayout(listing);
-    listingRow->setContentsMargins(0, 4, 0, 4);
-    auto* listingProgress = new QProgressBar(listing);
-    listingProgress->setRange(0, 0);
-    listingProgress->setTextVisible(false);
-    listingProgress->setFixedSize(48, 8);
-    listingRow->addWidget(listingProgress);
-    listingRow->addWidget(plainLine(QStringLiteral("Buscando impressoras disponíveis..."), listing),
-                          1);
-    m_printerArea->insertWidget(kListing, listing);
+    m_printerArea->insertWidget(kListing, listingRow(m_printerArea));
     m_printerErrorLabel = box(s.error, palette::kRedBack, m_printerArea);
     m_printerErrorLabel->setObjectName(QStringLiteral("PrinterError"));
     m_printerArea->insertWidget(kListError, m_printerErrorLabel);
@@ -223,8 +252,10 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     });
     m_printerArea->insertWidget(kPrinterList, m_printerBox);
     layout->addWidget(m_printerArea);
+}
 
-    layout->addWidget(divider(body));
+// The heading with the total, then one radio button per offered option.
+void CordelPrintDialog::buildPageChoice(QWidget* body, QVBoxLayout* layout) {
     auto* pagesRow = new QHBoxLayout;
     pagesRow->addWidget(heading(QStringLiteral("Páginas para Imprimir"), body));
     pagesRow->addStretch(1);
@@ -252,7 +283,11 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     }
     connect(m_options, &QButtonGroup::idClicked, this,
             [this](int id) { setOption(PageRangeOption(id)); });
+}
 
+// The typed pages and their error, shown while "Personalizado" is chosen.
+void CordelPrintDialog::buildRangeField(QWidget* body, QVBoxLayout* layout) {
+    const theme::Scheme& s = theme::scheme();
     m_rangeArea = new QWidget(body);
     auto* rangeLayout = new QVBoxLayout(m_rangeArea);
     rangeLayout->setContentsMargins(26, 0, 0, 0);
@@ -269,7 +304,10 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     m_rangeErrorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(s.error.name()));
     rangeLayout->addWidget(m_rangeErrorLabel);
     layout->addWidget(m_rangeArea);
+}
 
+void CordelPrintDialog::buildSummary(QWidget* body, QVBoxLayout* layout) {
+    const theme::Scheme& s = theme::scheme();
     m_summary = plainLine(QString(), body);
     m_summary->setObjectName(QStringLiteral("Summary"));
     m_summary->setWordWrap(true);
@@ -277,8 +315,10 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
                                             "padding: 8px 10px;")
                                  .arg(s.secondaryContainer.name(), s.onSecondaryContainer.name()));
     layout->addWidget(m_summary);
+}
 
-    layout->addWidget(divider(body));
+void CordelPrintDialog::buildCopiesRow(QWidget* body, QVBoxLayout* layout) {
+    const theme::Scheme& s = theme::scheme();
     auto* copiesRow = new QHBoxLayout;
     copiesRow->addWidget(heading(QStringLiteral("Número de Cópias:"), body));
     copiesRow->addStretch(1);
@@ -311,7 +351,9 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     });
     copiesRow->addWidget(m_plus);
     layout->addLayout(copiesRow);
+}
 
+void CordelPrintDialog::buildProtectRow(QWidget* body, QVBoxLayout* layout) {
     m_protectBox = new QCheckBox(QStringLiteral("Proteger contra cópia de texto"), body);
     m_protectBox->setObjectName(QStringLiteral("ProtectBox"));
     m_protectBox->setChecked(m_protect);
@@ -321,9 +363,9 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
         QStringLiteral("Bloqueia seleção e cópia de texto no PDF (mantém impressão livre)"), body);
     protectLine->setContentsMargins(26, 0, 0, 0);
     layout->addWidget(protectLine);
-    layout->addStretch(1);
+}
 
-    // Footer.
+QHBoxLayout* CordelPrintDialog::buildFooter() {
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
@@ -340,13 +382,7 @@ CordelPrintDialog::CordelPrintDialog(CordelModel cordel, TipoEnum tipo,
     m_send->setProperty("filled", true);
     connect(m_send, &QPushButton::clicked, this, [this] { executarImpressao(); });
     footer->addWidget(m_send);
-    root->addLayout(footer);
-
-    if (QAbstractButton* first = m_options->button(int(PageRangeOption::todas)))
-        first->setChecked(true);
-    render();
-    resize(kMaxWidth, 640);
-    carregarImpressoras();
+    return footer;
 }
 
 CordelPrintDialog::~CordelPrintDialog() = default;

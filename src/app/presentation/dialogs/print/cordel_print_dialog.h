@@ -21,6 +21,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -28,6 +29,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace trovaleza {
 
@@ -76,6 +78,16 @@ public:
 
 private:
     friend class CordelPrintDialogTestAccess;
+
+    QHBoxLayout* buildHeader();
+    void buildBody(QVBoxLayout* root);
+    void buildPrinterSection(QWidget* body, QVBoxLayout* layout);
+    void buildPageChoice(QWidget* body, QVBoxLayout* layout);
+    void buildRangeField(QWidget* body, QVBoxLayout* layout);
+    void buildSummary(QWidget* body, QVBoxLayout* layout);
+    void buildCopiesRow(QWidget* body, QVBoxLayout* layout);
+    void buildProtectRow(QWidget* body, QVBoxLayout* layout);
+    QHBoxLayout* buildFooter();
 
     QCoro::Task<> carregarImpressoras();
     PageSet obterPaginasSelecionadas() const;

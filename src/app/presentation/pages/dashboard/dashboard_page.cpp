@@ -147,6 +147,27 @@ QFrame* hLine(QWidget* parent) {
     return line;
 }
 
+// The beta badge and the version, on the primary container.
+QFrame* versionFooter(QWidget* parent) {
+    const auto& s = theme::scheme();
+    auto* footer = new QFrame(parent);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setStyleSheet(QStringLiteral("#footer { background: %1; border-radius: 12px; }")
+                              .arg(s.primaryContainer.name()));
+    auto* f = new QHBoxLayout(footer);
+    f->setContentsMargins(12, 6, 14, 6);
+    f->setSpacing(8);
+    auto* beta = lineLabel(QStringLiteral("BETA"), footer);
+    beta->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; "
+                                       "border-radius: 4px; padding: 1px 6px;")
+                            .arg(s.error.name()));
+    f->addWidget(beta);
+    auto* version = lineLabel(QStringLiteral("Versão 0.9.5-beta.2+2"), footer);
+    version->setStyleSheet(QStringLiteral("color: %1;").arg(s.onPrimaryContainer.name()));
+    f->addWidget(version);
+    return footer;
+}
+
 } // namespace
 
 QString DashboardPage::formatDate(const QDateTime& modified, const QDateTime& now) {
@@ -161,14 +182,31 @@ QString DashboardPage::formatDate(const QDateTime& modified, const QDateTime& no
 DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_context(context), m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("DashboardPage"));
-    const auto& s = theme::scheme();
     m_background = assetPixmap(m_context, QStringLiteral("assets/images/fundo.png"));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 16, 0, 12);
     col->setSpacing(12);
 
-    // 1. Logo, 140 high.
+    buildLogo(col);
+    buildMiddleArea(col);
+    buildActionGrid();
+    buildDivider();
+    buildRecentPanel();
+    col->addWidget(versionFooter(this), 0, Qt::AlignHCenter);
+
+    SettingsBloc& settings = m_context.stores.settingsBloc();
+    settings.listen(this, [this](const auto& before, const auto& now) {
+        if (now && (!before || before->settings != now->settings ||
+                    before->isLoading != now->isLoading))
+            render(*now);
+    });
+    render(*settings.state());
+    updateLayout();
+}
+
+// 140 high.
+void DashboardPage::buildLogo(QVBoxLayout* col) {
     auto* logo = new QLabel(this);
     const QPixmap logoPicture =
         assetPixmap(m_context, QStringLiteral("assets/images/logo-trovaleza-h.png"));
@@ -178,8 +216,10 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     logo->setFixedHeight(140);
     logo->setAccessibleName(QStringLiteral("Trovaleza"));
     col->addWidget(logo);
+}
 
-    // 2. The scrollable middle area.
+// The scrollable middle area; the grid and the panel go into it side by side or stacked.
+void DashboardPage::buildMiddleArea(QVBoxLayout* col) {
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -201,8 +241,10 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     m_middleLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_middle);
     m_middleLayout->setContentsMargins(0, 0, 0, 0);
     m_middleLayout->setSpacing(0);
+}
 
-    // Action grid: two rows of two, 14 apart.
+// Two rows of two, 14 apart.
+void DashboardPage::buildActionGrid() {
     m_grid = new QWidget(m_middle);
     auto* grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -231,14 +273,20 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+}
 
+// The line between grid and panel while they stand side by side, and the gaps around it.
+void DashboardPage::buildDivider() {
     m_gapBefore = new QSpacerItem(32, 24, QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_divider = new QWidget(m_middle);
     m_divider->setFixedSize(1, 350);
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(s.outlineVariant.name()));
+    m_divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(theme::scheme().outlineVariant.name()));
     m_gapAfter = new QSpacerItem(32, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
 
-    // Recent panel.
+void DashboardPage::buildRecentPanel() {
+    const auto& s = theme::scheme();
     m_panel = new QFrame(m_middle);
     m_panel->setObjectName(QStringLiteral("recentPanel"));
     m_panel->setStyleSheet(QStringLiteral("#recentPanel { background: white; border: 1px solid %1; "
@@ -247,6 +295,17 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     auto* panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(16, 12, 16, 12);
     panel->setSpacing(8);
+    panel->addLayout(recentHeader());
+    panel->addWidget(hLine(m_panel));
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    panel->addLayout(m_rows);
+    panel->addStretch(1);
+}
+
+// The title with the "Abrir" and "Ver todos" links.
+QHBoxLayout* DashboardPage::recentHeader() {
+    const auto& s = theme::scheme();
     auto* header = new QHBoxLayout;
     header->addWidget(iconLabel(QStringLiteral("history"), 22, s.primary, m_panel));
     auto* title = lineLabel(QStringLiteral("Últimos Abertos"), m_panel);
@@ -268,39 +327,7 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
     });
     m_verTodos = verTodos;
     header->addWidget(verTodos);
-    panel->addLayout(header);
-    panel->addWidget(hLine(m_panel));
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    panel->addLayout(m_rows);
-    panel->addStretch(1);
-
-    // 3. Footer.
-    auto* footer = new QFrame(this);
-    footer->setObjectName(QStringLiteral("footer"));
-    footer->setStyleSheet(QStringLiteral("#footer { background: %1; border-radius: 12px; }")
-                              .arg(s.primaryContainer.name()));
-    auto* f = new QHBoxLayout(footer);
-    f->setContentsMargins(12, 6, 14, 6);
-    f->setSpacing(8);
-    auto* beta = lineLabel(QStringLiteral("BETA"), footer);
-    beta->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; "
-                                       "border-radius: 4px; padding: 1px 6px;")
-                            .arg(s.error.name()));
-    f->addWidget(beta);
-    auto* version = lineLabel(QStringLiteral("Versão 0.9.5-beta.2+2"), footer);
-    version->setStyleSheet(QStringLiteral("color: %1;").arg(s.onPrimaryContainer.name()));
-    f->addWidget(version);
-    col->addWidget(footer, 0, Qt::AlignHCenter);
-
-    SettingsBloc& settings = m_context.stores.settingsBloc();
-    settings.listen(this, [this](const auto& before, const auto& now) {
-        if (now && (!before || before->settings != now->settings ||
-                    before->isLoading != now->isLoading))
-            render(*now);
-    });
-    render(*settings.state());
-    updateLayout();
+    return header;
 }
 
 int DashboardPage::middleWidth() const {

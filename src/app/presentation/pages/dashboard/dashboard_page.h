@@ -10,6 +10,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSpacerItem;
@@ -59,6 +60,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLogo(QVBoxLayout* col);
+    void buildMiddleArea(QVBoxLayout* col);
+    void buildActionGrid();
+    void buildDivider();
+    void buildRecentPanel();
+    QHBoxLayout* recentHeader();
     void render(const SettingsState& state);
     void updateLayout();
     QWidget* makeRecentRow(const QString& path);

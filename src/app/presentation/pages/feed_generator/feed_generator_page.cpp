@@ -59,7 +59,33 @@ FeedGeneratorPage::FeedGeneratorPage(std::optional<QString> initialFolder, FileC
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Title bar with the back button and, while there are items, the three actions.
+    buildTitleBar(root);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(16, 16, 16, 16);
+    bodyLayout->setSpacing(16);
+    scroll->setWidget(body);
+    root->addWidget(scroll, 1);
+
+    buildFolderCard(bodyLayout, initialFolder);
+    buildCollectionCard(bodyLayout);
+    buildItemsCard(bodyLayout);
+    bodyLayout->addStretch(1);
+    buildBottomBar(root);
+
+    render();
+    if (!m_pasta->text().trimmed().isEmpty())
+        escanearPasta();
+}
+
+FeedGeneratorPage::~FeedGeneratorPage() = default;
+
+// The back button and, while there are items, the three actions.
+void FeedGeneratorPage::buildTitleBar(QVBoxLayout* root) {
     auto* titleBar = new QFrame(this);
     titleBar->setObjectName(QStringLiteral("TitleBar"));
     auto* titleRow = new QHBoxLayout(titleBar);
@@ -83,22 +109,16 @@ FeedGeneratorPage::FeedGeneratorPage(std::optional<QString> initialFolder, FileC
         titleAction(QStyle::SP_FileDialogDetailedView, QStringLiteral("Copiar JSON"), this);
     auto* salvar =
         titleAction(QStyle::SP_DialogSaveButton, QStringLiteral("Salvar Arquivo JSON"), this);
+    connectFeedActions(ver, copiar, salvar);
     for (QToolButton* b : {ver, copiar, salvar})
         actions->addWidget(b);
     titleRow->addWidget(m_titleActions);
     root->addWidget(titleBar);
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 16, 16, 16);
-    bodyLayout->setSpacing(16);
-    scroll->setWidget(body);
-    root->addWidget(scroll, 1);
-
-    // 1. The folder.
+// 1. The folder.
+void FeedGeneratorPage::buildFolderCard(QVBoxLayout* bodyLayout,
+                                        const std::optional<QString>& initialFolder) {
     QVBoxLayout* card = nullptr;
     bodyLayout->addWidget(buildCard(QStringLiteral("1. Pasta dos Arquivos .crd"), card));
     card->addWidget(plainLabel(QStringLiteral("Selecione a pasta onde estão os arquivos .crd que "
@@ -111,8 +131,13 @@ FeedGeneratorPage::FeedGeneratorPage(std::optional<QString> initialFolder, FileC
     auto* selecionar = new QPushButton(QStringLiteral("Selecionar"));
     folderRow->addWidget(selecionar);
     card->addLayout(folderRow);
+    connect(selecionar, &QPushButton::clicked, this, [this] { selecionarPasta(); });
+    connect(m_pasta, &QLineEdit::returnPressed, this, [this] { escanearPasta(); });
+}
 
-    // 2. The collection.
+// 2. The collection.
+void FeedGeneratorPage::buildCollectionCard(QVBoxLayout* bodyLayout) {
+    QVBoxLayout* card = nullptr;
     bodyLayout->addWidget(buildCard(QStringLiteral("2. Informações da Coleção"), card));
     card->addWidget(plainLabel(QStringLiteral("Nome da Coleção")));
     m_nome = field(QStringLiteral("CampoNome"), QStringLiteral("Ex: Cordéis de Domínio Público"),
@@ -128,12 +153,19 @@ FeedGeneratorPage::FeedGeneratorPage(std::optional<QString> initialFolder, FileC
     m_baseUrl = field(QStringLiteral("CampoUrlBase"), QString::fromLatin1(kExampleBaseUrl),
                       QString::fromLatin1(kDefaultBaseUrl));
     card->addWidget(m_baseUrl);
+    connect(m_baseUrl, &QLineEdit::textChanged, this, [this] {
+        if (!m_pasta->text().isEmpty())
+            escanearPasta();
+    });
     auto* note = plainLabel(QStringLiteral("A URL de cada cordel será gerada adicionando o nome do "
                                            "arquivo ao final desta base."));
     note->setStyleSheet(QStringLiteral("color: #616161;"));
     card->addWidget(note);
+}
 
-    // 3. The booklets found.
+// 3. The booklets found.
+void FeedGeneratorPage::buildItemsCard(QVBoxLayout* bodyLayout) {
+    QVBoxLayout* card = nullptr;
     bodyLayout->addWidget(buildCard(QString(), card, &m_countTitle));
     m_scanProgress = new QProgressBar;
     m_scanProgress->setObjectName(QStringLiteral("ScanProgress"));
@@ -151,9 +183,10 @@ FeedGeneratorPage::FeedGeneratorPage(std::optional<QString> initialFolder, FileC
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setStyleSheet(QStringLiteral("color: #757575; padding: 16px;"));
     card->addWidget(m_emptyText);
-    bodyLayout->addStretch(1);
+}
 
-    // Bottom bar, while there are items.
+// Shown while there are items.
+void FeedGeneratorPage::buildBottomBar(QVBoxLayout* root) {
     m_bottomBar = new QFrame(this);
     m_bottomBar->setObjectName(QStringLiteral("BottomBar"));
     auto* bottom = new QHBoxLayout(m_bottomBar);
@@ -166,27 +199,16 @@ FeedGeneratorPage::FeedGeneratorPage(std::optional<QString> initialFolder, FileC
     bottom->addStretch(1);
     bottom->addWidget(copy);
     bottom->addWidget(save);
+    connectFeedActions(preview, copy, save);
     root->addWidget(m_bottomBar);
-
-    connect(selecionar, &QPushButton::clicked, this, [this] { selecionarPasta(); });
-    connect(m_pasta, &QLineEdit::returnPressed, this, [this] { escanearPasta(); });
-    connect(m_baseUrl, &QLineEdit::textChanged, this, [this] {
-        if (!m_pasta->text().isEmpty())
-            escanearPasta();
-    });
-    for (auto* b : {static_cast<QAbstractButton*>(ver), static_cast<QAbstractButton*>(preview)})
-        connect(b, &QAbstractButton::clicked, this, [this] { mostrarPreview(); });
-    for (auto* b : {static_cast<QAbstractButton*>(copiar), static_cast<QAbstractButton*>(copy)})
-        connect(b, &QAbstractButton::clicked, this, &FeedGeneratorPage::copiarJson);
-    for (auto* b : {static_cast<QAbstractButton*>(salvar), static_cast<QAbstractButton*>(save)})
-        connect(b, &QAbstractButton::clicked, this, [this] { salvarArquivoJson(); });
-
-    render();
-    if (!m_pasta->text().trimmed().isEmpty())
-        escanearPasta();
 }
 
-FeedGeneratorPage::~FeedGeneratorPage() = default;
+void FeedGeneratorPage::connectFeedActions(QAbstractButton* preview, QAbstractButton* copy,
+                                           QAbstractButton* save) {
+    connect(preview, &QAbstractButton::clicked, this, [this] { mostrarPreview(); });
+    connect(copy, &QAbstractButton::clicked, this, &FeedGeneratorPage::copiarJson);
+    connect(save, &QAbstractButton::clicked, this, [this] { salvarArquivoJson(); });
+}
 
 QWidget* FeedGeneratorPage::buildCard(const QString& title, QVBoxLayout*& body,
                                       QLabel** titleLabel) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -49,6 +50,13 @@ private:
     friend class FeedGeneratorPageTestAccess;
     using Scan = std::function<QCoro::Task<QList<RemoteCordelItem>>(QString, QString)>;
 
+    void buildTitleBar(QVBoxLayout* root);
+    void buildFolderCard(QVBoxLayout* bodyLayout, const std::optional<QString>& initialFolder);
+    void buildCollectionCard(QVBoxLayout* bodyLayout);
+    void buildItemsCard(QVBoxLayout* bodyLayout);
+    void buildBottomBar(QVBoxLayout* root);
+    // The title bar's and the bottom bar's buttons do the same.
+    void connectFeedActions(QAbstractButton* preview, QAbstractButton* copy, QAbstractButton* save);
     QWidget* buildCard(const QString& title, QVBoxLayout*& body, QLabel** titleLabel = nullptr);
     void render();
     void renderItems();

@@ -47,6 +47,19 @@ QProgressBar* busyIndicator(QWidget* parent) {
     return bar;
 }
 
+// A white symbol button of the title bar.
+QToolButton* titleButton(QWidget* bar, const QString& name, const QString& glyph,
+                         const QString& tip) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setIcon(icons::line(glyph, theme::scheme().onPrimary));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
 // The woodcut look on a copy of `imagem`, as PNG (run on a worker).
 QByteArray thresholdPng(QImage imagem, int limiar, bool transparente) {
     return efeito_cordel::codificarPng(
@@ -81,12 +94,18 @@ void ImageEditorPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageEditorPage::buildUi() {
-    const theme::Scheme& scheme = theme::scheme();
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(buildTitleBar());
+    root->addWidget(buildPictureArea(), 1);
+    root->addWidget(buildControls());
+    connectControls();
+}
 
-    // Title bar: back, title, and the check mark (crop) or the save symbol (result).
+// Back, title, and the check mark (crop) or the save symbol (result).
+QWidget* ImageEditorPage::buildTitleBar() {
+    const theme::Scheme& scheme = theme::scheme();
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ImageEditorTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -102,35 +121,33 @@ void ImageEditorPage::buildUi() {
                            .arg(scheme.primary.name(), scheme.onPrimary.name()));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 6, 8, 6);
-    const auto toolButton = [&](const QString& name, const QString& glyph, const QString& tip) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setIcon(icons::line(glyph, scheme.onPrimary));
-        b->setIconSize(QSize(24, 24));
-        b->setAutoRaise(true);
-        b->setToolTip(tip);
-        b->setCursor(Qt::PointingHandCursor);
-        return b;
-    };
-    m_back = toolButton(QStringLiteral("ImageEditorBack"), QStringLiteral("back"),
-                        QStringLiteral("Voltar"));
+    m_back = titleButton(bar, QStringLiteral("ImageEditorBack"), QStringLiteral("back"),
+                         QStringLiteral("Voltar"));
     auto* titleLabel = new QLabel(m_title, bar);
     titleLabel->setTextFormat(Qt::PlainText);
     QFont tf = titleLabel->font();
     tf.setPointSizeF(14);
     titleLabel->setFont(tf);
-    m_confirm = toolButton(QStringLiteral("ImageEditorConfirm"), QStringLiteral("check"),
-                           QStringLiteral("Recortar"));
-    m_save = toolButton(QStringLiteral("ImageEditorSave"), QStringLiteral("save"),
-                        QStringLiteral("Salvar"));
+    m_confirm = titleButton(bar, QStringLiteral("ImageEditorConfirm"), QStringLiteral("check"),
+                            QStringLiteral("Recortar"));
+    m_save = titleButton(bar, QStringLiteral("ImageEditorSave"), QStringLiteral("save"),
+                         QStringLiteral("Salvar"));
     barLayout->addWidget(m_back);
     barLayout->addWidget(titleLabel, 1);
     barLayout->addWidget(m_confirm);
     barLayout->addWidget(m_save);
-    root->addWidget(bar);
+    return bar;
+}
 
-    // Picture area: the crop view, or the result on light grey.
+// The crop view, or the result on light grey.
+QWidget* ImageEditorPage::buildPictureArea() {
     m_area = new QStackedWidget(this);
+    m_area->addWidget(buildCropPage());
+    m_area->addWidget(buildResultPage());
+    return m_area;
+}
+
+QWidget* ImageEditorPage::buildCropPage() {
     auto* cropPage = new QWidget(m_area);
     auto* cropLayout = new QGridLayout(cropPage);
     cropLayout->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +156,10 @@ void ImageEditorPage::buildUi() {
     m_cropBusy = busyIndicator(cropPage);
     cropLayout->addWidget(m_cropView, 0, 0);
     cropLayout->addWidget(m_cropBusy, 0, 0, Qt::AlignTop | Qt::AlignLeft);
-    m_area->addWidget(cropPage);
+    return cropPage;
+}
 
+QWidget* ImageEditorPage::buildResultPage() {
     auto* resultPage = new QWidget(m_area);
     resultPage->setObjectName(QStringLiteral("ImageEditorResult"));
     resultPage->setAttribute(Qt::WA_StyledBackground);
@@ -152,10 +171,11 @@ void ImageEditorPage::buildUi() {
     m_resultBusy = busyIndicator(resultPage);
     resultLayout->addWidget(m_resultView, 1);
     resultLayout->addWidget(m_resultBusy, 0, Qt::AlignCenter);
-    m_area->addWidget(resultPage);
-    root->addWidget(m_area, 1);
+    return resultPage;
+}
 
-    // Controls.
+QWidget* ImageEditorPage::buildControls() {
+    const theme::Scheme& scheme = theme::scheme();
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("ImageEditorControls"));
     panel->setAttribute(Qt::WA_StyledBackground);
@@ -165,6 +185,14 @@ void ImageEditorPage::buildUi() {
     panelLayout->setContentsMargins(16, 10, 16, 12);
     panelLayout->setSpacing(6);
 
+    buildEffectRow(panel, panelLayout);
+    buildLevelRow(panel, panelLayout);
+    buildTransparentRow(panel, panelLayout);
+    return panel;
+}
+
+// The effect switch and the way back to cropping.
+void ImageEditorPage::buildEffectRow(QWidget* panel, QVBoxLayout* panelLayout) {
     auto* effectRow = new QHBoxLayout;
     effectRow->addWidget(caption(QStringLiteral("Aplicar Efeito Cordel:"), panel));
     m_effect = new QCheckBox(panel);
@@ -175,7 +203,10 @@ void ImageEditorPage::buildUi() {
     m_backToCrop = new QPushButton(QStringLiteral("Voltar para Recorte"), panel);
     effectRow->addWidget(m_backToCrop);
     panelLayout->addLayout(effectRow);
+}
 
+// The threshold slider; its value shows while the slider is held.
+void ImageEditorPage::buildLevelRow(QWidget* panel, QVBoxLayout* panelLayout) {
     m_levelRow = new QWidget(panel);
     auto* levelLayout = new QHBoxLayout(m_levelRow);
     levelLayout->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +221,9 @@ void ImageEditorPage::buildUi() {
     m_levelValue->hide();
     levelLayout->addWidget(m_levelValue);
     panelLayout->addWidget(m_levelRow);
+}
 
+void ImageEditorPage::buildTransparentRow(QWidget* panel, QVBoxLayout* panelLayout) {
     m_transparentRow = new QWidget(panel);
     auto* transparentLayout = new QHBoxLayout(m_transparentRow);
     transparentLayout->setContentsMargins(0, 0, 0, 0);
@@ -201,8 +234,9 @@ void ImageEditorPage::buildUi() {
     transparentLayout->addWidget(m_transparentSwitch);
     transparentLayout->addStretch(1);
     panelLayout->addWidget(m_transparentRow);
-    root->addWidget(panel);
+}
 
+void ImageEditorPage::connectControls() {
     connect(m_back, &QToolButton::clicked, this, [this] { close(std::nullopt); });
     connect(m_confirm, &QToolButton::clicked, this, &ImageEditorPage::onConfirm);
     connect(m_save, &QToolButton::clicked, this, [this] { close(m_result); });

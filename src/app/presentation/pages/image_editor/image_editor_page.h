@@ -16,6 +16,7 @@ class QSlider;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace trovaleza {
 
@@ -59,6 +60,15 @@ protected:
 
 private:
     void buildUi();
+    QWidget* buildTitleBar();
+    QWidget* buildPictureArea();
+    QWidget* buildCropPage();
+    QWidget* buildResultPage();
+    QWidget* buildControls();
+    void buildEffectRow(QWidget* panel, QVBoxLayout* panelLayout);
+    void buildLevelRow(QWidget* panel, QVBoxLayout* panelLayout);
+    void buildTransparentRow(QWidget* panel, QVBoxLayout* panelLayout);
+    void connectControls();
     void applyThresholdRealTime();
     void computePreview();
     void onEffectToggled(bool on);

@@ -82,6 +82,31 @@ const QStringList kVozesGemini = {QStringLiteral("Aoede"), QStringLiteral("Charo
                                   QStringLiteral("Fenrir"), QStringLiteral("Kore"),
                                   QStringLiteral("Puck")};
 
+QFrame* titleBar(QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("TitleBar"));
+    auto* titleRow = new QHBoxLayout(bar);
+    titleRow->setContentsMargins(16, 12, 16, 12);
+    auto* title = plainLabel(QStringLiteral("Configurações"), bar);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    titleRow->addWidget(title);
+    return bar;
+}
+
+QLabel* footerNote() {
+    auto* footer = plainLabel(QStringLiteral(
+        "As configurações são salvas automaticamente no arquivo assets/config.json."));
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setStyleSheet(QStringLiteral("color: #9E9E9E; padding: 16px;"));
+    QFont small = footer->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    footer->setFont(small);
+    return footer;
+}
+
 // Sets a combo box to the entry whose data is `value`; none is selected when no entry has it.
 void selectData(QComboBox* box, const QString& value) {
     box->setCurrentIndex(box->findData(value));
@@ -288,21 +313,34 @@ QWidget* SettingsPage::addTapRow(const QString& title, QLabel** subtitle, const 
 }
 
 void SettingsPage::build() {
+    buildFrame();
+    buildFontSizeRow();
+    buildFonteMioloRow();
+    addDivider();
+    buildPageSwitches();
+    addDivider();
+    buildPrintGuides();
+    addDivider();
+    buildSavingAndInputGroup();
+    addDivider();
+    buildLayoutAndStartupGroup();
+    addDivider();
+    buildVoiceSection();
+    buildWidthAndMarginSliders();
+    buildAdvancedBlock();
+    addDivider();
+    buildStoragePathRow();
+    m_list->addWidget(footerNote());
+    m_list->addStretch(1);
+}
+
+// The title bar above the scrolling list the rows go into.
+void SettingsPage::buildFrame() {
     auto* main = new QWidget(m_root);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
-    auto* titleBar = new QFrame(main);
-    titleBar->setObjectName(QStringLiteral("TitleBar"));
-    auto* titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(16, 12, 16, 12);
-    auto* title = plainLabel(QStringLiteral("Configurações"), titleBar);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    titleRow->addWidget(title);
-    mainLayout->addWidget(titleBar);
+    mainLayout->addWidget(titleBar(main));
 
     auto* scroll = new QScrollArea(main);
     scroll->setObjectName(QStringLiteral("SettingsScroll"));
@@ -319,89 +357,88 @@ void SettingsPage::build() {
     scroll->setWidget(content);
     mainLayout->addWidget(scroll, 1);
     m_root->addWidget(main);
+}
 
-    // 1. Default font size, by whole points between 10 and 72.
-    {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("FontSizeRow"));
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 8, 16, 8);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(plainLabel(QStringLiteral("Tamanho de Fonte Padrão (Páginas)")));
-        auto* value = subtitleLabel();
-        value->setObjectName(QStringLiteral("FontSizeValue"));
-        texts->addWidget(value);
-        layout->addLayout(texts, 1);
-        auto* minus = new QToolButton(row);
-        minus->setObjectName(QStringLiteral("FontSizeMinus"));
-        minus->setIcon(icons::get(QStringLiteral("remove_circle"), theme::scheme().primary));
-        minus->setIconSize(QSize(26, 26));
-        minus->setAutoRaise(true);
-        auto* plus = new QToolButton(row);
-        plus->setObjectName(QStringLiteral("FontSizePlus"));
-        plus->setIcon(icons::get(QStringLiteral("add_circle"), theme::scheme().primary));
-        plus->setIconSize(QSize(26, 26));
-        plus->setAutoRaise(true);
-        layout->addWidget(minus);
-        layout->addWidget(plus);
-        connect(minus, &QToolButton::clicked, this, [this] {
-            send({.defaultPageFontSize =
-                      std::clamp(m_latest.defaultPageFontSize - 1.0, 10.0, 72.0)});
-        });
-        connect(plus, &QToolButton::clicked, this, [this] {
-            send({.defaultPageFontSize =
-                      std::clamp(m_latest.defaultPageFontSize + 1.0, 10.0, 72.0)});
-        });
-        m_binders <<
-            [value](const SettingsModel& s) { value->setText(wholePart(s.defaultPageFontSize)); };
-        m_list->addWidget(row);
-    }
+// Default font size, by whole points between 10 and 72.
+void SettingsPage::buildFontSizeRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("FontSizeRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plainLabel(QStringLiteral("Tamanho de Fonte Padrão (Páginas)")));
+    auto* value = subtitleLabel();
+    value->setObjectName(QStringLiteral("FontSizeValue"));
+    texts->addWidget(value);
+    layout->addLayout(texts, 1);
+    auto* minus = new QToolButton(row);
+    minus->setObjectName(QStringLiteral("FontSizeMinus"));
+    minus->setIcon(icons::get(QStringLiteral("remove_circle"), theme::scheme().primary));
+    minus->setIconSize(QSize(26, 26));
+    minus->setAutoRaise(true);
+    auto* plus = new QToolButton(row);
+    plus->setObjectName(QStringLiteral("FontSizePlus"));
+    plus->setIcon(icons::get(QStringLiteral("add_circle"), theme::scheme().primary));
+    plus->setIconSize(QSize(26, 26));
+    plus->setAutoRaise(true);
+    layout->addWidget(minus);
+    layout->addWidget(plus);
+    connect(minus, &QToolButton::clicked, this, [this] {
+        send({.defaultPageFontSize = std::clamp(m_latest.defaultPageFontSize - 1.0, 10.0, 72.0)});
+    });
+    connect(plus, &QToolButton::clicked, this, [this] {
+        send({.defaultPageFontSize = std::clamp(m_latest.defaultPageFontSize + 1.0, 10.0, 72.0)});
+    });
+    m_binders <<
+        [value](const SettingsModel& s) { value->setText(wholePart(s.defaultPageFontSize)); };
+    m_list->addWidget(row);
+}
 
-    // 2. Default inner-page font, each family in its own face.
-    {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 8, 16, 8);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(plainLabel(QStringLiteral("Fonte Padrão do Miolo")));
-        auto* current = subtitleLabel();
-        texts->addWidget(current);
-        layout->addLayout(texts, 1);
-        m_fonte = new QComboBox(row);
-        m_fonte->setObjectName(QStringLiteral("FonteMiolo"));
-        m_fonte->setMinimumWidth(200);
-        layout->addWidget(m_fonte);
-        connect(m_fonte, &QComboBox::activated, this, [this](int index) {
-            send({.defaultFonteMiolo = m_fonte->itemData(index).toString()});
-        });
-        m_binders << [this, current](const SettingsModel& s) {
-            current->setText(s.defaultFonteMiolo);
-            const QSignalBlocker quiet(m_fonte);
-            QStringList families = FontCatalog::fontesDisponiveis();
-            if (!families.contains(s.defaultFonteMiolo))
-                families << s.defaultFonteMiolo;
-            QStringList shown;
-            for (int i = 0; i < m_fonte->count(); ++i)
-                shown << m_fonte->itemData(i).toString();
-            if (shown != families) {
-                m_fonte->clear();
-                for (const QString& family : families) {
-                    m_fonte->addItem(family, family);
-                    const bool plain = family == QLatin1String("Helvetica") ||
-                                       family == QLatin1String("Times New Roman") ||
-                                       family == QLatin1String("Courier");
-                    if (!plain) {
-                        QFont face(FontCatalog::qtFamily(family));
-                        m_fonte->setItemData(m_fonte->count() - 1, face, Qt::FontRole);
-                    }
+// Default inner-page font, each family in its own face.
+void SettingsPage::buildFonteMioloRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plainLabel(QStringLiteral("Fonte Padrão do Miolo")));
+    auto* current = subtitleLabel();
+    texts->addWidget(current);
+    layout->addLayout(texts, 1);
+    m_fonte = new QComboBox(row);
+    m_fonte->setObjectName(QStringLiteral("FonteMiolo"));
+    m_fonte->setMinimumWidth(200);
+    layout->addWidget(m_fonte);
+    connect(m_fonte, &QComboBox::activated, this, [this](int index) {
+        send({.defaultFonteMiolo = m_fonte->itemData(index).toString()});
+    });
+    m_binders << [this, current](const SettingsModel& s) {
+        current->setText(s.defaultFonteMiolo);
+        const QSignalBlocker quiet(m_fonte);
+        QStringList families = FontCatalog::fontesDisponiveis();
+        if (!families.contains(s.defaultFonteMiolo))
+            families << s.defaultFonteMiolo;
+        QStringList shown;
+        for (int i = 0; i < m_fonte->count(); ++i)
+            shown << m_fonte->itemData(i).toString();
+        if (shown != families) {
+            m_fonte->clear();
+            for (const QString& family : families) {
+                m_fonte->addItem(family, family);
+                const bool plain = family == QLatin1String("Helvetica") ||
+                                   family == QLatin1String("Times New Roman") ||
+                                   family == QLatin1String("Courier");
+                if (!plain) {
+                    QFont face(FontCatalog::qtFamily(family));
+                    m_fonte->setItemData(m_fonte->count() - 1, face, Qt::FontRole);
                 }
             }
-            selectData(m_fonte, s.defaultFonteMiolo);
-        };
-        m_list->addWidget(row);
-    }
-    addDivider();
+        }
+        selectData(m_fonte, s.defaultFonteMiolo);
+    };
+    m_list->addWidget(row);
+}
 
+void SettingsPage::buildPageSwitches() {
     addSwitch(
         QStringLiteral("Renderizar Capa como Imagem"),
         QStringLiteral("Garante fidelidade visual absoluta (pode aumentar o tamanho do PDF)"),
@@ -416,8 +453,9 @@ void SettingsPage::build() {
         QStringLiteral("Inicia o editor diretamente no fluxo contínuo de texto (papiro)"),
         [](const SettingsModel& s) { return s.featurePapiroByDefault; },
         [this](bool on) { send({.featurePapiroByDefault = on}); });
-    addDivider();
+}
 
+void SettingsPage::buildPrintGuides() {
     addHeading(QStringLiteral("Guias de Impressão (Capa e Miolo)"));
     addSwitch(
         QStringLiteral("Linha de Dobra (Vertical Contínua)"),
@@ -429,57 +467,35 @@ void SettingsPage::build() {
         QStringLiteral("Exibe guia tracejada central para corte das folhas (imposição)"),
         [](const SettingsModel& s) { return s.mostrarLinhaCorte; },
         [this](bool on) { send({.mostrarLinhaCorte = on}); });
-    {
-        auto* swatch = new QToolButton;
-        swatch->setObjectName(QStringLiteral("GuideSwatch"));
-        swatch->setFixedSize(32, 32);
-        connect(swatch, &QToolButton::clicked, this, [this] { escolherCor(); });
-        QLabel* below = nullptr;
-        addTapRow(
-            QStringLiteral("Cor das Linhas Guia"), &below, QIcon(), [this] { escolherCor(); },
-            swatch);
-        m_binders << [swatch, below](const SettingsModel& s) {
-            below->setText(QStringLiteral("Cor atual: ") + s.corLinhasGuiaImpressao);
-            const QColor color = parseGuideColor(s.corLinhasGuiaImpressao);
-            swatch->setProperty("color", color);
-            swatch->setStyleSheet(
-                QStringLiteral("QToolButton { background: %1; border-radius: 16px; border: 1px "
-                               "solid #9E9E9E; }")
-                    .arg(color.name(QColor::HexArgb)));
-        };
-    }
-    addDivider();
+    buildGuideColorRow();
+}
 
+void SettingsPage::buildGuideColorRow() {
+    auto* swatch = new QToolButton;
+    swatch->setObjectName(QStringLiteral("GuideSwatch"));
+    swatch->setFixedSize(32, 32);
+    connect(swatch, &QToolButton::clicked, this, [this] { escolherCor(); });
+    QLabel* below = nullptr;
+    addTapRow(
+        QStringLiteral("Cor das Linhas Guia"), &below, QIcon(), [this] { escolherCor(); }, swatch);
+    m_binders << [swatch, below](const SettingsModel& s) {
+        below->setText(QStringLiteral("Cor atual: ") + s.corLinhasGuiaImpressao);
+        const QColor color = parseGuideColor(s.corLinhasGuiaImpressao);
+        swatch->setProperty("color", color);
+        swatch->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border-radius: 16px; border: 1px "
+                           "solid #9E9E9E; }")
+                .arg(color.name(QColor::HexArgb)));
+    };
+}
+
+void SettingsPage::buildSavingAndInputGroup() {
     addSwitch(
         QStringLiteral("Salvamento Automático"),
         QStringLiteral("Salva suas alterações automaticamente em segundo plano"),
         [](const SettingsModel& s) { return s.autosaveEnabled; },
         [this](bool on) { send({.autosaveEnabled = on}); });
-    {
-        m_intervalRow = new QWidget;
-        auto* layout = new QVBoxLayout(m_intervalRow);
-        layout->setContentsMargins(16, 4, 16, 8);
-        layout->addWidget(plainLabel(QStringLiteral("Intervalo de Salvamento (segundos)")));
-        m_interval = new QLineEdit(m_intervalRow);
-        m_interval->setObjectName(QStringLiteral("AutosaveInterval"));
-        m_interval->setMaximumWidth(160);
-        layout->addWidget(m_interval);
-        layout->addWidget(subtitleLabel(QStringLiteral("Valor mínimo: 10 segundos")));
-        connect(m_interval, &QLineEdit::textEdited, this, [this](const QString& text) {
-            bool whole = false;
-            const int seconds = text.trimmed().toInt(&whole);
-            if (whole && seconds >= 10)
-                send({.autosaveIntervalSeconds = seconds});
-        });
-        m_binders << [this](const SettingsModel& s) {
-            // The user's text, even one that is not sent, stays while the field is being edited.
-            if (m_interval->hasFocus())
-                return;
-            const QSignalBlocker quiet(m_interval);
-            m_interval->setText(QString::number(s.autosaveIntervalSeconds));
-        };
-        m_list->addWidget(m_intervalRow);
-    }
+    buildAutosaveIntervalRow();
     addSwitch(
         QStringLiteral("Usar botões (+/-) em vez de barras (Sliders)"),
         QStringLiteral("Facilita o ajuste fino de margens e fontes para melhor acessibilidade"),
@@ -491,36 +507,36 @@ void SettingsPage::build() {
                        "de texto e elementos"),
         [](const SettingsModel& s) { return s.enableCanvasPageScroll; },
         [this](bool on) { send({.enableCanvasPageScroll = on}); });
-    addDivider();
+}
 
-    {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 8, 16, 8);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(plainLabel(QStringLiteral("Modo de Layout do Editor")));
-        auto* below = subtitleLabel();
-        texts->addWidget(below);
-        layout->addLayout(texts, 1);
-        auto* box = new QComboBox(row);
-        box->setObjectName(QStringLiteral("LayoutMode"));
-        box->addItem(QStringLiteral("Workstation (3 Colunas)"), QStringLiteral("workstation"));
-        box->addItem(QStringLiteral("Clássico (Barras na base)"), QStringLiteral("classico"));
-        layout->addWidget(box);
-        connect(box, &QComboBox::activated, this, [this, box](int index) {
-            send({.desktopLayoutMode = box->itemData(index).toString()});
-        });
-        m_binders << [box, below](const SettingsModel& s) {
-            below->setText(
-                s.desktopLayoutMode == QLatin1String("workstation")
-                    ? QStringLiteral("Workstation (Miniaturas à esquerda e Painel de "
-                                     "Ajustes à direita)")
-                    : QStringLiteral("Clássico (Miniaturas e Painel de Ajustes na base)"));
-            const QSignalBlocker quiet(box);
-            selectData(box, s.desktopLayoutMode);
-        };
-        m_list->addWidget(row);
-    }
+void SettingsPage::buildAutosaveIntervalRow() {
+    m_intervalRow = new QWidget;
+    auto* layout = new QVBoxLayout(m_intervalRow);
+    layout->setContentsMargins(16, 4, 16, 8);
+    layout->addWidget(plainLabel(QStringLiteral("Intervalo de Salvamento (segundos)")));
+    m_interval = new QLineEdit(m_intervalRow);
+    m_interval->setObjectName(QStringLiteral("AutosaveInterval"));
+    m_interval->setMaximumWidth(160);
+    layout->addWidget(m_interval);
+    layout->addWidget(subtitleLabel(QStringLiteral("Valor mínimo: 10 segundos")));
+    connect(m_interval, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool whole = false;
+        const int seconds = text.trimmed().toInt(&whole);
+        if (whole && seconds >= 10)
+            send({.autosaveIntervalSeconds = seconds});
+    });
+    m_binders << [this](const SettingsModel& s) {
+        // The user's text, even one that is not sent, stays while the field is being edited.
+        if (m_interval->hasFocus())
+            return;
+        const QSignalBlocker quiet(m_interval);
+        m_interval->setText(QString::number(s.autosaveIntervalSeconds));
+    };
+    m_list->addWidget(m_intervalRow);
+}
+
+void SettingsPage::buildLayoutAndStartupGroup() {
+    buildLayoutModeRow();
     addSwitch(
         QStringLiteral("Lembrar Estado e Largura da Aba Ajustes"),
         QStringLiteral("Mantém o painel de Ajustes aberto/fechado e a largura personalizada entre "
@@ -539,10 +555,37 @@ void SettingsPage::build() {
         QStringLiteral("Abre a janela do aplicativo maximizada por padrão"),
         [](const SettingsModel& s) { return s.iniciarMaximizado; },
         [this](bool on) { send({.iniciarMaximizado = on}); });
-    addDivider();
+}
 
-    buildVoiceSection();
+void SettingsPage::buildLayoutModeRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plainLabel(QStringLiteral("Modo de Layout do Editor")));
+    auto* below = subtitleLabel();
+    texts->addWidget(below);
+    layout->addLayout(texts, 1);
+    auto* box = new QComboBox(row);
+    box->setObjectName(QStringLiteral("LayoutMode"));
+    box->addItem(QStringLiteral("Workstation (3 Colunas)"), QStringLiteral("workstation"));
+    box->addItem(QStringLiteral("Clássico (Barras na base)"), QStringLiteral("classico"));
+    layout->addWidget(box);
+    connect(box, &QComboBox::activated, this, [this, box](int index) {
+        send({.desktopLayoutMode = box->itemData(index).toString()});
+    });
+    m_binders << [box, below](const SettingsModel& s) {
+        below->setText(s.desktopLayoutMode == QLatin1String("workstation")
+                           ? QStringLiteral("Workstation (Miniaturas à esquerda e Painel de "
+                                            "Ajustes à direita)")
+                           : QStringLiteral("Clássico (Miniaturas e Painel de Ajustes na base)"));
+        const QSignalBlocker quiet(box);
+        selectData(box, s.desktopLayoutMode);
+    };
+    m_list->addWidget(row);
+}
 
+void SettingsPage::buildWidthAndMarginSliders() {
     addSliderOrStepper(
         [](double v) { return QStringLiteral("Largura Máxima do Editor: ") + wholePart(v) + "%"; },
         [](double v) { return wholePart(v) + QStringLiteral("%"); }, 30, 100, 70, 5,
@@ -560,27 +603,15 @@ void SettingsPage::build() {
         [](double v) { return oneDecimal(v) + QStringLiteral("%"); }, 0, 100, 100, 1,
         [](const SettingsModel& s) { return s.defaultPageMarginTopPercent; },
         [this](double v) { sendMargin(false, v); });
+}
 
-    buildAdvancedBlock();
-
-    addDivider();
-    {
-        QLabel* below = nullptr;
-        addTapRow(QStringLiteral("Caminho de Armazenamento"), &below,
-                  icons::get(QStringLiteral("folder"), theme::scheme().primary),
-                  [this] { escolherPasta(); });
-        below->setObjectName(QStringLiteral("StoragePathValue"));
-        m_binders << [below](const SettingsModel& s) { below->setText(s.storagePath); };
-    }
-    auto* footer = plainLabel(QStringLiteral(
-        "As configurações são salvas automaticamente no arquivo assets/config.json."));
-    footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: #9E9E9E; padding: 16px;"));
-    QFont small = footer->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    footer->setFont(small);
-    m_list->addWidget(footer);
-    m_list->addStretch(1);
+void SettingsPage::buildStoragePathRow() {
+    QLabel* below = nullptr;
+    addTapRow(QStringLiteral("Caminho de Armazenamento"), &below,
+              icons::get(QStringLiteral("folder"), theme::scheme().primary),
+              [this] { escolherPasta(); });
+    below->setObjectName(QStringLiteral("StoragePathValue"));
+    m_binders << [below](const SettingsModel& s) { below->setText(s.storagePath); };
 }
 
 void SettingsPage::buildVoiceSection() {
@@ -598,24 +629,33 @@ void SettingsPage::buildVoiceSection() {
                        oneDecimal, 0.5, 2.0, 15, 0.1,
                        [](const SettingsModel& s) { return s.ttsPitch; },
                        [this](double v) { send({.ttsPitch = v}); }, voice);
-    {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 8, 16, 8);
-        layout->addWidget(plainLabel(QStringLiteral("Mecanismo de Voz")), 1);
-        auto* box = new QComboBox(row);
-        box->setObjectName(QStringLiteral("TtsProvider"));
-        box->addItem(QStringLiteral("Nativo (Offline)"), QStringLiteral("native"));
-        box->addItem(QStringLiteral("Gemini AI (Online)"), QStringLiteral("gemini"));
-        layout->addWidget(box);
-        connect(box, &QComboBox::activated, this,
-                [this, box](int index) { send({.ttsProvider = box->itemData(index).toString()}); });
-        m_binders << [box](const SettingsModel& s) {
-            const QSignalBlocker quiet(box);
-            selectData(box, s.ttsProvider);
-        };
-        voice->addWidget(row);
-    }
+    buildVoiceProviderRow(voice);
+    buildGeminiRows(voice);
+    addDivider(voice);
+    m_list->addWidget(m_voice);
+}
+
+void SettingsPage::buildVoiceProviderRow(QVBoxLayout* voice) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->addWidget(plainLabel(QStringLiteral("Mecanismo de Voz")), 1);
+    auto* box = new QComboBox(row);
+    box->setObjectName(QStringLiteral("TtsProvider"));
+    box->addItem(QStringLiteral("Nativo (Offline)"), QStringLiteral("native"));
+    box->addItem(QStringLiteral("Gemini AI (Online)"), QStringLiteral("gemini"));
+    layout->addWidget(box);
+    connect(box, &QComboBox::activated, this,
+            [this, box](int index) { send({.ttsProvider = box->itemData(index).toString()}); });
+    m_binders << [box](const SettingsModel& s) {
+        const QSignalBlocker quiet(box);
+        selectData(box, s.ttsProvider);
+    };
+    voice->addWidget(row);
+}
+
+// The key, voice and cache rows shown while the online engine is chosen.
+void SettingsPage::buildGeminiRows(QVBoxLayout* voice) {
     m_gemini = new QWidget;
     m_gemini->setObjectName(QStringLiteral("GeminiRows"));
     auto* gemini = new QVBoxLayout(m_gemini);
@@ -656,8 +696,6 @@ void SettingsPage::buildVoiceSection() {
     connect(clear, &QPushButton::clicked, this, [this] { limparCacheVoz(); });
     gemini->addWidget(clear);
     voice->addWidget(m_gemini);
-    addDivider(voice);
-    m_list->addWidget(m_voice);
 }
 
 void SettingsPage::buildAdvancedBlock() {
@@ -667,53 +705,60 @@ void SettingsPage::buildAdvancedBlock() {
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
     addDivider(block);
-    {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 16, 0);
-        QLabel* heading = addHeading(QStringLiteral("Funcionalidades Avançadas"), block);
-        block->removeWidget(heading);
-        heading->setWordWrap(false);
-        row->addWidget(heading);
-        auto* badge = plainLabel(QStringLiteral("DEV"));
-        badge->setWordWrap(false);
-        badge->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border-radius: 4px; "
-                           "padding: 1px 6px; font-size: 8pt; font-weight: bold;")
-                .arg(theme::scheme().error.name(), theme::scheme().onError.name()));
-        row->addWidget(badge, 0, Qt::AlignBottom);
-        row->addStretch(1);
-        block->addLayout(row);
-    }
+    buildAdvancedHeading(block);
+    buildAdvancedToolRows(block);
+    addDivider(block);
+    buildAdvancedFeatureSwitches(block);
+    buildFeatureFlagSwitches(block);
+    buildPageLockSwitch(block);
+    m_list->addWidget(m_advanced);
+}
+
+// The heading with its "DEV" badge.
+void SettingsPage::buildAdvancedHeading(QVBoxLayout* block) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 16, 0);
+    QLabel* heading = addHeading(QStringLiteral("Funcionalidades Avançadas"), block);
+    block->removeWidget(heading);
+    heading->setWordWrap(false);
+    row->addWidget(heading);
+    auto* badge = plainLabel(QStringLiteral("DEV"));
+    badge->setWordWrap(false);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; "
+                                        "padding: 1px 6px; font-size: 8pt; font-weight: bold;")
+                             .arg(theme::scheme().error.name(), theme::scheme().onError.name()));
+    row->addWidget(badge, 0, Qt::AlignBottom);
+    row->addStretch(1);
+    block->addLayout(row);
+}
+
+void SettingsPage::buildAdvancedToolRows(QVBoxLayout* block) {
     const auto arrow = [] {
         auto* label = new QLabel;
         label->setPixmap(icons::get(QStringLiteral("chevron_right")).pixmap(20, 20));
         return label;
     };
-    {
-        QLabel* below = nullptr;
-        addTapRow(
-            QStringLiteral("Fontes Externas de Cordéis"), &below,
-            style()->standardIcon(QStyle::SP_DriveNetIcon), [this] { editarFontes(); }, arrow(),
-            block);
-        below->setObjectName(QStringLiteral("SourcesCount"));
-        m_binders << [below](const SettingsModel& s) {
-            below->setText(s.fontesCordelsRemotas.isEmpty()
-                               ? QStringLiteral("Nenhuma fonte cadastrada (toque para adicionar "
-                                                "URLs de repositórios JSON)")
-                               : QStringLiteral("%1 fonte(s) cadastrada(s)")
-                                     .arg(s.fontesCordelsRemotas.size()));
-        };
-    }
-    {
-        QLabel* below = nullptr;
-        addTapRow(
-            QStringLiteral("Gerador de Catálogo de Cordéis (Feed JSON)"), &below, QIcon(),
-            [this] { abrirGerador(); }, arrow(), block);
-        below->setText(QStringLiteral(
-            "Gera o arquivo JSON com os metadados dos .crd de uma pasta para publicação"));
-    }
-    addDivider(block);
+    QLabel* sources = nullptr;
+    addTapRow(
+        QStringLiteral("Fontes Externas de Cordéis"), &sources,
+        style()->standardIcon(QStyle::SP_DriveNetIcon), [this] { editarFontes(); }, arrow(), block);
+    sources->setObjectName(QStringLiteral("SourcesCount"));
+    m_binders << [sources](const SettingsModel& s) {
+        sources->setText(
+            s.fontesCordelsRemotas.isEmpty()
+                ? QStringLiteral("Nenhuma fonte cadastrada (toque para adicionar "
+                                 "URLs de repositórios JSON)")
+                : QStringLiteral("%1 fonte(s) cadastrada(s)").arg(s.fontesCordelsRemotas.size()));
+    };
+    QLabel* generator = nullptr;
+    addTapRow(
+        QStringLiteral("Gerador de Catálogo de Cordéis (Feed JSON)"), &generator, QIcon(),
+        [this] { abrirGerador(); }, arrow(), block);
+    generator->setText(QStringLiteral(
+        "Gera o arquivo JSON com os metadados dos .crd de uma pasta para publicação"));
+}
 
+void SettingsPage::buildAdvancedFeatureSwitches(QVBoxLayout* block) {
     addSwitch(
         QStringLiteral("Marca d'Água de Crédito Institucional"),
         QStringLiteral("Exibe 'Feito com Trovaleza • ") + AppInfo::webAddress() +
@@ -737,7 +782,9 @@ void SettingsPage::buildAdvancedBlock() {
                        "Capa e Contracapa"),
         [](const SettingsModel& s) { return s.featureFlexibleCoverDiagram; },
         [this](bool on) { send({.featureFlexibleCoverDiagram = on}); }, block);
+}
 
+void SettingsPage::buildFeatureFlagSwitches(QVBoxLayout* block) {
     struct FlagRow {
         const char* title;
         const char* subtitle;
@@ -772,6 +819,9 @@ void SettingsPage::buildAdvancedBlock() {
             [key](const SettingsModel& s) { return s.featureFlags.value(key); },
             [this, key](bool on) { sendFlag(key, on); }, block);
     }
+}
+
+void SettingsPage::buildPageLockSwitch(QVBoxLayout* block) {
     addSwitch(
         QStringLiteral("Bloqueio e Proteção de Páginas"),
         QStringLiteral("Exibe ferramentas para bloquear páginas e definir senha de proteção "
@@ -783,7 +833,6 @@ void SettingsPage::buildAdvancedBlock() {
             send({.featureFlags = flags, .featureBloqueioEdicao = on});
         },
         block);
-    m_list->addWidget(m_advanced);
 }
 
 void SettingsPage::sendFlag(const QString& key, bool on) {

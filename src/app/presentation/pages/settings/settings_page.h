@@ -60,8 +60,27 @@ private:
     QWidget* addTapRow(const QString& title, QLabel** subtitle, const QIcon& symbol,
                        std::function<void()> onTap, QWidget* trailing = nullptr,
                        QVBoxLayout* into = nullptr);
+    void buildFrame();
+    void buildFontSizeRow();
+    void buildFonteMioloRow();
+    void buildPageSwitches();
+    void buildPrintGuides();
+    void buildGuideColorRow();
+    void buildSavingAndInputGroup();
+    void buildAutosaveIntervalRow();
+    void buildLayoutAndStartupGroup();
+    void buildLayoutModeRow();
     void buildVoiceSection();
+    void buildVoiceProviderRow(QVBoxLayout* voice);
+    void buildGeminiRows(QVBoxLayout* voice);
+    void buildWidthAndMarginSliders();
     void buildAdvancedBlock();
+    void buildAdvancedHeading(QVBoxLayout* block);
+    void buildAdvancedToolRows(QVBoxLayout* block);
+    void buildAdvancedFeatureSwitches(QVBoxLayout* block);
+    void buildFeatureFlagSwitches(QVBoxLayout* block);
+    void buildPageLockSwitch(QVBoxLayout* block);
+    void buildStoragePathRow();
     void sendFlag(const QString& key, bool on);
 
     QCoro::Task<> escolherCor();

@@ -173,7 +173,9 @@ TEST_F(EditorFilesTest, SaveAsStartsBesideTheBookletOrInTheStorageFolder) {
         cordel.isTemplate = c.isTemplate;
         editor().carregado(cordel);
         settle();
-        // Opening a saved booklet records it in the settings; the storage folder is set again.
+        // Opening a saved booklet records it in the settings; once that is stored, the storage
+        // folder is set again.
+        ASSERT_TRUE(waitForIdle(stores.settingsBloc())) << c.caso;
         setSettings([&](SettingsModel& s) { s.storagePath = dir(QStringLiteral("acervo")); });
         files.startFolders.clear();
         files.answer(std::nullopt);
