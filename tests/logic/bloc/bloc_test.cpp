@@ -145,6 +145,20 @@ TEST(BlocTest, ListenerWithContextStopsWhenContextIsDestroyedAndMayUnlistenItsel
     EXPECT_EQ(once, 1);
 }
 
+// The sanitizer build checks that nothing reaches the half-destroyed store.
+TEST(BlocTest, AStoreGoingAwayWithListenersOnItselfAndItsChildrenIsClean) {
+    int calls = 0;
+    {
+        auto bloc = std::make_unique<TestBloc>();
+        auto* child = new QObject(bloc.get());
+        bloc->listen(bloc.get(), [&](const auto&, const auto&) { ++calls; });
+        bloc->listen(child, [&](const auto&, const auto&) { ++calls; });
+        bloc->add(Append{.text = QStringLiteral("1")});
+        ASSERT_TRUE(test::waitForIdle(*bloc));
+    }
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(BlocTest, WaitingHandlerLetsLaterEventsRunAndResumesOnTheStoreThread) {
     TestBloc bloc;
     auto gate = std::make_shared<Gate>();

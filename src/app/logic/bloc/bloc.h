@@ -183,6 +183,12 @@ public:
     using ListenerId = quint64;
 
     explicit Bloc(StatePtr initial) : m_state(std::move(initial)) {}
+    // A context that goes while the store itself is being destroyed (the store, or one of its
+    // children) must not reach unlisten() on what is left of it.
+    ~Bloc() override {
+        for (const auto& e : m_listeners)
+            QObject::disconnect(e->link);
+    }
 
     const StatePtr& state() const { return m_state; }
 
@@ -218,15 +224,17 @@ public:
     // Calls `fn` with (previous, new) state for every state published from now on.
     ListenerId listen(Listener fn) {
         const ListenerId id = ++m_lastListenerId;
-        m_listeners.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), {}, false, true}));
+        m_listeners.push_back(
+            std::make_shared<Entry>(Entry{id, std::move(fn), {}, false, true, {}}));
         return id;
     }
     // As above, and stops on its own when `context` is destroyed.
     ListenerId listen(QObject* context, Listener fn) {
         const ListenerId id = ++m_lastListenerId;
-        m_listeners.push_back(
-            std::make_shared<Entry>(Entry{id, std::move(fn), context, true, true}));
-        QObject::connect(context, &QObject::destroyed, this, [this, id] { unlisten(id); });
+        auto entry = std::make_shared<Entry>(Entry{id, std::move(fn), context, true, true, {}});
+        entry->link =
+            QObject::connect(context, &QObject::destroyed, this, [this, id] { unlisten(id); });
+        m_listeners.push_back(std::move(entry));
         return id;
     }
     void unlisten(ListenerId id) {
@@ -234,6 +242,7 @@ public:
             if (e->id != id)
                 return false;
             e->active = false; // it may be running right now: keep the function alive
+            QObject::disconnect(e->link);
             return true;
         });
     }
@@ -291,6 +300,7 @@ private:
         QPointer<QObject> context;
         bool hasContext;
         bool active;
+        QMetaObject::Connection link; // to the context's destroyed()
     };
 
     void dispatch(std::type_index type, const EventPtr& event) {

@@ -150,7 +150,8 @@ VisualizadorPaginado::VisualizadorPaginado(SharedAssets assets, QWidget* parent)
 }
 
 VisualizadorPaginado::~VisualizadorPaginado() {
-    qDeleteAll(m_items);
+    // Taken out of the list first: the cards' widgets send events to the filter while they go.
+    qDeleteAll(std::exchange(m_items, {}));
 }
 
 int VisualizadorPaginado::pageCount() const {
@@ -201,9 +202,9 @@ void VisualizadorPaginado::setInputs(Inputs inputs) {
 }
 
 void VisualizadorPaginado::rebuild() {
-    // Every old card goes, with its view and the items of its scene.
-    qDeleteAll(m_items);
-    m_items.clear();
+    // Every old card goes, with its view and the items of its scene. They leave the list before
+    // they are deleted, as their widgets send events to the filter while they go.
+    qDeleteAll(std::exchange(m_items, {}));
     m_builtCount = count();
     m_builtSession = m_in.sessionKey;
     for (int i = 0; i < m_builtCount; ++i) {

@@ -71,6 +71,14 @@ QVariant MarkdownBrowser::loadResource(int type, const QUrl& name) {
     return QVariant();
 }
 
+MarkdownBrowser::~MarkdownBrowser() {
+    // An abort ends each download's wait at once, so no fetch stays suspended forever.
+    m_closing = true;
+    if (m_network)
+        for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+            reply->abort();
+}
+
 QCoro::Task<> MarkdownBrowser::fetch(QUrl url) {
     QPointer<MarkdownBrowser> self(this);
     if (!m_network) {
@@ -84,7 +92,7 @@ QCoro::Task<> MarkdownBrowser::fetch(QUrl url) {
     auto finished = qCoro(reply).waitForFinished();
     co_await std::move(finished);
     reply->deleteLater();
-    if (!self)
+    if (!self || self->m_closing)
         co_return;
     if (reply->error() != QNetworkReply::NoError) {
         log::warning(QStringLiteral("Erro ao baixar imagem"), url.toString());

@@ -340,8 +340,10 @@ void DashboardPage::updateLayout() {
         return;
     m_layoutKnown = true;
     m_wide = wide;
-    while (m_middleLayout->count() > 0)
-        m_middleLayout->takeAt(0);
+    // The widgets' layout items go; the two gaps are kept and added again.
+    while (QLayoutItem* item = m_middleLayout->takeAt(0))
+        if (item->widget())
+            delete item;
     if (wide) {
         m_middleLayout->setDirection(QBoxLayout::LeftToRight);
         m_gapBefore->changeSize(32, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -181,8 +181,8 @@ bool EditorCordelPage::paginaAtualBloqueada() const {
 }
 
 StyleRouting EditorCordelPage::styleRouting() const {
-    return StyleRouting(*cordel(), m_screen.currentPage, m_screen.selectedFieldKey, m_screen.selectedPageIndex,
-                        m_screen.papiroFontSize);
+    return StyleRouting(*cordel(), m_screen.currentPage, m_screen.selectedFieldKey,
+                        m_screen.selectedPageIndex, m_screen.papiroFontSize);
 }
 
 // ---- building ----
@@ -192,6 +192,17 @@ void EditorCordelPage::build() {
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
 
+    buildAppBar();
+    buildProgress();
+    buildMainRow();
+    buildCarousel();
+    buildZoomControls();
+    buildThumbsTimer();
+    buildPanelDivider();
+    arrangeLayout();
+}
+
+void EditorCordelPage::buildAppBar() {
     EditorAppBar::Actions a;
     a.onOpen = [this] { abrirCrd(); };
     a.onSave = [this] { salvarCrd(); };
@@ -212,7 +223,9 @@ void EditorCordelPage::build() {
     a.onRedo = [this] { editor().add(RefazerEdicao{}); };
     m_appBar = new EditorAppBar(settings(), a, this);
     m_root->addWidget(m_appBar);
+}
 
+void EditorCordelPage::buildProgress() {
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("EditorProgress"));
     m_progress->setRange(0, 0); // indeterminate
@@ -220,14 +233,18 @@ void EditorCordelPage::build() {
     m_progress->setFixedHeight(4);
     m_progress->hide();
     m_root->addWidget(m_progress);
+}
 
+void EditorCordelPage::buildMainRow() {
     m_mainRow = new QWidget(this);
     m_mainRow->setObjectName(QStringLiteral("EditorMainRow"));
     m_mainRowLayout = new QHBoxLayout(m_mainRow);
     m_mainRowLayout->setContentsMargins(0, 0, 0, 0);
     m_mainRowLayout->setSpacing(0);
     m_root->addWidget(m_mainRow, 1);
+}
 
+void EditorCordelPage::buildCarousel() {
     m_canvas = new editor_page::Canvas(m_mainRow);
     m_carousel = new VisualizadorPaginado(m_context.assets, m_canvas);
     VisualizadorPaginado::Callbacks cb;
@@ -267,13 +284,17 @@ void EditorCordelPage::build() {
     };
     m_carousel->setCallbacks(cb);
     m_canvas->setContent(m_carousel);
+}
 
+void EditorCordelPage::buildZoomControls() {
     m_zoomControls = new editor_page::ZoomControls(m_canvas);
     m_zoomControls->onZoomOut = [this] { aplicarZoom(-kZoomStep); };
     m_zoomControls->onZoomIn = [this] { aplicarZoom(kZoomStep); };
     m_zoomControls->onReset = [this] { resetZoom(); };
     m_canvas->setOverlay(m_zoomControls);
+}
 
+void EditorCordelPage::buildThumbsTimer() {
     m_thumbsTimer = new QTimer(this);
     m_thumbsTimer->setSingleShot(true);
     m_thumbsTimer->setInterval(250);
@@ -281,13 +302,13 @@ void EditorCordelPage::build() {
         if (m_thumbnails)
             updateThumbnailStrip(m_thumbnails);
     });
+}
 
+void EditorCordelPage::buildPanelDivider() {
     m_divider = new editor_page::PanelDivider(m_mainRow);
     m_divider->onDragStarted = [this] { m_screen.dragStartWidth = m_screen.adjustmentsPanelWidth; };
     m_divider->onDragged = [this](double dx) { onPanelDragged(dx); };
     m_divider->onDragEnded = [this] { onPanelDragEnded(); };
-
-    arrangeLayout();
 }
 
 void EditorCordelPage::arrangeLayout() {
@@ -411,12 +432,12 @@ void EditorCordelPage::renderThumbnails(const CordelPtr& c) {
         return;
     m_thumbnails->setVisible(!m_screen.isPapiroMode);
     const ScreenState::Thumbs shown{.paginas = c->paginas.get(),
-                            .count = int(c->paginas->size()),
-                            .page = m_screen.currentPage,
-                            .capaLocked = c->capa->isBloqueada(),
-                            .contraCapaLocked = c->contraCapa->isBloqueada(),
-                            .exclusaoRapida = currentSettings().featureFlags.value(
-                                QStringLiteral("exclusao_rapida_thumbs"))};
+                                    .count = int(c->paginas->size()),
+                                    .page = m_screen.currentPage,
+                                    .capaLocked = c->capa->isBloqueada(),
+                                    .contraCapaLocked = c->contraCapa->isBloqueada(),
+                                    .exclusaoRapida = currentSettings().featureFlags.value(
+                                        QStringLiteral("exclusao_rapida_thumbs"))};
     if (m_screen.thumbsShown == shown)
         return;
     const bool sameShape = m_screen.thumbsShown && m_screen.thumbsShown->count == shown.count &&

@@ -29,6 +29,7 @@ class EditorFilesPart;
 class SettingsBloc;
 struct SettingsModel;
 class TtsBloc;
+struct ToolbarActions;
 class VisualizadorPaginado;
 struct SettingsState;
 
@@ -206,6 +207,15 @@ private:
     const SettingsModel& currentSettings() const;
 
     void build();
+    // The screen from top to bottom: the app bar, the busy bar, the row of canvas, divider and
+    // panel; each part made once.
+    void buildAppBar();
+    void buildProgress();
+    void buildMainRow();
+    void buildCarousel();
+    void buildZoomControls();
+    void buildThumbsTimer();
+    void buildPanelDivider();
     void arrangeLayout();
     void render();
     void renderThumbnails(const CordelPtr& c);
@@ -231,6 +241,21 @@ private:
     static bool undoInFocusedField(bool undo);
     void restartAutosaveSeam();
 
+    // The tools' actions by group (editor_cordel_page_tools.cpp); each reads the page on screen
+    // when it runs.
+    int innerPageCount() const;
+    bool showsCover() const;
+    bool showsBackCover() const;
+    void addTextActions(ToolbarActions& a);
+    void addMarginActions(ToolbarActions& a);
+    void addPageActions(ToolbarActions& a);
+    void addChooserActions(ToolbarActions& a);
+    void addCoverActions(ToolbarActions& a);
+    void addLayoutActions(ToolbarActions& a);
+    void addLockActions(ToolbarActions& a);
+    void addVoiceActions(ToolbarActions& a, const std::function<void()>& followTts);
+    void addPanelActions(ToolbarActions& a);
+
     ShellContext m_context;
     Seams m_seams;
 
@@ -254,7 +279,7 @@ private:
         QString sessionKey;
         std::optional<QString> lastProjectPath;
         QString pastaImagens; // folder of the last picture chosen; empty: documents
-        QString builtLayout; // "workstation" or "classic" once arranged
+        QString builtLayout;  // "workstation" or "classic" once arranged
         CordelPtr vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
         // What the thumbnail strip was last given; its redraw after typing waits for a pause.
         struct Thumbs {

@@ -38,12 +38,12 @@ void followReadingAloud(TtsBloc& bloc, EditorCompactToolbar& tools,
         return;
     tools.setProperty("followsReadingAloud", true);
     QPointer<EditorCompactToolbar> target(&tools);
-    bloc.listen(&tools, [redraw, target](const TtsBloc::StatePtr& before,
-                                         const TtsBloc::StatePtr& now) {
-        // The tools show the reading status only.
-        if (target && (!before || before->status != now->status))
-            redraw(target);
-    });
+    bloc.listen(&tools,
+                [redraw, target](const TtsBloc::StatePtr& before, const TtsBloc::StatePtr& now) {
+                    // The tools show the reading status only.
+                    if (target && (!before || before->status != now->status))
+                        redraw(target);
+                });
 }
 
 } // namespace
@@ -58,26 +58,54 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
             followReadingAloud(tts(), **toolsWidget,
                                [this](EditorCompactToolbar* t) { updateToolsWidget(t); });
     };
-    // Each action reads the page on screen and the booklet when it runs.
-    const auto innerCount = [this] { return int(cordel()->paginas->size()); };
-    const auto onCover = [this] { return m_screen.currentPage == 0; };
-    const auto onBackCover = [this, innerCount] { return m_screen.currentPage == innerCount() + 1; };
 
+    // Each action reads the page on screen and the booklet when it runs.
     ToolbarActions a;
+    addTextActions(a);
+    addMarginActions(a);
+    addPageActions(a);
+    addChooserActions(a);
+    addCoverActions(a);
+    addLayoutActions(a);
+    addLockActions(a);
+    addVoiceActions(a, followTts);
+    addPanelActions(a);
+
+    auto* tools = new EditorCompactToolbar(std::move(a), parent);
+    *toolsWidget = tools;
+    return tools;
+}
+
+int EditorCordelPage::innerPageCount() const {
+    return int(cordel()->paginas->size());
+}
+
+bool EditorCordelPage::showsCover() const {
+    return m_screen.currentPage == 0;
+}
+
+bool EditorCordelPage::showsBackCover() const {
+    return m_screen.currentPage == innerPageCount() + 1;
+}
+
+void EditorCordelPage::addTextActions(ToolbarActions& a) {
     a.onUpdateStyle = [this](std::optional<double> size, std::optional<QString> align,
                              std::optional<bool> bold) {
         onUpdateStyleCallback(size, std::move(align), bold);
     };
     a.onUpdateLineHeight = [this](double v) { onUpdateLineHeightCallback(v); };
     a.onColumnProportionChanged = [this](double v) { onUpdateColumnProportionCallback(v); };
-    a.onFontChanged = [this, onCover, onBackCover](const QString& fonte) {
-        if (onCover())
+    a.onFontChanged = [this](const QString& fonte) {
+        if (showsCover())
             editor().add(AtualizarFonteCapa{.fonte = fonte});
-        else if (onBackCover())
+        else if (showsBackCover())
             editor().add(AtualizarFonteContraCapa{.fonte = fonte});
         else
             editor().add(AtualizarFonteMiolo{.fonte = fonte});
     };
+}
+
+void EditorCordelPage::addMarginActions(ToolbarActions& a) {
     a.onMarginsChanged = [this](std::optional<double> left, std::optional<double> top) {
         editor().add(AtualizarMargensMiolo{.left = left, .top = top});
     };
@@ -87,15 +115,21 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     a.onToggleFitToHeight = [this] {
         updateSettings([](SettingsModel& s) { s.fitToHeight = !s.fitToHeight; });
     };
+}
+
+void EditorCordelPage::addPageActions(ToolbarActions& a) {
     a.onAddPage = [this] { adicionarPagina(); };
-    a.onDeleteCurrentPage = [this, innerCount] {
-        if (m_screen.currentPage < 1 || m_screen.currentPage > innerCount())
+    a.onDeleteCurrentPage = [this] {
+        if (m_screen.currentPage < 1 || m_screen.currentPage > innerPageCount())
             return;
         if (m_seams.tentarExcluirPagina)
             m_seams.tentarExcluirPagina(cordel(), m_screen.currentPage - 1);
         else
             tentarExcluirPagina(cordel(), m_screen.currentPage - 1);
     };
+}
+
+void EditorCordelPage::addChooserActions(ToolbarActions& a) {
     a.onChangeTemplate = [this] {
         editor_dialogs::mostrarSeletorTemplates(this, editor(), m_screen.currentPage, cordel());
     };
@@ -110,13 +144,16 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
         editor_dialogs::mostrarMenuAdicionarLinhaFlexivel(this, editor(), m_screen.currentPage,
                                                           currentSettings().defaultPageFontSize);
     };
-    a.onMostrarBordaChanged = [this, onCover, onBackCover](bool on) {
+}
+
+void EditorCordelPage::addCoverActions(ToolbarActions& a) {
+    a.onMostrarBordaChanged = [this](bool on) {
         const CordelPtr c = cordel();
-        if (onCover())
+        if (showsCover())
             editor().add(
                 AtualizarCordelTotal{.cordel = std::make_shared<const CordelModel>(c->copyWith(
                                          {.capa = c->capa->copyWith({.mostrarBorda = on})}))});
-        else if (onBackCover())
+        else if (showsBackCover())
             editor().add(AtualizarCordelTotal{
                 .cordel = std::make_shared<const CordelModel>(
                     c->copyWith({.contraCapa = c->contraCapa->copyWith({.mostrarBorda = on})}))});
@@ -131,21 +168,27 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     a.onContraCapaOffsetChanged = [this](const QString& campo, double offset) {
         editor().add(AtualizarOffsetVerticalContraCapa{.campo = campo, .offset = offset});
     };
-    a.onTipoDiagramacaoChanged = [this, onCover, onBackCover](const QString& tipo) {
-        if (onCover())
+}
+
+void EditorCordelPage::addLayoutActions(ToolbarActions& a) {
+    a.onTipoDiagramacaoChanged = [this](const QString& tipo) {
+        if (showsCover())
             editor().add(AlterarTipoDiagramacaoCapa{.tipo = tipo});
-        else if (onBackCover())
+        else if (showsBackCover())
             editor().add(AlterarTipoDiagramacaoContraCapa{.tipo = tipo});
     };
-    a.onRowSpacingChanged = [this, onCover, onBackCover](double v) {
+    a.onRowSpacingChanged = [this](double v) {
         const CordelPtr c = cordel();
-        if (onCover() && c->capa->linhasFlexiveis)
+        if (showsCover() && c->capa->linhasFlexiveis)
             editor().add(
                 AtualizarLinhasCapaFlexivel{.linhas = withSpacing(*c->capa->linhasFlexiveis, v)});
-        else if (onBackCover() && c->contraCapa->linhasFlexiveis)
+        else if (showsBackCover() && c->contraCapa->linhasFlexiveis)
             editor().add(AtualizarLinhasContraCapaFlexivel{
                 .linhas = withSpacing(*c->contraCapa->linhasFlexiveis, v)});
     };
+}
+
+void EditorCordelPage::addLockActions(ToolbarActions& a) {
     a.onTogglePageLock = [this] { alternarBloqueioPagina(m_screen.currentPage); };
     a.onLockAll = [this] { bloquearTodas(); };
     a.onUnlockAll = [this] { desbloquearTodas(); };
@@ -156,6 +199,9 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
     a.onRemovePassword = [this] {
         editor_dialogs::mostrarDialogoRemoverSenha(this, editor(), cordel());
     };
+}
+
+void EditorCordelPage::addVoiceActions(ToolbarActions& a, const std::function<void()>& followTts) {
     a.onPlayPause = [this, followTts] {
         followTts();
         const auto tellFailure = [page = QPointer<EditorCordelPage>(this)](const QString& text) {
@@ -171,6 +217,9 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
         followTts();
         tts().add(StopReading{});
     };
+}
+
+void EditorCordelPage::addPanelActions(ToolbarActions& a) {
     a.onMenuChanged = [this](const std::optional<QString>& menu) { setActiveMenu(menu); };
     a.onClose = [this] {
         m_screen.adjustmentsPanelOpen = false;
@@ -179,10 +228,6 @@ QWidget* EditorCordelPage::buildToolsWidget(bool isSidePanel, QWidget* parent) {
             updateSettings([](SettingsModel& s) { s.adjustmentsPanelOpen = false; });
         render();
     };
-
-    auto* tools = new EditorCompactToolbar(std::move(a), parent);
-    *toolsWidget = tools;
-    return tools;
 }
 
 void EditorCordelPage::updateToolsWidget(QWidget* widget) {

@@ -102,12 +102,32 @@ ProjectsPage::ProjectsPage(const ShellContext& context, std::function<void(int)>
 ProjectsPage::~ProjectsPage() = default;
 
 QWidget* ProjectsPage::buildMain() {
-    const theme::Scheme& colors = theme::scheme();
     auto* main = new QWidget(this);
     auto* layout = new QVBoxLayout(main);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildTitleBar(main));
 
+    m_body = new QWidget(main);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildTabs());
+    body->addWidget(buildSearchBox());
+    m_content = new QStackedWidget(m_body);
+    m_content->addWidget(centred(busyIndicator(m_content), m_content));
+    m_content->addWidget(buildMessage());
+    m_content->addWidget(buildGrid());
+    body->addWidget(m_content, 1);
+    layout->addWidget(m_body, 1);
+
+    buildVeil();
+    m_body->installEventFilter(this);
+    return main;
+}
+
+QWidget* ProjectsPage::buildTitleBar(QWidget* main) {
+    const theme::Scheme& colors = theme::scheme();
     auto* titleBar = new QFrame(main);
     titleBar->setObjectName(QStringLiteral("TitleBar"));
     auto* titleRow = new QHBoxLayout(titleBar);
@@ -137,20 +157,20 @@ QWidget* ProjectsPage::buildMain() {
     connect(m_download, &QToolButton::clicked, this, [this] { sincronizarFontesExternas(); });
     connect(reload, &QToolButton::clicked, this, [this] { refreshProjects(); });
     connect(novo, &QToolButton::clicked, this, [this] { novoCordel(); });
-    layout->addWidget(titleBar);
+    return titleBar;
+}
 
-    m_body = new QWidget(main);
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+QWidget* ProjectsPage::buildTabs() {
     m_tabs = new QTabBar(m_body);
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
     for (const char* label : {"Meus Cordéis", "Recentes", "Modelos", "Baixados"})
         m_tabs->addTab(QString::fromUtf8(label));
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { renderContent(); });
-    body->addWidget(m_tabs);
+    return m_tabs;
+}
 
+QWidget* ProjectsPage::buildSearchBox() {
     m_search = new QLineEdit(m_body);
     m_search->setObjectName(QStringLiteral("BuscaProjetos"));
     m_search->setPlaceholderText(QStringLiteral("Buscar projeto por nome ou autor..."));
@@ -163,10 +183,11 @@ QWidget* ProjectsPage::buildMain() {
     searchLayout->setContentsMargins(16, 12, 16, 4);
     searchLayout->addWidget(m_search);
     m_searchBox = searchBox;
-    body->addWidget(searchBox);
+    return searchBox;
+}
 
-    m_content = new QStackedWidget(m_body);
-    m_content->addWidget(centred(busyIndicator(m_content), m_content));
+QWidget* ProjectsPage::buildMessage() {
+    const theme::Scheme& colors = theme::scheme();
     m_message = new QWidget(m_content);
     auto* message = new QVBoxLayout(m_message);
     message->addStretch(1);
@@ -191,8 +212,10 @@ QWidget* ProjectsPage::buildMain() {
     m_messageSubtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     message->addWidget(m_messageSubtitle);
     message->addStretch(2);
-    m_content->addWidget(m_message);
+    return m_message;
+}
 
+QWidget* ProjectsPage::buildGrid() {
     m_gridScroll = new QScrollArea(m_content);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setWidgetResizable(true);
@@ -209,11 +232,12 @@ QWidget* ProjectsPage::buildMain() {
             [this] { scheduleThumbnails(); });
     connect(m_grid, &ProjectGrid::laidOut, this, [this] { scheduleThumbnails(); });
     m_gridScroll->viewport()->installEventFilter(this);
-    m_content->addWidget(m_gridScroll);
-    body->addWidget(m_content, 1);
-    layout->addWidget(m_body, 1);
+    return m_gridScroll;
+}
 
+void ProjectsPage::buildVeil() {
     // The veil over everything below the title bar while a download runs.
+    const theme::Scheme& colors = theme::scheme();
     m_veil = new Veil(m_body);
     auto* veilLayout = new QVBoxLayout(m_veil);
     auto* card = new QFrame(m_veil);
@@ -238,8 +262,6 @@ QWidget* ProjectsPage::buildMain() {
     veilLayout->addWidget(card, 0, Qt::AlignHCenter);
     veilLayout->addStretch(1);
     m_veil->hide();
-    m_body->installEventFilter(this);
-    return main;
 }
 
 bool ProjectsPage::eventFilter(QObject* watched, QEvent* event) {
@@ -402,32 +424,7 @@ void ProjectsPage::renderContent(bool readRecentes) {
     const int tab = m_tabs->currentIndex();
 
     if (tab == Recentes) {
-        const QStringList paths = m_context.stores.settingsBloc().state()->settings.recentes;
-        if (paths.isEmpty()) {
-            m_recentCards.reset();
-            showMessage(QStringLiteral("history"),
-                        QStringLiteral("Nenhum cordel aberto recentemente."), {});
-            return;
-        }
-        if (readRecentes)
-            peekRecentes(paths);
-        if (!m_recentCards || m_recentCardsFor != paths) {
-            m_content->setCurrentIndex(kProgress);
-            return;
-        }
-        if (m_recentCards->empty()) {
-            showMessage(QStringLiteral("history"),
-                        QStringLiteral("Nenhum cordel aberto recentemente."), {});
-            return;
-        }
-        const std::vector<CordelMetadata> cards = filtered(*m_recentCards);
-        if (cards.empty() && searching) {
-            showMessage(QStringLiteral("error"),
-                        QStringLiteral("Nenhum projeto correspondente encontrado."),
-                        QStringLiteral("Tente buscar por outro termo."));
-            return;
-        }
-        showCards(cards);
+        renderRecentes(readRecentes, searching);
         return;
     }
 
@@ -461,6 +458,35 @@ void ProjectsPage::renderContent(bool readRecentes) {
                                    : QStringLiteral("Nenhum cordel autoral criado."),
                     {});
     }
+}
+
+void ProjectsPage::renderRecentes(bool readRecentes, bool searching) {
+    const QStringList paths = m_context.stores.settingsBloc().state()->settings.recentes;
+    if (paths.isEmpty()) {
+        m_recentCards.reset();
+        showMessage(QStringLiteral("history"), QStringLiteral("Nenhum cordel aberto recentemente."),
+                    {});
+        return;
+    }
+    if (readRecentes)
+        peekRecentes(paths);
+    if (!m_recentCards || m_recentCardsFor != paths) {
+        m_content->setCurrentIndex(kProgress);
+        return;
+    }
+    if (m_recentCards->empty()) {
+        showMessage(QStringLiteral("history"), QStringLiteral("Nenhum cordel aberto recentemente."),
+                    {});
+        return;
+    }
+    const std::vector<CordelMetadata> cards = filtered(*m_recentCards);
+    if (cards.empty() && searching) {
+        showMessage(QStringLiteral("error"),
+                    QStringLiteral("Nenhum projeto correspondente encontrado."),
+                    QStringLiteral("Tente buscar por outro termo."));
+        return;
+    }
+    showCards(cards);
 }
 
 QCoro::Task<> ProjectsPage::refreshProjects() {

@@ -66,9 +66,19 @@ private:
     friend class ProjectsPageTestAccess;
 
     QWidget* buildMain();
+    // The page from top to bottom: the title bar, then below it the tabs, the search field,
+    // the busy, message and card pages, and the download veil over them.
+    QWidget* buildTitleBar(QWidget* main);
+    QWidget* buildTabs();
+    QWidget* buildSearchBox();
+    QWidget* buildMessage();
+    QWidget* buildGrid();
+    void buildVeil();
     void render();
     // `readRecentes`: read the recent packages' cards again (every rebuild does).
     void renderContent(bool readRecentes = true);
+    // The "Recentes" tab: the recent packages read in the background, then their cards.
+    void renderRecentes(bool readRecentes, bool searching);
     void showMessage(const QString& iconName, const QString& title, const QString& subtitle);
     void showCards(const std::vector<CordelMetadata>& cards);
     // Makes the next cards of the list being shown for a few milliseconds, then gives way to

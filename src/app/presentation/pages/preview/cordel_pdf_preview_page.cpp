@@ -64,6 +64,42 @@ QString protectionTip(bool on) {
               : QStringLiteral("Proteção contra cópia de texto: DESATIVADA (Clique para ativar)");
 }
 
+// "Pré-visualizar …: " and the booklet's title on one line.
+ElidedLabel* previewTitle(const CordelModel& cordel, TipoEnum tipo, QWidget* parent) {
+    QString titulo = cordel.capa->titulo;
+    titulo.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    auto* title =
+        new ElidedLabel((tipo == TipoEnum::ebook ? QStringLiteral("Pré-visualizar Ebook: ")
+                                                 : QStringLiteral("Pré-visualizar Impressão: ")) +
+                            titulo,
+                        parent);
+    title->setObjectName(QStringLiteral("PreviewTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    return title;
+}
+
+// The busy bar and its line while the PDF is made.
+QWidget* loadingView(QWidget* parent) {
+    auto* loading = new QWidget(parent);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch(1);
+    auto* progress = new QProgressBar(loading);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(220);
+    loadingLayout->addWidget(progress, 0, Qt::AlignHCenter);
+    auto* loadingText = plainLine(QStringLiteral("Processando visualização do PDF..."), loading);
+    loadingText->setAlignment(Qt::AlignCenter);
+    loadingText->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    loadingLayout->addSpacing(12);
+    loadingLayout->addWidget(loadingText);
+    loadingLayout->addStretch(1);
+    return loading;
+}
+
 struct SaveOutcome {
     bool written = false;
     QString error;
@@ -125,12 +161,20 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     setAttribute(Qt::WA_StyledBackground, true);
     m_savePool.setMaxThreadCount(1);
     m_shareName = shareNameFor(m_cordel, m_tipo);
-    const theme::Scheme& s = theme::scheme();
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(buildTitleBar());
+    root->addWidget(buildBody(), 1);
 
+    render();
+    renderZoom();
+    carregarPdf();
+}
+
+QWidget* CordelPdfPreviewPage::buildTitleBar() {
+    const theme::Scheme& s = theme::scheme();
     auto* titleBar = new QFrame(this);
     titleBar->setObjectName(QStringLiteral("TitleBar"));
     titleBar->setAutoFillBackground(true);
@@ -142,20 +186,7 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     back->setObjectName(QStringLiteral("BackButton"));
     connect(back, &QToolButton::clicked, this, &CordelPdfPreviewPage::backRequested);
     titleRow->addWidget(back);
-
-    QString titulo = m_cordel.capa->titulo;
-    titulo.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    auto* title =
-        new ElidedLabel((m_tipo == TipoEnum::ebook ? QStringLiteral("Pré-visualizar Ebook: ")
-                                                   : QStringLiteral("Pré-visualizar Impressão: ")) +
-                            titulo,
-                        titleBar);
-    title->setObjectName(QStringLiteral("PreviewTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(previewTitle(m_cordel, m_tipo, titleBar), 1);
 
     m_badge = plainLine(QString(), titleBar);
     m_badge->setObjectName(QStringLiteral("PageCountBadge"));
@@ -164,7 +195,13 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
                                .arg(s.primaryContainer.name(), s.onPrimaryContainer.name()));
     titleRow->addWidget(m_badge);
     titleRow->addSpacing(8);
+    addZoomButtons(titleBar, titleRow);
+    titleRow->addSpacing(8);
+    addFileActions(titleBar, titleRow);
+    return titleBar;
+}
 
+void CordelPdfPreviewPage::addZoomButtons(QWidget* titleBar, QHBoxLayout* titleRow) {
     m_zoomOut = titleAction(barIcon(QStringLiteral("zoom_menos")), QStringLiteral("Diminuir Zoom"),
                             titleBar);
     connect(m_zoomOut, &QToolButton::clicked, this, [this] { ajustarZoom(-kZoomStep); });
@@ -181,8 +218,10 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
                            titleBar);
     connect(m_zoomIn, &QToolButton::clicked, this, [this] { ajustarZoom(kZoomStep); });
     titleRow->addWidget(m_zoomIn);
-    titleRow->addSpacing(8);
+}
 
+void CordelPdfPreviewPage::addFileActions(QWidget* titleBar, QHBoxLayout* titleRow) {
+    const theme::Scheme& s = theme::scheme();
     m_protection =
         titleAction(barIcon(QStringLiteral("cadeado_aberto")), protectionTip(false), titleBar);
     m_protection->setObjectName(QStringLiteral("ProtectionSwitch"));
@@ -193,16 +232,16 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     m_open->setObjectName(QStringLiteral("OpenButton"));
     connect(m_open, &QToolButton::clicked, this, [this] { abrirNoProgramaPadrao(); });
     titleRow->addWidget(m_open);
-    m_print =
-        new QPushButton(icons::bar(QStringLiteral("imprimir"), s.onPrimary, s.outline, 20),
-                        QStringLiteral("Imprimir"), titleBar);
+    m_print = new QPushButton(icons::bar(QStringLiteral("imprimir"), s.onPrimary, s.outline, 20),
+                              QStringLiteral("Imprimir"), titleBar);
     m_print->setProperty("filled", true);
     m_print->setObjectName(QStringLiteral("PrintButton"));
     connect(m_print, &QPushButton::clicked, this, [this] { abrirModalImpressao(); });
     titleRow->addSpacing(4);
     titleRow->addWidget(m_print);
-    root->addWidget(titleBar);
+}
 
+QWidget* CordelPdfPreviewPage::buildBody() {
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("PreviewBody"));
     m_body->setAutoFillBackground(true);
@@ -210,23 +249,13 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     dark.setColor(QPalette::Window, QColor(0x42, 0x42, 0x42));
     dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
     m_body->setPalette(dark);
+    m_body->insertWidget(kLoadingView, loadingView(m_body));
+    m_body->insertWidget(kErrorView, buildErrorView());
+    m_body->insertWidget(kPagesView, buildPageList());
+    return m_body;
+}
 
-    auto* loading = new QWidget(m_body);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addStretch(1);
-    auto* progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(220);
-    loadingLayout->addWidget(progress, 0, Qt::AlignHCenter);
-    auto* loadingText = plainLine(QStringLiteral("Processando visualização do PDF..."), loading);
-    loadingText->setAlignment(Qt::AlignCenter);
-    loadingText->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-    loadingLayout->addSpacing(12);
-    loadingLayout->addWidget(loadingText);
-    loadingLayout->addStretch(1);
-    m_body->insertWidget(kLoadingView, loading);
-
+QWidget* CordelPdfPreviewPage::buildErrorView() {
     auto* error = new QWidget(m_body);
     auto* errorLayout = new QVBoxLayout(error);
     errorLayout->setContentsMargins(32, 32, 32, 32);
@@ -247,8 +276,10 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
     errorLayout->addSpacing(16);
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
-    m_body->insertWidget(kErrorView, error);
+    return error;
+}
 
+QWidget* CordelPdfPreviewPage::buildPageList() {
     m_list = new PreviewPageList(kPageWidth, m_body);
     connect(m_list, &PreviewPageList::zoomWheel, this,
             [this](double delta) { ajustarZoom(delta); });
@@ -256,12 +287,7 @@ CordelPdfPreviewPage::CordelPdfPreviewPage(const ShellContext& context, CordelMo
         m_error = QStringLiteral("Erro ao gerar visualização do PDF: ") + error;
         render();
     });
-    m_body->insertWidget(kPagesView, m_list);
-    root->addWidget(m_body, 1);
-
-    render();
-    renderZoom();
-    carregarPdf();
+    return m_list;
 }
 
 CordelPdfPreviewPage::~CordelPdfPreviewPage() {
@@ -310,9 +336,8 @@ QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
         m_pageCount = count;
         m_loading = false;
         render();
-        m_list->setPages(sizes, [pages](int page, QSize pixels) {
-            return pages->renderPage(page, pixels);
-        });
+        m_list->setPages(
+            sizes, [pages](int page, QSize pixels) { return pages->renderPage(page, pixels); });
         QTimer::singleShot(0, m_list, [list = QPointer<PreviewPageList>(m_list)] {
             if (list && list->isVisible())
                 list->setFocus(Qt::OtherFocusReason);

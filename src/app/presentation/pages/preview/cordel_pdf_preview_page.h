@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -76,6 +77,15 @@ signals:
 
 private:
     friend class CordelPdfPreviewPageTestAccess;
+
+    // The page from top to bottom: the title bar with its zoom and file actions, then the body
+    // showing the busy view, the error view or the pages.
+    QWidget* buildTitleBar();
+    void addZoomButtons(QWidget* titleBar, QHBoxLayout* titleRow);
+    void addFileActions(QWidget* titleBar, QHBoxLayout* titleRow);
+    QWidget* buildBody();
+    QWidget* buildErrorView();
+    QWidget* buildPageList();
 
     QCoro::Task<> carregarPdf();
     QCoro::Task<> salvarPdfAutomaticamente(QByteArray bytes, quint64 generation);

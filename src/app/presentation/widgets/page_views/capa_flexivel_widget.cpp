@@ -223,6 +223,36 @@ Qt::Alignment flexTextAlign(const QString& word) {
     return Qt::AlignHCenter;
 }
 
+namespace {
+
+// One block of a row at x, y, w wide: a picture keeps its own height, a text is as tall as its
+// lines within the side padding.
+FlexBlocoLayout layOutBloco(const CapaFlexivelLayoutInput& in, const CapaBlocoModel& bloco,
+                            double x, double y, double w, double side) {
+    FlexBlocoLayout bl;
+    bl.id = bloco.id;
+    bl.imagem = bloco.tipo == TipoBloco::imagem;
+    if (bl.imagem) {
+        bl.rect = QRectF(x, y, w, bloco.altura.value_or(kFlexDefaultPictureHeight));
+        return bl;
+    }
+    QFont font = pageFont(in.fonte, bloco.fontSize, bloco.bold);
+    font.setItalic(bloco.italic);
+    bl.style = TextStyle{.font = font,
+                         .alignment = flexTextAlign(bloco.textAlign),
+                         .lineHeight = bloco.lineHeight * bloco.fontSize,
+                         .color = kText87};
+    bl.fontUnits = bloco.fontSize;
+    const double fieldWidth = std::max(1.0, w - 2 * side);
+    std::optional<QString> text = in.textoAtual ? in.textoAtual(bloco.id) : std::nullopt;
+    const double h = measureText(text.value_or(bloco.texto), bl.style, fieldWidth).height;
+    bl.rect = QRectF(x, y, w, h);
+    bl.fieldRect = QRectF(x + side, y, fieldWidth, h);
+    return bl;
+}
+
+} // namespace
+
 CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
     CapaFlexivelLayout out;
     const double mx = kPageWidth * in.margemPercent / 100.0;
@@ -239,26 +269,7 @@ CapaFlexivelLayout layoutCapaFlexivel(const CapaFlexivelLayoutInput& in) {
     const double top = y;
 
     const auto blocoLayout = [&](const CapaBlocoModel& bloco, double x, double w) {
-        FlexBlocoLayout bl;
-        bl.id = bloco.id;
-        bl.imagem = bloco.tipo == TipoBloco::imagem;
-        if (bl.imagem) {
-            bl.rect = QRectF(x, y, w, bloco.altura.value_or(kFlexDefaultPictureHeight));
-            return bl;
-        }
-        QFont font = pageFont(in.fonte, bloco.fontSize, bloco.bold);
-        font.setItalic(bloco.italic);
-        bl.style = TextStyle{.font = font,
-                             .alignment = flexTextAlign(bloco.textAlign),
-                             .lineHeight = bloco.lineHeight * bloco.fontSize,
-                             .color = kText87};
-        bl.fontUnits = bloco.fontSize;
-        const double fieldWidth = std::max(1.0, w - 2 * side);
-        std::optional<QString> text = in.textoAtual ? in.textoAtual(bloco.id) : std::nullopt;
-        const double h = measureText(text.value_or(bloco.texto), bl.style, fieldWidth).height;
-        bl.rect = QRectF(x, y, w, h);
-        bl.fieldRect = QRectF(x + side, y, fieldWidth, h);
-        return bl;
+        return layOutBloco(in, bloco, x, y, w, side);
     };
 
     for (const CapaLinhaPtr& linha : in.linhas) {
@@ -367,15 +378,30 @@ PageTextField* CapaFlexivelWidget::fieldFor(const CapaBlocoPtr& bloco) {
     return field;
 }
 
+template <class Item> Item* CapaFlexivelWidget::add(const QString& key, Item* item) {
+    registerElement(key, item);
+    m_itemKeys << key;
+    return item;
+}
+
 void CapaFlexivelWidget::rebuild() {
     dropItems();
     const bool edit = isEditable();
-    const auto add = [this](const QString& key, FlexItem* item) {
-        registerElement(key, item);
-        m_itemKeys << key;
-        return item;
-    };
+    layOutColumn(edit);
+    if (clampScroll()) {
+        rebuild();
+        return;
+    }
+    addFrame();
+    dropHiddenFields();
+    addRows(edit);
+    if (m_layout.linhas.isEmpty())
+        addEmptyText();
+    addLockBadge();
+    applyHover();
+}
 
+void CapaFlexivelWidget::layOutColumn(bool edit) {
     m_layout =
         layoutCapaFlexivel({.linhas = m_in.linhas,
                             .mostrarBorda = m_in.mostrarBorda,
@@ -387,14 +413,18 @@ void CapaFlexivelWidget::rebuild() {
                                 return f ? std::optional(f->text()) : std::nullopt;
                             },
                             .scroll = m_scroll});
+}
+
+bool CapaFlexivelWidget::clampScroll() {
     // Keep the scroll within what the column needs.
     const double maxScroll = std::max(0.0, m_layout.contentHeight - m_layout.content.height());
-    if (m_scroll > maxScroll) {
-        m_scroll = maxScroll;
-        rebuild();
-        return;
-    }
+    if (m_scroll <= maxScroll)
+        return false;
+    m_scroll = maxScroll;
+    return true;
+}
 
+void CapaFlexivelWidget::addFrame() {
     auto* frame =
         add(QStringLiteral("flex_frame"), new FlexItem(FlexItem::Kind::Frame, m_layout.frame));
     frame->setZValue(-1);
@@ -403,7 +433,9 @@ void CapaFlexivelWidget::rebuild() {
         frame->setPlainLine(image.isNull());
         frame->setImage(std::move(image));
     }
+}
 
+void CapaFlexivelWidget::dropHiddenFields() {
     // Fields of blocks no longer shown go.
     QSet<QString> shownTexts;
     for (const CapaLinhaPtr& l : m_in.linhas)
@@ -423,7 +455,9 @@ void CapaFlexivelWidget::rebuild() {
             ++it;
         }
     }
+}
 
+void CapaFlexivelWidget::addRows(bool edit) {
     const QRectF clip = m_layout.content.adjusted(-1, -1, 1, 1);
     int index = 0;
     const int last = int(m_layout.linhas.size()) - 1;
@@ -436,155 +470,172 @@ void CapaFlexivelWidget::rebuild() {
         const QString rowKey = QStringLiteral("linha_") + row.id;
         auto* rowItem = add(rowKey, new FlexItem(FlexItem::Kind::Row, row.rect));
         rowItem->setVisible(row.rect.intersects(clip));
-        const QString rowId = row.id;
         for (int k = 0; k < row.blocos.size(); ++k) {
             const FlexBlocoLayout& bl = row.blocos[k];
             const CapaBlocoPtr& bloco = linha->blocos[k];
-            if (bl.imagem) {
-                auto* pic = add(QStringLiteral("bloco_img_") + bl.id,
-                                new FlexItem(FlexItem::Kind::Picture, bl.rect));
-                pic->setImage(loadFlexPicture(*m_assets, bloco->imagemUrl, m_in.baseDir));
-                pic->setText(QStringLiteral("Clique para selecionar imagem"));
-                pic->setPlaceholder(m_in.modoEdicao);
-                pic->setTappable(edit);
-                pic->setEnabledLook(edit);
-                pic->setVisible(bl.rect.intersects(clip));
-                const QString id = bl.id;
-                pic->onPress = [this, id] { escolherImagem(id); };
-                if (!edit)
-                    continue;
-                // Height, minus, plus; "Trocar" and delete when a picture is set.
-                const bool hasUrl = !bloco->imagemUrl.value_or(QString()).isEmpty();
-                const double altura = bloco->altura.value_or(kFlexDefaultPictureHeight);
-                const int buttons = hasUrl ? 4 : 2;
-                const double labelW = 24;
-                const double stripW =
-                    labelW + buttons * kButton + (hasUrl ? 10 : 0) + 2 * kStripPad;
-                QRectF strip(bl.rect.center().x() - stripW / 2, bl.rect.top() + 4, stripW,
-                             kButton + 2 * kStripPad);
-                QList<QGraphicsItem*> controls;
-                auto* bg = add(QStringLiteral("bloco_img_%1_strip").arg(id),
-                               new FlexItem(FlexItem::Kind::Strip, strip));
-                controls << bg;
-                double x = strip.left() + kStripPad;
-                auto* label =
-                    add(QStringLiteral("bloco_img_%1_altura").arg(id),
-                        new FlexItem(FlexItem::Kind::Label,
-                                     QRectF(x, strip.top() + kStripPad, labelW, kButton)));
-                label->setText(QStringLiteral("%1px").arg(qint64(std::lround(altura))));
-                controls << label;
-                x += labelW;
-                const auto button = [&](const QString& name, const QString& tip, double w,
-                                        std::function<void()> press) {
-                    auto* b = add(QStringLiteral("bloco_img_%1_%2").arg(id, name),
-                                  new FlexItem(FlexItem::Kind::Button,
-                                               QRectF(x, strip.top() + kStripPad, w, kButton)));
-                    b->setIcon(name);
-                    b->setTip(tip);
-                    b->setTappable(true);
-                    b->setText(name == QLatin1String("trocar") ? QStringLiteral("Trocar") : tip);
-                    b->onPress = std::move(press);
-                    controls << b;
-                    x += w;
-                };
-                button(QStringLiteral("menos"), QStringLiteral("Diminuir altura"), kButton,
-                       [this, id] { alterarAltura(id, -15); });
-                button(QStringLiteral("mais"), QStringLiteral("Aumentar altura"), kButton,
-                       [this, id] { alterarAltura(id, 15); });
-                if (hasUrl) {
-                    button(QStringLiteral("trocar"), QStringLiteral("Trocar"), kButton + 10,
-                           [this, id] { escolherImagem(id); });
-                    button(QStringLiteral("remover"), QStringLiteral("Remover imagem"), kButton,
-                           [this, id] { removerImagem(id); });
-                }
-                for (QGraphicsItem* c : controls)
-                    c->setZValue(4);
-                m_blockControls.insert(id, controls);
-            } else {
-                auto* box = add(QStringLiteral("bloco_container_") + bl.id,
-                                new FlexItem(FlexItem::Kind::Container, bl.rect));
-                box->setVisible(bl.rect.intersects(clip));
-                PageTextField* field = fieldFor(bloco);
-                field->setStyle(bl.style, bl.fontUnits, bl.fieldRect);
-                field->setFieldState(edit, edit);
-                field->setUnderlineWhenFocused(edit);
-                field->setVisible(bl.rect.intersects(clip));
-            }
+            if (bl.imagem)
+                addPictureBlock(bl, bloco, clip, edit);
+            else
+                addTextBlock(bl, bloco, clip, edit);
         }
-        if (row.handle) {
-            auto* handle = add(rowKey + QStringLiteral("_split"),
-                               new FlexItem(FlexItem::Kind::Handle, *row.handle));
-            handle->setTappable(true);
-            handle->setZValue(3);
-            handle->onDragStart = [this, rowId](double x) { beginSplitDrag(rowId, x); };
-        }
-        if (edit) {
-            const double stripW = 3 * kButton + 2 * kStripPad;
-            const QRectF strip(row.rect.right() - stripW, row.rect.top(), stripW,
-                               kButton + 2 * kStripPad);
-            QList<QGraphicsItem*> controls;
-            controls << add(rowKey + QStringLiteral("_strip"),
-                            new FlexItem(FlexItem::Kind::Strip, strip));
-            struct B {
-                QString name, tip;
-                bool on;
-                std::function<void()> press;
-            };
-            const B bs[] = {
-                {QStringLiteral("subir"), QStringLiteral("Subir linha"), index > 0,
-                 [this, rowId] { moverLinha(rowId, -1); }},
-                {QStringLiteral("descer"), QStringLiteral("Descer linha"), index < last,
-                 [this, rowId] { moverLinha(rowId, 1); }},
-                {QStringLiteral("excluir"), QStringLiteral("Excluir linha"), true,
-                 [this, rowId] { excluirLinha(rowId); }},
-            };
-            double x = strip.left() + kStripPad;
-            for (const B& b : bs) {
-                auto* item =
-                    add(rowKey + QLatin1Char('_') + b.name,
-                        new FlexItem(FlexItem::Kind::Button,
-                                     QRectF(x, strip.top() + kStripPad, kButton, kButton)));
-                item->setIcon(b.name);
-                item->setTip(b.tip);
-                item->setText(b.tip);
-                item->setEnabledLook(b.on);
-                item->setTappable(true);
-                item->onPress = b.press;
-                controls << item;
-                x += kButton;
-            }
-            for (QGraphicsItem* c : controls)
-                c->setZValue(5);
-            m_rowControls.insert(rowId, controls);
-        }
+        if (row.handle)
+            addSplitHandle(rowKey, row);
+        if (edit)
+            addRowControls(rowKey, row, index > 0, index < last);
         ++index;
     }
+}
 
-    if (m_layout.linhas.isEmpty()) {
-        auto* text = new PageTextField;
-        text->setTextInteractionFlags(Qt::NoTextInteraction);
-        text->setFlag(QGraphicsItem::ItemIsFocusable, false);
-        text->setAcceptedMouseButtons(Qt::NoButton);
-        QFont f = pageFont(m_in.fonte, 10, false);
-        f.setItalic(true);
-        const TextStyle style{.font = f, .alignment = Qt::AlignHCenter, .color = kText87};
-        const double h = measureText(kFlexEmptyText, style, m_layout.content.width()).height;
-        text->setPlainText(kFlexEmptyText);
-        text->setStyle(style, 10,
-                       QRectF(m_layout.content.left(), m_layout.content.center().y() - h / 2,
-                              m_layout.content.width(), h));
-        text->setFieldState(false, false);
-        registerElement(QStringLiteral("flex_vazio"), text);
-        m_itemKeys << QStringLiteral("flex_vazio");
+void CapaFlexivelWidget::addPictureBlock(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco,
+                                         const QRectF& clip, bool edit) {
+    auto* pic =
+        add(QStringLiteral("bloco_img_") + bl.id, new FlexItem(FlexItem::Kind::Picture, bl.rect));
+    pic->setImage(loadFlexPicture(*m_assets, bloco->imagemUrl, m_in.baseDir));
+    pic->setText(QStringLiteral("Clique para selecionar imagem"));
+    pic->setPlaceholder(m_in.modoEdicao);
+    pic->setTappable(edit);
+    pic->setEnabledLook(edit);
+    pic->setVisible(bl.rect.intersects(clip));
+    const QString id = bl.id;
+    pic->onPress = [this, id] { escolherImagem(id); };
+    if (edit)
+        addPictureControls(bl, bloco);
+}
+
+void CapaFlexivelWidget::addPictureControls(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco) {
+    // Height, minus, plus; "Trocar" and delete when a picture is set.
+    const QString id = bl.id;
+    const bool hasUrl = !bloco->imagemUrl.value_or(QString()).isEmpty();
+    const double altura = bloco->altura.value_or(kFlexDefaultPictureHeight);
+    const int buttons = hasUrl ? 4 : 2;
+    const double labelW = 24;
+    const double stripW = labelW + buttons * kButton + (hasUrl ? 10 : 0) + 2 * kStripPad;
+    QRectF strip(bl.rect.center().x() - stripW / 2, bl.rect.top() + 4, stripW,
+                 kButton + 2 * kStripPad);
+    QList<QGraphicsItem*> controls;
+    auto* bg = add(QStringLiteral("bloco_img_%1_strip").arg(id),
+                   new FlexItem(FlexItem::Kind::Strip, strip));
+    controls << bg;
+    double x = strip.left() + kStripPad;
+    auto* label = add(
+        QStringLiteral("bloco_img_%1_altura").arg(id),
+        new FlexItem(FlexItem::Kind::Label, QRectF(x, strip.top() + kStripPad, labelW, kButton)));
+    label->setText(QStringLiteral("%1px").arg(qint64(std::lround(altura))));
+    controls << label;
+    x += labelW;
+    const auto button = [&](const QString& name, const QString& tip, double w,
+                            std::function<void()> press) {
+        auto* b = add(
+            QStringLiteral("bloco_img_%1_%2").arg(id, name),
+            new FlexItem(FlexItem::Kind::Button, QRectF(x, strip.top() + kStripPad, w, kButton)));
+        b->setIcon(name);
+        b->setTip(tip);
+        b->setTappable(true);
+        b->setText(name == QLatin1String("trocar") ? QStringLiteral("Trocar") : tip);
+        b->onPress = std::move(press);
+        controls << b;
+        x += w;
+    };
+    button(QStringLiteral("menos"), QStringLiteral("Diminuir altura"), kButton,
+           [this, id] { alterarAltura(id, -15); });
+    button(QStringLiteral("mais"), QStringLiteral("Aumentar altura"), kButton,
+           [this, id] { alterarAltura(id, 15); });
+    if (hasUrl) {
+        button(QStringLiteral("trocar"), QStringLiteral("Trocar"), kButton + 10,
+               [this, id] { escolherImagem(id); });
+        button(QStringLiteral("remover"), QStringLiteral("Remover imagem"), kButton,
+               [this, id] { removerImagem(id); });
     }
+    for (QGraphicsItem* c : controls)
+        c->setZValue(4);
+    m_blockControls.insert(id, controls);
+}
 
+void CapaFlexivelWidget::addTextBlock(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco,
+                                      const QRectF& clip, bool edit) {
+    auto* box = add(QStringLiteral("bloco_container_") + bl.id,
+                    new FlexItem(FlexItem::Kind::Container, bl.rect));
+    box->setVisible(bl.rect.intersects(clip));
+    PageTextField* field = fieldFor(bloco);
+    field->setStyle(bl.style, bl.fontUnits, bl.fieldRect);
+    field->setFieldState(edit, edit);
+    field->setUnderlineWhenFocused(edit);
+    field->setVisible(bl.rect.intersects(clip));
+}
+
+void CapaFlexivelWidget::addSplitHandle(const QString& rowKey, const FlexLinhaLayout& row) {
+    auto* handle =
+        add(rowKey + QStringLiteral("_split"), new FlexItem(FlexItem::Kind::Handle, *row.handle));
+    handle->setTappable(true);
+    handle->setZValue(3);
+    const QString rowId = row.id;
+    handle->onDragStart = [this, rowId](double x) { beginSplitDrag(rowId, x); };
+}
+
+void CapaFlexivelWidget::addRowControls(const QString& rowKey, const FlexLinhaLayout& row,
+                                        bool canRise, bool canSink) {
+    const QString rowId = row.id;
+    const double stripW = 3 * kButton + 2 * kStripPad;
+    const QRectF strip(row.rect.right() - stripW, row.rect.top(), stripW, kButton + 2 * kStripPad);
+    QList<QGraphicsItem*> controls;
+    controls << add(rowKey + QStringLiteral("_strip"), new FlexItem(FlexItem::Kind::Strip, strip));
+    struct B {
+        QString name, tip;
+        bool on;
+        std::function<void()> press;
+    };
+    const B bs[] = {
+        {QStringLiteral("subir"), QStringLiteral("Subir linha"), canRise,
+         [this, rowId] { moverLinha(rowId, -1); }},
+        {QStringLiteral("descer"), QStringLiteral("Descer linha"), canSink,
+         [this, rowId] { moverLinha(rowId, 1); }},
+        {QStringLiteral("excluir"), QStringLiteral("Excluir linha"), true,
+         [this, rowId] { excluirLinha(rowId); }},
+    };
+    double x = strip.left() + kStripPad;
+    for (const B& b : bs) {
+        auto* item = add(rowKey + QLatin1Char('_') + b.name,
+                         new FlexItem(FlexItem::Kind::Button,
+                                      QRectF(x, strip.top() + kStripPad, kButton, kButton)));
+        item->setIcon(b.name);
+        item->setTip(b.tip);
+        item->setText(b.tip);
+        item->setEnabledLook(b.on);
+        item->setTappable(true);
+        item->onPress = b.press;
+        controls << item;
+        x += kButton;
+    }
+    for (QGraphicsItem* c : controls)
+        c->setZValue(5);
+    m_rowControls.insert(rowId, controls);
+}
+
+void CapaFlexivelWidget::addEmptyText() {
+    auto* text = new PageTextField;
+    text->setTextInteractionFlags(Qt::NoTextInteraction);
+    text->setFlag(QGraphicsItem::ItemIsFocusable, false);
+    text->setAcceptedMouseButtons(Qt::NoButton);
+    QFont f = pageFont(m_in.fonte, 10, false);
+    f.setItalic(true);
+    const TextStyle style{.font = f, .alignment = Qt::AlignHCenter, .color = kText87};
+    const double h = measureText(kFlexEmptyText, style, m_layout.content.width()).height;
+    text->setPlainText(kFlexEmptyText);
+    text->setStyle(style, 10,
+                   QRectF(m_layout.content.left(), m_layout.content.center().y() - h / 2,
+                          m_layout.content.width(), h));
+    text->setFieldState(false, false);
+    registerElement(QStringLiteral("flex_vazio"), text);
+    m_itemKeys << QStringLiteral("flex_vazio");
+}
+
+void CapaFlexivelWidget::addLockBadge() {
     auto* badge = new LockBadgeItem(QStringLiteral("Página bloqueada para edição"));
     badge->setBox(m_layout.badge);
     badge->setZValue(6);
     badge->setVisible(m_in.modoEdicao && m_in.isBloqueada);
     registerElement(QStringLiteral("lock_badge"), badge);
     m_itemKeys << QStringLiteral("lock_badge");
-    applyHover();
 }
 
 void CapaFlexivelWidget::applyHover() {

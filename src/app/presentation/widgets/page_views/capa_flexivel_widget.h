@@ -139,6 +139,23 @@ private:
     };
 
     void rebuild();
+    // The sections a rebuild adds, top to bottom; each item it adds goes through add().
+    template <class Item> Item* add(const QString& key, Item* item);
+    void layOutColumn(bool edit);
+    bool clampScroll(); // true when the scroll was past what the column needs
+    void addFrame();
+    void dropHiddenFields();
+    void addRows(bool edit);
+    void addPictureBlock(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco, const QRectF& clip,
+                         bool edit);
+    void addPictureControls(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco);
+    void addTextBlock(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco, const QRectF& clip,
+                      bool edit);
+    void addSplitHandle(const QString& rowKey, const FlexLinhaLayout& row);
+    void addRowControls(const QString& rowKey, const FlexLinhaLayout& row, bool canRise,
+                        bool canSink);
+    void addEmptyText();
+    void addLockBadge();
     void applyHover();
     void setHoveredLinha(const std::optional<QString>& id);
     void setHoveredBloco(const std::optional<QString>& id);

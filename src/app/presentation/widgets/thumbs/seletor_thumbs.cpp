@@ -20,6 +20,38 @@ namespace {
 constexpr double kSwipeThreshold = 0.4; // of the tile's extent along the swipe
 constexpr int kSlop = 8;
 
+// What tile `i` of the strip shows: the cover, the inner pages, the back cover, then "Nova Pág"
+// (the selection is set by the caller).
+PageThumbnail::Inputs thumbInputs(const CordelModel& c, int i, const QFont& base) {
+    const int n = static_cast<int>(c.paginas->size());
+    const QColor iconColor(0x8D, 0x6E, 0x63);
+    PageThumbnail::Inputs t;
+    if (i == 0) {
+        t.label = QStringLiteral("Capa");
+        t.icon = icons::line(QStringLiteral("book"), iconColor, 28);
+        t.isLocked = c.capa->isBloqueada();
+    } else if (i <= n) {
+        t.label = QStringLiteral("Pág %1").arg(i);
+        t.icon = icons::line(QStringLiteral("notes"), iconColor, 28);
+        t.isLocked = c.paginas->at(i - 1)->isBloqueada();
+    } else if (i == n + 1) {
+        t.label = QStringLiteral("Contra-Capa");
+        t.icon = icons::line(QStringLiteral("square"), iconColor, 28);
+        t.isLocked = c.contraCapa->isBloqueada();
+    } else {
+        t.label = QStringLiteral("Nova Pág");
+        t.icon = icons::line(QStringLiteral("plus"), Qt::white, 32);
+        t.backgroundColor = QColor(0x5D, 0x40, 0x37);
+        t.borderColor = QColor(0x3E, 0x27, 0x23);
+        t.borderWidth = 1;
+        QFont f = base;
+        f.setPixelSize(12);
+        f.setBold(true);
+        t.labelStyle = PageThumbnail::LabelStyle{f, PageThumbnail::kDarkBrown};
+    }
+    return t;
+}
+
 } // namespace
 
 DismissibleThumb::DismissibleThumb(PageThumbnail* tile, Qt::Orientation stripAxis, QWidget* parent)
@@ -175,40 +207,55 @@ void SeletorThumbs::setInputs(Inputs inputs) {
     m_in = std::move(inputs);
     if (!m_in.cordel)
         m_in.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
-    const CordelModel& c = *m_in.cordel;
-    const int n = static_cast<int>(c.paginas->size());
     QByteArray shape = shapeOf(m_in);
     if (m_built && shape == m_builtShape) {
         // The same tiles: only the selection may move.
-        for (int i = 0; i < m_tiles.size(); ++i)
-            m_tiles.at(i)->setSelected(i <= n + 1 && m_in.paginaAtual == i);
+        moveSelection();
         if (pageChanged)
             QTimer::singleShot(0, this, [this] { centreCurrent(); });
         return;
     }
     m_builtShape = std::move(shape);
 
-    if (axisChanged) {
-        if (m_in.axis == Qt::Vertical) {
-            setFixedWidth(kVerticalWidth);
-            setMinimumHeight(0);
-            setMaximumHeight(QWIDGETSIZE_MAX);
-            setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            setStyleSheet(QStringLiteral("#SeletorThumbs { background: white; border: none; "
-                                         "border-right: 1px solid #E0E0E0; }"
-                                         "#SeletorThumbsContent { background: white; }"));
-        } else {
-            setFixedHeight(kHorizontalHeight);
-            setMinimumWidth(0);
-            setMaximumWidth(QWIDGETSIZE_MAX);
-            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            setStyleSheet(QStringLiteral("#SeletorThumbs { background: white; border: none; "
-                                         "border-top: 1px solid #E0E0E0; }"
-                                         "#SeletorThumbsContent { background: white; }"));
-        }
+    if (axisChanged)
+        applyAxis();
+    buildTiles();
+    if (pageChanged)
+        QTimer::singleShot(0, this, [this] { centreCurrent(); });
+    m_built = true;
+}
+
+void SeletorThumbs::moveSelection() {
+    const int n = static_cast<int>(m_in.cordel->paginas->size());
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tiles.at(i)->setSelected(i <= n + 1 && m_in.paginaAtual == i);
+}
+
+void SeletorThumbs::applyAxis() {
+    if (m_in.axis == Qt::Vertical) {
+        setFixedWidth(kVerticalWidth);
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setStyleSheet(QStringLiteral("#SeletorThumbs { background: white; border: none; "
+                                     "border-right: 1px solid #E0E0E0; }"
+                                     "#SeletorThumbsContent { background: white; }"));
+    } else {
+        setFixedHeight(kHorizontalHeight);
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setStyleSheet(QStringLiteral("#SeletorThumbs { background: white; border: none; "
+                                     "border-top: 1px solid #E0E0E0; }"
+                                     "#SeletorThumbsContent { background: white; }"));
     }
+}
+
+void SeletorThumbs::buildTiles() {
+    const CordelModel& c = *m_in.cordel;
+    const int n = static_cast<int>(c.paginas->size());
     // Every tile anew: keys are reused after renumbering, so no swipe state may survive.
     m_tiles.clear();
     m_dismissibles.clear();
@@ -220,67 +267,52 @@ void SeletorThumbs::setInputs(Inputs inputs) {
     layout->setSpacing(6);
     layout->setAlignment(Qt::AlignCenter);
 
-    const QColor iconColor(0x8D, 0x6E, 0x63);
     for (int i = 0; i < n + 3; ++i) {
-        PageThumbnail::Inputs t;
-        std::function<void()> tap;
-        if (i == 0) {
-            t.label = QStringLiteral("Capa");
-            t.icon = icons::line(QStringLiteral("book"), iconColor, 28);
-            t.isLocked = c.capa->isBloqueada();
-        } else if (i <= n) {
-            t.label = QStringLiteral("Pág %1").arg(i);
-            t.icon = icons::line(QStringLiteral("notes"), iconColor, 28);
-            t.isLocked = c.paginas->at(i - 1)->isBloqueada();
-        } else if (i == n + 1) {
-            t.label = QStringLiteral("Contra-Capa");
-            t.icon = icons::line(QStringLiteral("square"), iconColor, 28);
-            t.isLocked = c.contraCapa->isBloqueada();
-        } else {
-            t.label = QStringLiteral("Nova Pág");
-            t.icon = icons::line(QStringLiteral("plus"), Qt::white, 32);
-            t.backgroundColor = QColor(0x5D, 0x40, 0x37);
-            t.borderColor = QColor(0x3E, 0x27, 0x23);
-            t.borderWidth = 1;
-            QFont f = font();
-            f.setPixelSize(12);
-            f.setBold(true);
-            t.labelStyle = PageThumbnail::LabelStyle{f, PageThumbnail::kDarkBrown};
-        }
+        PageThumbnail::Inputs t = thumbInputs(c, i, font());
         t.isSelected = i <= n + 1 && m_in.paginaAtual == i;
         auto* tile = new PageThumbnail(std::move(t));
         tile->setObjectName(QStringLiteral("thumb_%1").arg(i));
-        if (i == n + 2)
-            tile->onTap = [this] {
-                if (m_callbacks.onAddPage)
-                    m_callbacks.onAddPage();
-            };
-        else
-            tile->onTap = [this, i] {
-                if (m_callbacks.onPageSelected)
-                    m_callbacks.onPageSelected(i);
-            };
-        m_tiles << tile;
-        const bool swipeable =
-            m_in.exclusaoRapida && i >= 1 && i <= n && !c.paginas->at(i - 1)->isBloqueada();
-        if (swipeable) {
-            auto* d = new DismissibleThumb(tile, m_in.axis, content);
-            d->setObjectName(
-                QStringLiteral("dismiss_thumb_%1").arg(c.paginas->at(i - 1)->numeroPagina));
-            d->onSwiped = [this, i]() -> QCoro::Task<bool> {
-                if (!m_callbacks.onDeletePage)
-                    co_return false;
-                auto ask = m_callbacks.onDeletePage(i);
-                co_return co_await std::move(ask);
-            };
-            layout->addWidget(d, 0, Qt::AlignCenter);
-            m_dismissibles << d;
-        } else {
-            tile->setParent(content);
-            layout->addWidget(tile, 0, Qt::AlignCenter);
-            m_dismissibles << nullptr;
-        }
+        addTile(content, layout, i, tile);
     }
+    showContent(content, layout);
+}
+
+void SeletorThumbs::addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile) {
+    const CordelModel& c = *m_in.cordel;
+    const int n = static_cast<int>(c.paginas->size());
+    if (i == n + 2)
+        tile->onTap = [this] {
+            if (m_callbacks.onAddPage)
+                m_callbacks.onAddPage();
+        };
+    else
+        tile->onTap = [this, i] {
+            if (m_callbacks.onPageSelected)
+                m_callbacks.onPageSelected(i);
+        };
+    m_tiles << tile;
+    const bool swipeable =
+        m_in.exclusaoRapida && i >= 1 && i <= n && !c.paginas->at(i - 1)->isBloqueada();
+    if (swipeable) {
+        auto* d = new DismissibleThumb(tile, m_in.axis, content);
+        d->setObjectName(
+            QStringLiteral("dismiss_thumb_%1").arg(c.paginas->at(i - 1)->numeroPagina));
+        d->onSwiped = [this, i]() -> QCoro::Task<bool> {
+            if (!m_callbacks.onDeletePage)
+                co_return false;
+            auto ask = m_callbacks.onDeletePage(i);
+            co_return co_await std::move(ask);
+        };
+        layout->addWidget(d, 0, Qt::AlignCenter);
+        m_dismissibles << d;
+    } else {
+        tile->setParent(content);
+        layout->addWidget(tile, 0, Qt::AlignCenter);
+        m_dismissibles << nullptr;
+    }
+}
+
+void SeletorThumbs::showContent(QWidget* content, QBoxLayout* layout) {
     // A rebuild keeps the strip's end where it was on screen, so the "Nova Pág" tile stays
     // under the pointer after a page is added (a fresh content would start at the top).
     QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
@@ -296,9 +328,6 @@ void SeletorThumbs::setInputs(Inputs inputs) {
         bar->setRange(0, maximum);
         bar->setValue(std::clamp(maximum - fromEnd, 0, maximum));
     }
-    if (pageChanged)
-        QTimer::singleShot(0, this, [this] { centreCurrent(); });
-    m_built = true;
 }
 
 void SeletorThumbs::centreCurrent() {

@@ -93,6 +93,13 @@ public:
     std::optional<int> lastScrollTarget() const { return m_lastTarget; }
 
 private:
+    void moveSelection();
+    void applyAxis();
+    void buildTiles();
+    // Its tap, and the swipe-to-delete wrapper where the page may go.
+    void addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile);
+    // Puts the new tiles in place of the old ones, the strip's end where it was.
+    void showContent(QWidget* content, QBoxLayout* layout);
     void centreCurrent();
 
     // What the tiles show apart from the selection: pages, their numbers and locks, the axis.

@@ -148,12 +148,36 @@ private:
 
     // Side panel.
     QWidget* buildSidePanel();
+    QWidget* buildSidePanelHeader(QWidget* panel);
+    QWidget* buildSidePanelCards();
     QWidget* buildSidePanelSection(const QString& title, QWidget* content);
     QWidget* buildStyleCard();
+    void addSizeRow(QWidget* card, QVBoxLayout* layout);
+    void addAlignRow(QVBoxLayout* layout);
+    void addLineHeightRow(QWidget* card, QVBoxLayout* layout);
+    void addFontRow(QWidget* card, QVBoxLayout* layout);
+    void addApplyToAllButton(QWidget* card, QVBoxLayout* layout);
     QWidget* buildLayoutCard();
+    void addLayoutKindRadios(QWidget* card, QVBoxLayout* layout, const QString& tipo);
+    void addRowSpacingRow(QWidget* card, QVBoxLayout* layout);
+    void addColumnSharesRow(QWidget* card, QVBoxLayout* layout);
+    void addAddRowButton(QWidget* card, QVBoxLayout* layout);
     QWidget* buildTemplatesCard();
     QWidget* buildMarginsCard();
+    using MarginCaption = std::function<QString(const ToolbarInputs&)>;
+    using MarginValue = std::function<double(const ToolbarInputs&)>;
+    // A caption over a slider, both following the inputs.
+    void addMarginSlider(QWidget* card, QVBoxLayout* layout, const QString& name, double min,
+                         double max, MarginCaption caption, MarginValue value,
+                         std::function<void(double)> send);
+    void addCoverMarginSlider(QWidget* card, QVBoxLayout* layout);
+    void addPageMarginSliders(QWidget* card, QVBoxLayout* layout);
+    void addFitToHeightBox(QWidget* card, QVBoxLayout* layout);
     QWidget* buildLockCard();
+    void addPageLockRow(QWidget* card, QVBoxLayout* layout);
+    void addLockAllButtons(QWidget* card, QVBoxLayout* layout);
+    void addPasswordButtons(QWidget* card, QVBoxLayout* layout);
+    void addSetPasswordButton(QWidget* card, QVBoxLayout* layout);
 
     // Shared by both.
     QWidget* buildSizeStepper();
