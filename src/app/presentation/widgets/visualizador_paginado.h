@@ -4,6 +4,7 @@
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_cordel_event.h"
 #include "logic/bloc/editor_cordel_state.h"
+#include "presentation/kit/theme.h"
 
 #include <QColor>
 #include <QImage>
@@ -41,7 +42,7 @@ public:
     static constexpr double kPageHeight = 420.945;
     static constexpr double kAspect = kPageWidth / kPageHeight;
     static constexpr int kCardPadding = 20;
-    static inline const QColor kPaperColor{0xF5, 0xF5, 0xDC};
+    static inline const QColor kPaperColor = palette::kPaper;
 
     struct Inputs {
         CordelPtr cordel = std::make_shared<const CordelModel>(CordelModel::vazio());

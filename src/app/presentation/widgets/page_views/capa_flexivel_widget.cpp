@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
+#include "presentation/kit/theme.h"
 #include "presentation/widgets/page_views/page_layout.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
 
@@ -19,8 +20,6 @@ namespace trovaleza::pageviews {
 
 namespace {
 
-const QColor kDarkBrown{0x4E, 0x34, 0x2E};
-const QColor kPaleBrown{0xEF, 0xE6, 0xDD};
 const QColor kStrip{0x21, 0x21, 0x21, 0xD9};
 constexpr double kHandleWidth = 14;
 constexpr double kHandleHeight = 36;
@@ -95,7 +94,7 @@ public:
             if (!m_image.isNull())
                 p->drawImage(m_rect, m_image);
             else if (m_line) {
-                p->setPen(QPen(kDarkBrown, 3));
+                p->setPen(QPen(palette::kDarkBrown, 3));
                 p->drawRect(m_rect.adjusted(1.5, 1.5, -1.5, -1.5));
             }
             break;
@@ -106,15 +105,15 @@ public:
             if (!m_image.isNull()) {
                 p->drawImage(containRect(m_image.size(), m_rect), m_image);
             } else if (m_placeholder) {
-                p->fillRect(m_rect, kPaleBrown);
+                p->fillRect(m_rect, palette::kPaleBrown);
                 p->setClipping(false);
-                QColor outline = kDarkBrown;
+                QColor outline = palette::kDarkBrown;
                 outline.setAlphaF(0.3);
                 p->setPen(QPen(outline, 0.8));
                 p->drawRoundedRect(m_rect.adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
                 // An add-photo mark above the hint.
                 const QPointF c = m_rect.center() - QPointF(0, 7);
-                p->setPen(QPen(kDarkBrown, 1.2));
+                p->setPen(QPen(palette::kDarkBrown, 1.2));
                 p->setBrush(Qt::NoBrush);
                 p->drawRoundedRect(QRectF(c.x() - 9, c.y() - 7, 18, 14), 2, 2);
                 p->drawEllipse(c, 3.5, 3.5);
