@@ -392,8 +392,8 @@ void VisualizadorPaginado::refreshItem(int index) {
     CardInputs in = cardInputs(index);
     if (item->view && item->view->property("contentKind").toString() != in.kind) {
         // The page's layout kind changed: another view shows it.
-        delete item->view;
-        item->view = nullptr;
+        // Cleared first: the view sends events to the filter while it goes.
+        delete std::exchange(item->view, nullptr);
         buildContent(index);
         item->view->setGeometry(QRect(QPoint(0, 0), item->card->size()));
         applyZoom(index);

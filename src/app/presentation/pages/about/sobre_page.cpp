@@ -8,7 +8,6 @@
 #include "presentation/theme.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -71,16 +70,9 @@ QVariant MarkdownBrowser::loadResource(int type, const QUrl& name) {
     return QVariant();
 }
 
-MarkdownBrowser::~MarkdownBrowser() {
-    // An abort ends each download's wait at once, so no fetch stays suspended forever.
-    m_closing = true;
-    if (m_network)
-        for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
-            reply->abort();
-}
-
-QCoro::Task<> MarkdownBrowser::fetch(QUrl url) {
-    QPointer<MarkdownBrowser> self(this);
+// The answer is handled by a slot on the browser (not a suspended wait), so a browser closed
+// while a picture downloads leaves nothing behind: the reply goes with it.
+void MarkdownBrowser::fetch(const QUrl& url) {
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
         m_network->setTransferTimeout(kNetworkTimeoutMs);
@@ -89,26 +81,24 @@ QCoro::Task<> MarkdownBrowser::fetch(QUrl url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
-    auto finished = qCoro(reply).waitForFinished();
-    co_await std::move(finished);
-    reply->deleteLater();
-    if (!self || self->m_closing)
-        co_return;
-    if (reply->error() != QNetworkReply::NoError) {
-        log::warning(QStringLiteral("Erro ao baixar imagem"), url.toString());
-        co_return;
-    }
-    const QByteArray bytes = reply->read(kMaxPictureBytes);
-    QImage image;
-    if (!image.loadFromData(bytes)) {
-        log::warning(QStringLiteral("Imagem inválida"), url.toString());
-        co_return;
-    }
-    document()->addResource(QTextDocument::ImageResource, url, image);
-    // Lays the text out again with the picture's real size.
-    document()->markContentsDirty(0, document()->characterCount());
-    viewport()->update();
-    emit pictureArrived(url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            log::warning(QStringLiteral("Erro ao baixar imagem"), url.toString());
+            return;
+        }
+        const QByteArray bytes = reply->read(kMaxPictureBytes);
+        QImage image;
+        if (!image.loadFromData(bytes)) {
+            log::warning(QStringLiteral("Imagem inválida"), url.toString());
+            return;
+        }
+        document()->addResource(QTextDocument::ImageResource, url, image);
+        // Lays the text out again with the picture's real size.
+        document()->markContentsDirty(0, document()->characterCount());
+        viewport()->update();
+        emit pictureArrived(url);
+    });
 }
 
 SobrePage::SobrePage(const ShellContext& context, QWidget* parent)

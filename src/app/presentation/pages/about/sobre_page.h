@@ -22,8 +22,6 @@ class MarkdownBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     MarkdownBrowser(std::shared_ptr<const AssetBundle> assets, QWidget* parent = nullptr);
-    // Pictures still downloading are abandoned.
-    ~MarkdownBrowser() override;
 
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -34,12 +32,11 @@ signals:
     void pictureArrived(const QUrl& url);
 
 private:
-    QCoro::Task<> fetch(QUrl url);
+    void fetch(const QUrl& url);
 
     std::shared_ptr<const AssetBundle> m_assets;
     QNetworkAccessManager* m_network = nullptr;
     QList<QUrl> m_requested;
-    bool m_closing = false;
 };
 
 // The home screen's "Sobre" tab: the about text shipped with the program, as Markdown.

@@ -275,14 +275,12 @@ void DashboardPage::buildActionGrid() {
     grid->setColumnStretch(1, 1);
 }
 
-// The line between grid and panel while they stand side by side, and the gaps around it.
+// The line between grid and panel while they stand side by side.
 void DashboardPage::buildDivider() {
-    m_gapBefore = new QSpacerItem(32, 24, QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_divider = new QWidget(m_middle);
     m_divider->setFixedSize(1, 350);
     m_divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(theme::scheme().outlineVariant.name()));
-    m_gapAfter = new QSpacerItem(32, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void DashboardPage::buildRecentPanel() {
@@ -340,17 +338,15 @@ void DashboardPage::updateLayout() {
         return;
     m_layoutKnown = true;
     m_wide = wide;
-    // The widgets' layout items go; the two gaps are kept and added again.
+    // The layout's items go (the gaps and the widgets' items; the widgets stay).
     while (QLayoutItem* item = m_middleLayout->takeAt(0))
-        if (item->widget())
-            delete item;
+        delete item;
     if (wide) {
         m_middleLayout->setDirection(QBoxLayout::LeftToRight);
-        m_gapBefore->changeSize(32, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_middleLayout->addWidget(m_grid, 6, Qt::AlignTop);
-        m_middleLayout->addItem(m_gapBefore);
+        m_middleLayout->addItem(new QSpacerItem(32, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_middleLayout->addWidget(m_divider, 0, Qt::AlignVCenter);
-        m_middleLayout->addItem(m_gapAfter);
+        m_middleLayout->addItem(new QSpacerItem(32, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_middleLayout->addWidget(m_panel, 5);
         m_divider->show();
         m_grid->setMaximumWidth(580);
@@ -359,9 +355,8 @@ void DashboardPage::updateLayout() {
         m_middle->setMaximumWidth(std::min(1200, 580 + 32 + 1 + 32 + 480));
     } else {
         m_middleLayout->setDirection(QBoxLayout::TopToBottom);
-        m_gapBefore->changeSize(0, 24, QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_middleLayout->addWidget(m_grid);
-        m_middleLayout->addItem(m_gapBefore);
+        m_middleLayout->addItem(new QSpacerItem(0, 24, QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_middleLayout->addWidget(m_panel);
         m_divider->hide();
         m_grid->setMaximumWidth(480);

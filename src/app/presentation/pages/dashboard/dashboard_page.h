@@ -13,7 +13,6 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
-class QSpacerItem;
 class QVBoxLayout;
 
 namespace trovaleza {
@@ -82,8 +81,6 @@ private:
     QBoxLayout* m_middleLayout = nullptr;
     QWidget* m_grid = nullptr;
     QWidget* m_divider = nullptr;
-    QSpacerItem* m_gapBefore = nullptr;
-    QSpacerItem* m_gapAfter = nullptr;
     QWidget* m_panel = nullptr;
     QWidget* m_verTodos = nullptr;
     QVBoxLayout* m_rows = nullptr;
