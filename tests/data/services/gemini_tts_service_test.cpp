@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -262,11 +263,14 @@ TEST(GeminiTtsService, ClearingDeletesTheCacheAndRefusesAMissingFolder) {
 TEST(GeminiTtsService, APaddedKeyIsSentTrimmedAndRedactedInEveryForm) {
     QTemporaryDir dir;
     const QString padded = QStringLiteral("  ") + kKey + QStringLiteral(" \t");
+    // A port held by a socket that never listens: connecting is refused, and no other server
+    // (of a test running beside this one) can take the port meanwhile.
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
     QUrl closed;
-    {
-        LoopbackHttpServer gone([](const auto&) { return LoopbackHttpServer::Response{}; });
-        closed = gone.url();
-    }
+    closed.setScheme(QStringLiteral("http"));
+    closed.setHost(QStringLiteral("127.0.0.1"));
+    closed.setPort(holder.localPort());
     LoopbackHttpServer echo([](const LoopbackHttpServer::Request& request) {
         return LoopbackHttpServer::Response{
             403, "{\"error\":\"chave recusada em " + request.target + " (" +

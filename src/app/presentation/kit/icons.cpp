@@ -172,260 +172,394 @@ const QHash<QString, QString>& drawings() {
     return d;
 }
 
-// Draws one icon on a 24 × 24 grid.
-void drawLineIcon(QPainter& p, const QString& name, const QColor& c) {
-    QPen pen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+// Fills what follows with the icon's colour, without an outline.
+void fillWith(QPainter& p, const QColor& c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+}
+
+// The filled body of both padlocks.
+void lockBody(QPainter& p, const QColor& c) {
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
     p.setBrush(Qt::NoBrush);
-    const auto fill = [&] {
-        p.setPen(Qt::NoPen);
+}
+
+void drawLock(QPainter& p, const QColor& c, const QString&) {
+    lockBody(p, c);
+    p.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
+    p.drawLine(QPointF(8, 10), QPointF(8, 11));
+    p.drawLine(QPointF(16, 10), QPointF(16, 11));
+}
+
+void drawLockOpen(QPainter& p, const QColor& c, const QString&) {
+    lockBody(p, c);
+    p.drawArc(QRectF(12, 3, 8, 12), 0, 180 * 16);
+    p.drawLine(QPointF(20, 9), QPointF(20, 10));
+}
+
+void drawShield(QPainter& p, const QColor&, const QString&) {
+    QPainterPath s;
+    s.moveTo(12, 3);
+    s.lineTo(20, 6);
+    s.cubicTo(20, 14, 17, 19, 12, 21);
+    s.cubicTo(7, 19, 4, 14, 4, 6);
+    s.closeSubpath();
+    p.drawPath(s);
+    p.drawPolyline(QPolygonF({QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5)}));
+}
+
+void drawEdit(QPainter& p, const QColor&, const QString&) {
+    p.drawPolygon(QPolygonF(
+        {QPointF(4, 20), QPointF(5, 15), QPointF(16, 4), QPointF(20, 8), QPointF(9, 19)}));
+    p.drawLine(QPointF(14, 6), QPointF(18, 10));
+}
+
+void drawCopy(QPainter& p, const QColor&, const QString&) {
+    p.drawRoundedRect(QRectF(8, 8, 12, 13), 2, 2);
+    p.drawPolyline(
+        QPolygonF({QPointF(5, 16), QPointF(4, 16), QPointF(4, 3), QPointF(15, 3), QPointF(15, 5)}));
+}
+
+void drawEye(QPainter& p, const QColor&, const QString& name) {
+    QPainterPath e;
+    e.moveTo(2, 12);
+    e.quadTo(12, 2, 22, 12);
+    e.quadTo(12, 22, 2, 12);
+    p.drawPath(e);
+    p.drawEllipse(QPointF(12, 12), 3, 3);
+    if (name == QLatin1String("eye_off"))
+        p.drawLine(QPointF(4, 4), QPointF(20, 20));
+}
+
+void drawCheckCircle(QPainter& p, const QColor& c, const QString&) {
+    p.setBrush(c);
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(7.5, 12), QPointF(10.5, 15), QPointF(16.5, 9)}));
+}
+
+void drawCircle(QPainter& p, const QColor&, const QString&) {
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+}
+
+void drawBlock(QPainter& p, const QColor&, const QString&) {
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    p.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
+}
+
+void drawAddPhoto(QPainter& p, const QColor& c, const QString& name) {
+    p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+    p.drawPolyline(QPolygonF(
+        {QPointF(5, 17), QPointF(10, 11), QPointF(13, 14), QPointF(15, 12), QPointF(19, 17)}));
+    p.drawEllipse(QPointF(16, 9), 1.5, 1.5);
+    if (name == QLatin1String("add_photo")) {
         p.setBrush(c);
-    };
-    const auto lockBody = [&] {
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
-        p.setBrush(Qt::NoBrush);
-    };
-    if (name == QLatin1String("lock")) {
-        lockBody();
-        p.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
-        p.drawLine(QPointF(8, 10), QPointF(8, 11));
-        p.drawLine(QPointF(16, 10), QPointF(16, 11));
-    } else if (name == QLatin1String("lock_open")) {
-        lockBody();
-        p.drawArc(QRectF(12, 3, 8, 12), 0, 180 * 16);
-        p.drawLine(QPointF(20, 9), QPointF(20, 10));
-    } else if (name == QLatin1String("shield")) {
-        QPainterPath s;
-        s.moveTo(12, 3);
-        s.lineTo(20, 6);
-        s.cubicTo(20, 14, 17, 19, 12, 21);
-        s.cubicTo(7, 19, 4, 14, 4, 6);
-        s.closeSubpath();
-        p.drawPath(s);
-        p.drawPolyline(QPolygonF({QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5)}));
-    } else if (name == QLatin1String("edit")) {
-        p.drawPolygon(QPolygonF(
-            {QPointF(4, 20), QPointF(5, 15), QPointF(16, 4), QPointF(20, 8), QPointF(9, 19)}));
-        p.drawLine(QPointF(14, 6), QPointF(18, 10));
-    } else if (name == QLatin1String("copy")) {
-        p.drawRoundedRect(QRectF(8, 8, 12, 13), 2, 2);
-        p.drawPolyline(QPolygonF(
-            {QPointF(5, 16), QPointF(4, 16), QPointF(4, 3), QPointF(15, 3), QPointF(15, 5)}));
-    } else if (name == QLatin1String("eye") || name == QLatin1String("eye_off")) {
-        QPainterPath e;
-        e.moveTo(2, 12);
-        e.quadTo(12, 2, 22, 12);
-        e.quadTo(12, 22, 2, 12);
-        p.drawPath(e);
-        p.drawEllipse(QPointF(12, 12), 3, 3);
-        if (name == QLatin1String("eye_off"))
-            p.drawLine(QPointF(4, 4), QPointF(20, 20));
-    } else if (name == QLatin1String("check_circle")) {
-        p.setBrush(c);
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(7.5, 12), QPointF(10.5, 15), QPointF(16.5, 9)}));
-    } else if (name == QLatin1String("circle")) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-    } else if (name == QLatin1String("block")) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
-    } else if (name == QLatin1String("add_photo") || name == QLatin1String("image")) {
-        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-        p.drawPolyline(QPolygonF(
-            {QPointF(5, 17), QPointF(10, 11), QPointF(13, 14), QPointF(15, 12), QPointF(19, 17)}));
-        p.drawEllipse(QPointF(16, 9), 1.5, 1.5);
-        if (name == QLatin1String("add_photo")) {
-            p.setBrush(c);
-            p.drawEllipse(QPointF(19, 5), 4, 4);
-            p.setPen(QPen(Qt::white, 1.6));
-            p.drawLine(QPointF(19, 3), QPointF(19, 7));
-            p.drawLine(QPointF(17, 5), QPointF(21, 5));
-        }
-    } else if (name == QLatin1String("text") || name == QLatin1String("notes")) {
-        for (int y : {6, 10, 14, 18})
-            p.drawLine(QPointF(4, y), QPointF(y == 18 ? 14 : 20, y));
-    } else if (name == QLatin1String("split")) {
-        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-    } else if (name == QLatin1String("delete")) {
-        p.drawLine(QPointF(4, 6), QPointF(20, 6));
-        p.drawLine(QPointF(10, 3), QPointF(14, 3));
-        p.drawPolyline(QPolygonF({QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)}));
-        p.drawLine(QPointF(10, 10), QPointF(10, 17));
-        p.drawLine(QPointF(14, 10), QPointF(14, 17));
-    } else if (name == QLatin1String("up") || name == QLatin1String("down")) {
-        const double d = name == QLatin1String("up") ? 1 : -1;
-        p.drawPolyline(
-            QPolygonF({QPointF(6, 12 + 3 * d), QPointF(12, 12 - 3 * d), QPointF(18, 12 + 3 * d)}));
-    } else if (name == QLatin1String("plus")) {
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-    } else if (name == QLatin1String("minus")) {
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-    } else if (name == QLatin1String("book")) {
-        p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
-        p.drawLine(QPointF(8, 3), QPointF(8, 21));
-        p.drawLine(QPointF(11, 8), QPointF(16, 8));
-    } else if (name == QLatin1String("square")) {
-        p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
-    } else if (name == QLatin1String("back")) {
-        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
-    } else if (name == QLatin1String("check")) {
-        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
-    } else if (name == QLatin1String("save")) {
-        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath body;
-        body.moveTo(4.5, 4.5);
-        body.lineTo(16.5, 4.5);
-        body.lineTo(19.5, 7.5);
-        body.lineTo(19.5, 19.5);
-        body.lineTo(4.5, 19.5);
-        body.closeSubpath();
-        p.drawPath(body);
-        p.drawRect(QRectF(8, 4.5, 7, 4.5));
-        p.drawRect(QRectF(7.5, 13, 9, 6.5));
-    } else if (name == QLatin1String("swap")) {
-        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(18, 8), QPointF(15, 5)}));
-        p.drawPolyline(QPolygonF({QPointF(20, 16), QPointF(6, 16), QPointF(9, 19)}));
-        // The editor's bars and menus.
-    } else if (name == QLatin1String("abrir")) {
-        QPainterPath path;
-        path.moveTo(3, 6);
-        path.lineTo(9, 6);
-        path.lineTo(11, 8);
-        path.lineTo(21, 8);
-        path.lineTo(21, 19);
-        path.lineTo(3, 19);
-        path.closeSubpath();
-        p.drawPath(path);
-        p.drawLine(QPointF(3, 11), QPointF(21, 11));
-    } else if (name == QLatin1String("salvar") || name == QLatin1String("salvar_como")) {
-        QPainterPath path;
-        path.moveTo(4, 4);
-        path.lineTo(17, 4);
-        path.lineTo(20, 7);
-        path.lineTo(20, 20);
-        path.lineTo(4, 20);
-        path.closeSubpath();
-        p.drawPath(path);
-        p.drawRect(QRectF(8, 4, 7, 5));
-        if (name == QLatin1String("salvar")) {
-            p.drawEllipse(QPointF(12, 14.5), 2.5, 2.5);
-        } else {
-            p.drawLine(QPointF(9, 16), QPointF(15, 16));
-            p.drawLine(QPointF(12, 13), QPointF(12, 19));
-        }
-    } else if (name == QLatin1String("desfazer") || name == QLatin1String("refazer")) {
+        p.drawEllipse(QPointF(19, 5), 4, 4);
+        p.setPen(QPen(Qt::white, 1.6));
+        p.drawLine(QPointF(19, 3), QPointF(19, 7));
+        p.drawLine(QPointF(17, 5), QPointF(21, 5));
+    }
+}
+
+void drawTextLines(QPainter& p, const QColor&, const QString&) {
+    for (int y : {6, 10, 14, 18})
+        p.drawLine(QPointF(4, y), QPointF(y == 18 ? 14 : 20, y));
+}
+
+void drawSplit(QPainter& p, const QColor&, const QString&) {
+    p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+    p.drawLine(QPointF(12, 5), QPointF(12, 19));
+}
+
+void drawDelete(QPainter& p, const QColor&, const QString&) {
+    p.drawLine(QPointF(4, 6), QPointF(20, 6));
+    p.drawLine(QPointF(10, 3), QPointF(14, 3));
+    p.drawPolyline(QPolygonF({QPointF(6, 6), QPointF(7, 21), QPointF(17, 21), QPointF(18, 6)}));
+    p.drawLine(QPointF(10, 10), QPointF(10, 17));
+    p.drawLine(QPointF(14, 10), QPointF(14, 17));
+}
+
+void drawUp(QPainter& p, const QColor&, const QString& name) {
+    const double d = name == QLatin1String("up") ? 1 : -1;
+    p.drawPolyline(
+        QPolygonF({QPointF(6, 12 + 3 * d), QPointF(12, 12 - 3 * d), QPointF(18, 12 + 3 * d)}));
+}
+
+void drawPlus(QPainter& p, const QColor&, const QString&) {
+    p.drawLine(QPointF(12, 5), QPointF(12, 19));
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+}
+
+void drawMinus(QPainter& p, const QColor&, const QString&) {
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+}
+
+void drawBook(QPainter& p, const QColor&, const QString&) {
+    p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
+    p.drawLine(QPointF(8, 3), QPointF(8, 21));
+    p.drawLine(QPointF(11, 8), QPointF(16, 8));
+}
+
+void drawSquare(QPainter& p, const QColor&, const QString&) {
+    p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
+}
+
+void drawBack(QPainter& p, const QColor& c, const QString&) {
+    p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+    p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+}
+
+void drawCheck(QPainter& p, const QColor& c, const QString&) {
+    p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
+}
+
+void drawSave(QPainter& p, const QColor& c, const QString&) {
+    p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath body;
+    body.moveTo(4.5, 4.5);
+    body.lineTo(16.5, 4.5);
+    body.lineTo(19.5, 7.5);
+    body.lineTo(19.5, 19.5);
+    body.lineTo(4.5, 19.5);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawRect(QRectF(8, 4.5, 7, 4.5));
+    p.drawRect(QRectF(7.5, 13, 9, 6.5));
+}
+
+void drawSwap(QPainter& p, const QColor&, const QString&) {
+    p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(18, 8), QPointF(15, 5)}));
+    p.drawPolyline(QPolygonF({QPointF(20, 16), QPointF(6, 16), QPointF(9, 19)}));
+    // The editor's bars and menus.
+}
+
+void drawAbrir(QPainter& p, const QColor&, const QString&) {
+    QPainterPath path;
+    path.moveTo(3, 6);
+    path.lineTo(9, 6);
+    path.lineTo(11, 8);
+    path.lineTo(21, 8);
+    path.lineTo(21, 19);
+    path.lineTo(3, 19);
+    path.closeSubpath();
+    p.drawPath(path);
+    p.drawLine(QPointF(3, 11), QPointF(21, 11));
+}
+
+void drawSalvar(QPainter& p, const QColor&, const QString& name) {
+    QPainterPath path;
+    path.moveTo(4, 4);
+    path.lineTo(17, 4);
+    path.lineTo(20, 7);
+    path.lineTo(20, 20);
+    path.lineTo(4, 20);
+    path.closeSubpath();
+    p.drawPath(path);
+    p.drawRect(QRectF(8, 4, 7, 5));
+    if (name == QLatin1String("salvar")) {
+        p.drawEllipse(QPointF(12, 14.5), 2.5, 2.5);
+    } else {
+        p.drawLine(QPointF(9, 16), QPointF(15, 16));
+        p.drawLine(QPointF(12, 13), QPointF(12, 19));
+    }
+}
+
+void drawDesfazer(QPainter& p, const QColor&, const QString& name) {
+    p.save();
+    if (name == QLatin1String("refazer")) {
+        p.translate(24, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath path;
+    path.moveTo(5, 10);
+    path.lineTo(14, 10);
+    path.cubicTo(22, 10, 22, 20, 14, 20);
+    path.lineTo(9, 20);
+    p.drawPath(path);
+    p.drawLine(QPointF(5, 10), QPointF(9, 6));
+    p.drawLine(QPointF(5, 10), QPointF(9, 14));
+    p.restore();
+}
+
+void drawImprimir(QPainter& p, const QColor& c, const QString&) {
+    p.drawRect(QRectF(7, 3, 10, 5));
+    p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+    p.drawRect(QRectF(7, 14, 10, 7));
+    fillWith(p, c);
+    p.drawEllipse(QPointF(17.5, 11), 1, 1);
+}
+
+void drawSeta(QPainter& p, const QColor& c, const QString&) {
+    fillWith(p, c);
+    QPolygonF tri;
+    tri << QPointF(6, 9) << QPointF(18, 9) << QPointF(12, 16);
+    p.drawPolygon(tri);
+}
+
+void drawMais(QPainter& p, const QColor& c, const QString&) {
+    fillWith(p, c);
+    for (double y : {5.0, 12.0, 19.0})
+        p.drawEllipse(QPointF(12, y), 2, 2);
+}
+
+void drawPapiro(QPainter& p, const QColor&, const QString&) {
+    for (double y : {6.0, 10.0, 14.0, 18.0})
+        p.drawLine(QPointF(4, y), QPointF(y == 18.0 ? 14 : 20, y));
+}
+
+void drawPaginas(QPainter& p, const QColor&, const QString&) {
+    QPainterPath left;
+    left.moveTo(12, 7);
+    left.cubicTo(9, 5, 5, 5, 2, 6);
+    left.lineTo(2, 19);
+    left.cubicTo(5, 18, 9, 18, 12, 20);
+    p.drawPath(left);
+    QPainterPath right;
+    right.moveTo(12, 7);
+    right.cubicTo(15, 5, 19, 5, 22, 6);
+    right.lineTo(22, 19);
+    right.cubicTo(19, 18, 15, 18, 12, 20);
+    p.drawPath(right);
+    p.drawLine(QPointF(12, 7), QPointF(12, 20));
+}
+
+void drawFormulario(QPainter& p, const QColor&, const QString&) {
+    p.drawRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
+    for (double y : {8.0, 12.0, 16.0})
+        p.drawLine(QPointF(8, y), QPointF(16, y));
+}
+
+void drawAjustes(QPainter& p, const QColor& c, const QString&) {
+    const double xs[] = {6, 12, 18};
+    const double knobs[] = {15, 8, 13};
+    for (int i = 0; i < 3; ++i) {
+        p.drawLine(QPointF(xs[i], 3), QPointF(xs[i], 21));
         p.save();
-        if (name == QLatin1String("refazer")) {
-            p.translate(24, 0);
-            p.scale(-1, 1);
-        }
-        QPainterPath path;
-        path.moveTo(5, 10);
-        path.lineTo(14, 10);
-        path.cubicTo(22, 10, 22, 20, 14, 20);
-        path.lineTo(9, 20);
-        p.drawPath(path);
-        p.drawLine(QPointF(5, 10), QPointF(9, 6));
-        p.drawLine(QPointF(5, 10), QPointF(9, 14));
+        fillWith(p, c);
+        p.drawEllipse(QPointF(xs[i], knobs[i]), 2.6, 2.6);
         p.restore();
-    } else if (name == QLatin1String("imprimir")) {
-        p.drawRect(QRectF(7, 3, 10, 5));
-        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-        p.drawRect(QRectF(7, 14, 10, 7));
-        fill();
-        p.drawEllipse(QPointF(17.5, 11), 1, 1);
-    } else if (name == QLatin1String("seta")) {
-        fill();
-        QPolygonF tri;
-        tri << QPointF(6, 9) << QPointF(18, 9) << QPointF(12, 16);
-        p.drawPolygon(tri);
-    } else if (name == QLatin1String("mais")) {
-        fill();
-        for (double y : {5.0, 12.0, 19.0})
-            p.drawEllipse(QPointF(12, y), 2, 2);
-    } else if (name == QLatin1String("papiro")) {
-        for (double y : {6.0, 10.0, 14.0, 18.0})
-            p.drawLine(QPointF(4, y), QPointF(y == 18.0 ? 14 : 20, y));
-    } else if (name == QLatin1String("paginas")) {
-        QPainterPath left;
-        left.moveTo(12, 7);
-        left.cubicTo(9, 5, 5, 5, 2, 6);
-        left.lineTo(2, 19);
-        left.cubicTo(5, 18, 9, 18, 12, 20);
-        p.drawPath(left);
-        QPainterPath right;
-        right.moveTo(12, 7);
-        right.cubicTo(15, 5, 19, 5, 22, 6);
-        right.lineTo(22, 19);
-        right.cubicTo(19, 18, 15, 18, 12, 20);
-        p.drawPath(right);
-        p.drawLine(QPointF(12, 7), QPointF(12, 20));
-    } else if (name == QLatin1String("formulario")) {
-        p.drawRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
-        for (double y : {8.0, 12.0, 16.0})
-            p.drawLine(QPointF(8, y), QPointF(16, y));
-    } else if (name == QLatin1String("ajustes")) {
-        const double xs[] = {6, 12, 18};
-        const double knobs[] = {15, 8, 13};
-        for (int i = 0; i < 3; ++i) {
-            p.drawLine(QPointF(xs[i], 3), QPointF(xs[i], 21));
-            p.save();
-            fill();
-            p.drawEllipse(QPointF(xs[i], knobs[i]), 2.6, 2.6);
-            p.restore();
-        }
-    } else if (name == QLatin1String("livro")) {
-        p.drawRoundedRect(QRectF(5, 3, 14, 18), 1.5, 1.5);
-        p.drawLine(QPointF(8, 3), QPointF(8, 21));
-        p.drawLine(QPointF(11, 8), QPointF(16, 8));
-    } else if (name == QLatin1String("pdf")) {
-        QPainterPath path;
-        path.moveTo(5, 3);
-        path.lineTo(14, 3);
-        path.lineTo(19, 8);
-        path.lineTo(19, 21);
-        path.lineTo(5, 21);
-        path.closeSubpath();
-        p.drawPath(path);
+    }
+}
+
+void drawLivro(QPainter& p, const QColor&, const QString&) {
+    p.drawRoundedRect(QRectF(5, 3, 14, 18), 1.5, 1.5);
+    p.drawLine(QPointF(8, 3), QPointF(8, 21));
+    p.drawLine(QPointF(11, 8), QPointF(16, 8));
+}
+
+void drawPdf(QPainter& p, const QColor&, const QString&) {
+    QPainterPath path;
+    path.moveTo(5, 3);
+    path.lineTo(14, 3);
+    path.lineTo(19, 8);
+    path.lineTo(19, 21);
+    path.lineTo(5, 21);
+    path.closeSubpath();
+    p.drawPath(path);
+    QFont f = p.font();
+    f.setPixelSize(7);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(5, 10, 14, 9), Qt::AlignCenter, QStringLiteral("PDF"));
+}
+
+void drawCadeado(QPainter& p, const QColor&, const QString& name) {
+    p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+    QPainterPath arco;
+    arco.moveTo(8, 11);
+    arco.lineTo(8, 8);
+    arco.arcTo(QRectF(8, 4, 8, 8), 180, -180);
+    if (name == QLatin1String("cadeado"))
+        arco.lineTo(16, 11);
+    p.drawPath(arco);
+}
+
+void drawZoom(QPainter& p, const QColor&, const QString& name) {
+    p.drawEllipse(QPointF(10, 10), 6, 6);
+    p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+    if (name == QLatin1String("zoom_restaurar")) {
         QFont f = p.font();
-        f.setPixelSize(7);
+        f.setPixelSize(6);
         f.setBold(true);
         p.setFont(f);
-        p.drawText(QRectF(5, 10, 14, 9), Qt::AlignCenter, QStringLiteral("PDF"));
-    } else if (name == QLatin1String("cadeado") || name == QLatin1String("cadeado_aberto")) {
-        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
-        QPainterPath arco;
-        arco.moveTo(8, 11);
-        arco.lineTo(8, 8);
-        arco.arcTo(QRectF(8, 4, 8, 8), 180, -180);
-        if (name == QLatin1String("cadeado"))
-            arco.lineTo(16, 11);
-        p.drawPath(arco);
-    } else if (name.startsWith(QLatin1String("zoom_"))) {
-        p.drawEllipse(QPointF(10, 10), 6, 6);
-        p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
-        if (name == QLatin1String("zoom_restaurar")) {
-            QFont f = p.font();
-            f.setPixelSize(6);
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(QRectF(4, 4, 12, 12), Qt::AlignCenter, QStringLiteral("1:1"));
-        } else {
-            p.drawLine(QPointF(7, 10), QPointF(13, 10));
-            if (name == QLatin1String("zoom_mais"))
-                p.drawLine(QPointF(10, 7), QPointF(10, 13));
-        }
-    } else if (name == QLatin1String("mais_grande")) {
-        p.drawLine(QPointF(12, 4), QPointF(12, 20));
-        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        p.drawText(QRectF(4, 4, 12, 12), Qt::AlignCenter, QStringLiteral("1:1"));
+    } else {
+        p.drawLine(QPointF(7, 10), QPointF(13, 10));
+        if (name == QLatin1String("zoom_mais"))
+            p.drawLine(QPointF(10, 7), QPointF(10, 13));
     }
+}
+
+void drawMaisGrande(QPainter& p, const QColor&, const QString&) {
+    p.drawLine(QPointF(12, 4), QPointF(12, 20));
+    p.drawLine(QPointF(4, 12), QPointF(20, 12));
+}
+
+// Draws one glyph on the 24 × 24 grid with the pen already set; `name` picks a variant.
+using LineGlyph = void (*)(QPainter& p, const QColor& c, const QString& name);
+
+// The line glyphs by name.
+const QHash<QString, LineGlyph>& lineGlyphs() {
+    static const QHash<QString, LineGlyph> glyphs{
+        {QStringLiteral("lock"), drawLock},
+        {QStringLiteral("lock_open"), drawLockOpen},
+        {QStringLiteral("shield"), drawShield},
+        {QStringLiteral("edit"), drawEdit},
+        {QStringLiteral("copy"), drawCopy},
+        {QStringLiteral("eye"), drawEye},
+        {QStringLiteral("eye_off"), drawEye},
+        {QStringLiteral("check_circle"), drawCheckCircle},
+        {QStringLiteral("circle"), drawCircle},
+        {QStringLiteral("block"), drawBlock},
+        {QStringLiteral("add_photo"), drawAddPhoto},
+        {QStringLiteral("image"), drawAddPhoto},
+        {QStringLiteral("text"), drawTextLines},
+        {QStringLiteral("notes"), drawTextLines},
+        {QStringLiteral("split"), drawSplit},
+        {QStringLiteral("delete"), drawDelete},
+        {QStringLiteral("up"), drawUp},
+        {QStringLiteral("down"), drawUp},
+        {QStringLiteral("plus"), drawPlus},
+        {QStringLiteral("minus"), drawMinus},
+        {QStringLiteral("book"), drawBook},
+        {QStringLiteral("square"), drawSquare},
+        {QStringLiteral("back"), drawBack},
+        {QStringLiteral("check"), drawCheck},
+        {QStringLiteral("save"), drawSave},
+        {QStringLiteral("swap"), drawSwap},
+        {QStringLiteral("abrir"), drawAbrir},
+        {QStringLiteral("salvar"), drawSalvar},
+        {QStringLiteral("salvar_como"), drawSalvar},
+        {QStringLiteral("desfazer"), drawDesfazer},
+        {QStringLiteral("refazer"), drawDesfazer},
+        {QStringLiteral("imprimir"), drawImprimir},
+        {QStringLiteral("seta"), drawSeta},
+        {QStringLiteral("mais"), drawMais},
+        {QStringLiteral("papiro"), drawPapiro},
+        {QStringLiteral("paginas"), drawPaginas},
+        {QStringLiteral("formulario"), drawFormulario},
+        {QStringLiteral("ajustes"), drawAjustes},
+        {QStringLiteral("livro"), drawLivro},
+        {QStringLiteral("pdf"), drawPdf},
+        {QStringLiteral("cadeado"), drawCadeado},
+        {QStringLiteral("cadeado_aberto"), drawCadeado},
+        {QStringLiteral("mais_grande"), drawMaisGrande},
+    };
+    return glyphs;
+}
+
+// Draws one icon on a 24 × 24 grid.
+void drawLineIcon(QPainter& p, const QString& name, const QColor& c) {
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const auto& glyphs = lineGlyphs();
+    if (const auto it = glyphs.constFind(name); it != glyphs.constEnd())
+        it.value()(p, c, name);
+    else if (name.startsWith(QLatin1String("zoom_")))
+        drawZoom(p, c, name);
 }
 
 // One bar icon at twice its size, with the drop-down arrow after a gap of 2 when `arrow`.
