@@ -310,21 +310,24 @@ QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarImagemPagina(int
     co_return std::nullopt;
 }
 
+QScopeGuard<std::function<void()>> EditorFilesPart::marcarCaptura() {
+    m_capturando = true;
+    return QScopeGuard<std::function<void()>>(
+        [self = QPointer<EditorFilesPart>(this), page = QPointer<EditorCordelPage>(&m_page)] {
+            if (self)
+                self->m_capturando = false;
+            if (page)
+                page->setCapturing(false, false);
+        });
+}
+
 QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarThumbnail() {
     QPointer<EditorCordelPage> page(&m_page);
     auto vez = aguardarVezDeCapturar();
     co_await std::move(vez);
     if (!page || !m_page.carousel())
         co_return std::nullopt;
-    m_capturando = true;
-    // The flags go back on every path, the page gone included.
-    QPointer<EditorFilesPart> self(this);
-    auto fim = qScopeGuard([self, page] {
-        if (self)
-            self->m_capturando = false;
-        if (page)
-            page->setCapturing(false, false);
-    });
+    const auto fim = marcarCaptura();
     const int anterior = m_page.currentPage();
     if (anterior != 0) {
         m_page.carousel()->jumpToPage(0);
@@ -355,14 +358,7 @@ QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao
     Capas capas;
     if (!page || !m_page.carousel())
         co_return capas;
-    m_capturando = true;
-    QPointer<EditorFilesPart> self(this);
-    auto fim = qScopeGuard([self, page] {
-        if (self)
-            self->m_capturando = false;
-        if (page)
-            page->setCapturing(false, false);
-    });
+    const auto fim = marcarCaptura();
     const int anterior = m_page.currentPage();
     m_page.setCapturing(true, true);
     // 4 pixels per page unit: 1191 × 1684, a whole A5 page at about 200 dpi.
@@ -419,8 +415,8 @@ void EditorFilesPart::abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optiona
         return;
     }
     ScreenStack& screens = m_context.screens;
-    auto* preview = new CordelPdfPreviewPage(m_context, *cordel, tipo, std::move(capa),
-                                             std::move(contraCapa));
+    auto* preview =
+        new CordelPdfPreviewPage(m_context, *cordel, tipo, std::move(capa), std::move(contraCapa));
     QPointer<ScreenStack> stack(&screens);
     QObject::connect(preview, &CordelPdfPreviewPage::backRequested, preview, [stack, preview] {
         if (stack && stack->top() == preview)
@@ -458,8 +454,7 @@ QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QByteArray 
         auto estudio = m_seams.abrirEstudioImagem(std::move(bytes), std::move(title));
         co_return co_await std::move(estudio);
     }
-    auto estudio =
-        ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
+    auto estudio = ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
     co_return co_await std::move(estudio);
 }
 

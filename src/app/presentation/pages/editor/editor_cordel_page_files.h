@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QTimer>
 
@@ -106,6 +107,9 @@ private:
     void salvarSilencioso();
 
     QCoro::Task<> aguardarVezDeCapturar();
+    // Marks a capture as running; the guard clears the flags on every path, the page gone
+    // included.
+    [[nodiscard]] QScopeGuard<std::function<void()>> marcarCaptura();
     // The page drawn at `scale`, retried while it is not on screen yet; null after 10 tries.
     QCoro::Task<QImage> capturarImagem(int index, double scale);
     static QFuture<std::optional<QByteArray>> codificarPng(QImage imagem);
