@@ -41,15 +41,18 @@ const char* kExample = "Trovaleza_ontem_hoje_e_sempre.crd";
 
 class ProjectsPageTest : public ::testing::Test {
 protected:
-    ProjectsPage& open(json::Json config) {
+    // `scanMs`: how long the folder's scan may take (a large library takes longer).
+    ProjectsPage& open(json::Json config, int scanMs = 5000) {
         h.writeConfig(std::move(config));
         page = new ProjectsPage(h.context, [this](int tab) { navigations << tab; });
         h.show(page);
         EXPECT_TRUE(h.waitLoaded());
-        EXPECT_TRUE(waitUntil([&] { return page->projects() && !page->isScanning(); }));
+        EXPECT_TRUE(waitUntil([&] { return page->projects() && !page->isScanning(); }, scanMs));
         return *page;
     }
-    ProjectsPage& openOnStorage() { return open({{"StoragePath", h.storage.toStdString()}}); }
+    ProjectsPage& openOnStorage(int scanMs = 5000) {
+        return open({{"StoragePath", h.storage.toStdString()}}, scanMs);
+    }
 
     void selectTab(int tab) {
         Access::tabs(*page)->setCurrentIndex(tab);
@@ -198,7 +201,7 @@ TEST_F(ProjectsPageTest, AThousandPackagesComeInWithoutHoldingTheWindowAndDecode
                      [&] { longest = std::max(longest, sinceTurn.restart()); });
     sinceTurn.start();
     turns.start();
-    openOnStorage();
+    openOnStorage(120000);
     ASSERT_TRUE(waitUntil(
         [&] { return page->allCardsShown() && page->visibleCards().size() == kCount + 2u; },
         120000));
