@@ -245,8 +245,10 @@ TEST(Thumbnails, TheAddTileStaysUnderThePointerAsPagesAreAdded) {
     const QPoint spot = f.strip->tile(12)->mapTo(&f.window, f.strip->tile(12)->rect().center());
     ASSERT_EQ(tileUnder(spot), f.strip->tile(12));
     for (int n = 11; n <= 13; ++n) {
-        // The page is added (the strip rebuilds), then the editor turns to it.
-        in.cordel = booklet(n);
+        // The page is added (the strip rebuilds; the covers stay the same records), then the
+        // editor turns to it.
+        in.cordel = std::make_shared<const CordelModel>(
+            in.cordel->copyWith({.paginas = *booklet(n)->paginas}));
         f.strip->setInputs(in);
         EXPECT_EQ(tileUnder(spot), f.strip->tile(n + 2)) << n << " right after the rebuild";
         in.paginaAtual = n;
@@ -258,6 +260,23 @@ TEST(Thumbnails, TheAddTileStaysUnderThePointerAsPagesAreAdded) {
             << n;
     }
     saveScreenshot(&f.window, QStringLiteral("thumbs_strip_after_adding"));
+}
+
+TEST(Thumbnails, AnotherBookletStartsTheStripOverAtItsCurrentTile) {
+    // The empty booklet on its cover: the strip's end is in view, as it always is when short.
+    StripFixture f({.cordel = booklet(0), .paginaAtual = 0}, QSize(116, 500));
+    QScrollBar* bar = f.strip->verticalScrollBar();
+    // A file opens on its cover: the cover's tile is in view, not the old end.
+    auto in = f.strip->inputs();
+    in.cordel = booklet(8);
+    f.strip->setInputs(in);
+    QTest::qWait(400);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    PageThumbnail* cover = f.strip->tile(0);
+    const int top = cover->mapTo(f.strip->viewport(), QPoint(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + cover->height(), f.strip->viewport()->height());
 }
 
 } // namespace

@@ -204,6 +204,10 @@ QByteArray SeletorThumbs::shapeOf(const Inputs& in) const {
 void SeletorThumbs::setInputs(Inputs inputs) {
     const bool pageChanged = m_built && inputs.paginaAtual != m_in.paginaAtual;
     const bool axisChanged = !m_built || inputs.axis != m_in.axis;
+    // Adding, removing or locking pages keeps at least one cover record; opening a file or
+    // starting a new booklet replaces both.
+    m_startOver = m_built && inputs.cordel && inputs.cordel->capa != m_in.cordel->capa &&
+                  inputs.cordel->contraCapa != m_in.cordel->contraCapa;
     m_in = std::move(inputs);
     if (!m_in.cordel)
         m_in.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
@@ -211,7 +215,7 @@ void SeletorThumbs::setInputs(Inputs inputs) {
     if (m_built && shape == m_builtShape) {
         // The same tiles: only the selection may move.
         moveSelection();
-        if (pageChanged)
+        if (pageChanged || m_startOver)
             QTimer::singleShot(0, this, [this] { centreCurrent(); });
         return;
     }
@@ -220,7 +224,7 @@ void SeletorThumbs::setInputs(Inputs inputs) {
     if (axisChanged)
         applyAxis();
     buildTiles();
-    if (pageChanged)
+    if (pageChanged || m_startOver)
         QTimer::singleShot(0, this, [this] { centreCurrent(); });
     m_built = true;
 }
@@ -316,10 +320,12 @@ void SeletorThumbs::showContent(QWidget* content, QBoxLayout* layout) {
     // A rebuild keeps the strip's end where it was on screen, so the "Nova Pág" tile stays
     // under the pointer after a page is added (a fresh content would start at the top).
     QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    const int fromEnd = m_built ? bar->maximum() - bar->value() : -1;
+    const int fromEnd = m_built && !m_startOver ? bar->maximum() - bar->value() : -1;
     setWidget(content); // deletes the previous content
     m_content = content;
     m_layout = layout;
+    if (m_startOver)
+        bar->setValue(0);
     if (fromEnd >= 0) {
         content->adjustSize();
         const int length = m_in.axis == Qt::Vertical ? content->height() : content->width();

@@ -81,7 +81,8 @@ public:
     // Builds the tiles anew when what they show changed (any swipe in progress is dropped), and
     // otherwise only moves the selection; scrolls the current tile into the middle when the page
     // on screen changed since the last call. The pages' texts are not shown: typing rebuilds
-    // nothing.
+    // nothing. Another booklet (both covers other records, as after opening a file) starts the
+    // strip over around its current tile.
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return m_in; }
 
@@ -98,7 +99,8 @@ private:
     void buildTiles();
     // Its tap, and the swipe-to-delete wrapper where the page may go.
     void addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile);
-    // Puts the new tiles in place of the old ones, the strip's end where it was.
+    // Puts the new tiles in place of the old ones, the strip's end where it was (at the start
+    // for another booklet).
     void showContent(QWidget* content, QBoxLayout* layout);
     void centreCurrent();
 
@@ -108,6 +110,7 @@ private:
     Inputs m_in;
     Callbacks m_callbacks;
     bool m_built = false;
+    bool m_startOver = false; // the tiles being built are another booklet's
     QByteArray m_builtShape;
     QWidget* m_content = nullptr;
     QBoxLayout* m_layout = nullptr;
