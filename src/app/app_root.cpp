@@ -158,10 +158,12 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
         bloc->add(LoadSettings{});
         return bloc;
     };
-    auto editor = [initial = m_initialFile, assets = deps.assets] {
+    // The file as a plain string (empty: none); an optional captured here trips GCC's
+    // maybe-uninitialized warning in optimised builds.
+    auto editor = [initial = m_initialFile.value_or(QString()), assets = deps.assets] {
         auto bloc = std::make_unique<EditorCordelBloc>(std::make_shared<CordelRepository>(assets));
-        if (initial)
-            bloc->add(AbrirArquivoCrd{.arquivo = *initial});
+        if (!initial.isEmpty())
+            bloc->add(AbrirArquivoCrd{.arquivo = initial});
         else
             bloc->add(InicializarNovoCordel{});
         return bloc;
