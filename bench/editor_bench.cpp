@@ -12,6 +12,7 @@
 // Median and p99 of each, in milliseconds.
 // Usage: editor_bench [page counts (48,768)] [keys (500)]
 
+#include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/services/font_catalog.h"
@@ -53,13 +54,6 @@ using namespace trovaleza;
 
 namespace {
 
-// The source tree's assets.
-SharedAssets sourceAssets() {
-    static const SharedAssets bundle =
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
-    return bundle;
-}
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "editor_bench: %s\n", what);
     std::exit(1);
@@ -79,8 +73,7 @@ public:
 
 class NoFiles : public FileChooser {
 public:
-    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QStringList,
-                                                 QString) override {
+    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QStringList, QString) override {
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString, QString,
@@ -156,20 +149,20 @@ QString writeBooklet(const QString& dir, int pages) {
     PaginaList paginas;
     for (int i = 0; i < pages; ++i) {
         const bool comImagem = i % 2 == 1;
-        paginas << std::make_shared<const PaginaModel>(PaginaFields{
-            .numeroPagina = i + 1,
-            .conteudo = {},
-            .texto = comImagem ? estrofe : estrofe + QStringLiteral("\n\n") + estrofe,
-            .templateId = comImagem ? QStringLiteral("pagina_modelo_3")
-                                    : QStringLiteral("pagina_modelo_1"),
-            .imagemUrl = comImagem ? std::optional<QString>(png) : std::nullopt});
+        paginas << std::make_shared<const PaginaModel>(
+            PaginaFields{.numeroPagina = i + 1,
+                         .conteudo = {},
+                         .texto = comImagem ? estrofe : estrofe + QStringLiteral("\n\n") + estrofe,
+                         .templateId = comImagem ? QStringLiteral("pagina_modelo_3")
+                                                 : QStringLiteral("pagina_modelo_1"),
+                         .imagemUrl = comImagem ? std::optional<QString>(png) : std::nullopt});
     }
     CordelModel c = CordelModel::vazio();
     c.paginas = std::make_shared<const PaginaList>(paginas);
-    c.capa = c.capa->copyWith({.titulo = QStringLiteral("A Peleja do Poeta com a Pressa"),
-                               .imagemUrl = png});
+    c.capa = c.capa->copyWith(
+        {.titulo = QStringLiteral("A Peleja do Poeta com a Pressa"), .imagemUrl = png});
     const QString path = dir + QStringLiteral("/bench_%1.crd").arg(pages);
-    CordelRepository(sourceAssets()).salvarPacote(c, path, std::nullopt);
+    CordelRepository(bench::sourceAssets()).salvarPacote(c, path, std::nullopt);
     return path;
 }
 
@@ -178,13 +171,14 @@ public:
     Bench()
         : m_stores(
               [] {
-                  auto bloc = std::make_unique<SettingsBloc>(SettingsService(sourceAssets()));
+                  auto bloc =
+                      std::make_unique<SettingsBloc>(SettingsService(bench::sourceAssets()));
                   bloc->add(LoadSettings{});
                   return bloc;
               },
               [] {
                   auto bloc = std::make_unique<EditorCordelBloc>(
-                      std::make_shared<CordelRepository>(sourceAssets()));
+                      std::make_shared<CordelRepository>(bench::sourceAssets()));
                   bloc->add(InicializarNovoCordel{});
                   return bloc;
               },
@@ -200,7 +194,7 @@ public:
                                                    .screens = m_screens,
                                                    .launcher = nullptr,
                                                    .printing = nullptr,
-                                                   .assets = sourceAssets()},
+                                                   .assets = bench::sourceAssets()},
                                       &m_window);
         layout->addWidget(m_page);
         m_window.show();
@@ -329,8 +323,8 @@ public:
     std::vector<double> zoomSteps(int steps) {
         std::vector<double> out;
         for (int i = 0; i < steps; ++i) {
-            const double delta = (i / 5) % 2 == 0 ? EditorCordelPage::kZoomStep
-                                                  : -EditorCordelPage::kZoomStep;
+            const double delta =
+                (i / 5) % 2 == 0 ? EditorCordelPage::kZoomStep : -EditorCordelPage::kZoomStep;
             const QTransform before = m_page->zoomTransform();
             QElapsedTimer t;
             t.start();
@@ -385,7 +379,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trovaleza_bench"));
-    FontCatalog::inicializar(sourceAssets());
+    FontCatalog::inicializar(bench::sourceAssets());
     theme::apply(app);
 
     QList<int> sizes{48, 768};

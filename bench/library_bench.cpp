@@ -5,6 +5,7 @@
 // editor writes), so decoding costs what it does for a poet's real library.
 // Usage: library_bench [packages (1000)]   (runs offscreen unless QT_QPA_PLATFORM is set)
 
+#include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
@@ -41,13 +42,6 @@
 using namespace trovaleza;
 
 namespace {
-
-// The assets beside the program.
-SharedAssets programAssets() {
-    static const SharedAssets bundle =
-        std::make_shared<FolderAssetBundle>(FolderAssetBundle::defaultRoot());
-    return bundle;
-}
 
 qint64 peakKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -104,7 +98,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", user.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);
-    FontCatalog::inicializar(programAssets());
+    FontCatalog::inicializar(bench::sourceAssets());
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
 
     const QString storage = user.filePath(QStringLiteral("cordeis"));
@@ -123,13 +117,13 @@ int main(int argc, char** argv) {
 
     StoreProvider stores(
         [] {
-            auto bloc = std::make_unique<SettingsBloc>(SettingsService(programAssets()));
+            auto bloc = std::make_unique<SettingsBloc>(SettingsService(bench::sourceAssets()));
             bloc->add(LoadSettings{});
             return bloc;
         },
         [] {
             return std::make_unique<EditorCordelBloc>(
-                std::make_shared<CordelRepository>(programAssets()));
+                std::make_shared<CordelRepository>(bench::sourceAssets()));
         },
         [] { return std::make_unique<TtsBloc>(nullptr, nullptr); });
     QtFileChooser files;
@@ -139,7 +133,7 @@ int main(int argc, char** argv) {
                                .screens = screens,
                                .launcher = nullptr,
                                .printing = nullptr,
-                               .assets = programAssets()};
+                               .assets = bench::sourceAssets()};
 
     // The longest gap between two turns of the event loop, seen by a timer that fires each turn.
     QElapsedTimer sinceTurn;

@@ -8,6 +8,7 @@
 // during the operation itself, next to the pictures' total size.
 // Usage: package_bench [rounds (5)] [picture counts (10,40,160)]
 
+#include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
@@ -30,13 +31,6 @@
 using namespace trovaleza;
 
 namespace {
-
-// The assets beside the program (the new-booklet template the repository may read).
-SharedAssets programAssets() {
-    static const SharedAssets bundle =
-        std::make_shared<FolderAssetBundle>(FolderAssetBundle::defaultRoot());
-    return bundle;
-}
 
 constexpr int kPictureBytes = 1536 * 1024;
 
@@ -100,7 +94,7 @@ int childSave(const QStringList& args) {
         CordelModel::fromJson(json::parseObject(json.readAll())).copyWith({.baseDir = folder});
     resetPeak();
     const qint64 before = peakKiB();
-    CordelRepository(programAssets(), tempRoot).salvarPacote(cordel, crd, std::nullopt);
+    CordelRepository(bench::sourceAssets(), tempRoot).salvarPacote(cordel, crd, std::nullopt);
     std::printf("%lld\n", static_cast<long long>(peakKiB() - before));
     return 0;
 }
@@ -113,7 +107,8 @@ int childOpen(const QStringList& args) {
     const qint64 expected = args.value(4).toLongLong();
     resetPeak();
     const qint64 before = peakKiB();
-    const CordelModel opened = CordelRepository(programAssets(), tempRoot).abrirArquivoCrd(crd);
+    const CordelModel opened =
+        CordelRepository(bench::sourceAssets(), tempRoot).abrirArquivoCrd(crd);
     const qint64 growth = peakKiB() - before;
     qint64 extracted = 0;
     for (const QFileInfo& fi :

@@ -9,6 +9,7 @@
 // template of that band height instead (600: the picture fills most of its quadrant). Targets: 48
 // pages with 12 photos of 4000x3000 under 3 s and 250 MB of peak growth on one core (taskset -c 0),
 // the file smaller than the photos' JPEG bytes.
+#include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
 #include "data/services/template_registry.h"
 #include "logic/services/cordel_pdf_service.h"
@@ -104,8 +105,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    std::shared_ptr<const AssetBundle> bundle =
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
+    std::shared_ptr<const AssetBundle> bundle = bench::sourceAssets().shared();
 
     QStringList args = app.arguments().mid(1);
     int pages = 48;

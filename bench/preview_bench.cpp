@@ -10,6 +10,7 @@
 // earlier way and now, next to ImageMagick's `convert -threshold 50%` on the same file, each the
 // best of three runs. Targets: first page within 0.3 s and under 150 MiB resident; woodcut /
 // convert at most 1.
+#include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/pdf/pdf_document.h"
@@ -22,12 +23,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QImageReader>
 #include <QProcess>
-#include <QScrollBar>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -149,7 +150,8 @@ Figures previewProgressive(CupsPrintingPlugin& printing, const QByteArray& pdf) 
         if (page == 0)
             first = true;
     });
-    list->setPages(sizes, [pages](int page, QSize pixels) { return pages->renderPage(page, pixels); });
+    list->setPages(sizes,
+                   [pages](int page, QSize pixels) { return pages->renderPage(page, pixels); });
     while (!first)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     Figures f;
@@ -190,7 +192,8 @@ QByteArray woodcutAsBefore(const QByteArray& bytes) {
         for (int x = 0; x < imagem.width(); ++x) {
             const QRgb p = linha[x];
             const int brilho = 299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p);
-            linha[x] = brilho < limite ? qRgba(0, 0, 0, 255) : qRgba(qRed(p), qGreen(p), qBlue(p), 0);
+            linha[x] =
+                brilho < limite ? qRgba(0, 0, 0, 255) : qRgba(qRed(p), qGreen(p), qBlue(p), 0);
         }
     }
     QByteArray png;
@@ -254,8 +257,8 @@ void woodcutBench(const QTemporaryDir& dir) {
                       QImage(ours).convertToFormat(QImage::Format_ARGB32);
     std::printf("xilogravura 4000x3000 JPEG -> PNG, como antes: %.3f s (%.1f MB)\n", before,
                 QFileInfo(beforeFile).size() / 1e6);
-    std::printf("xilogravura 4000x3000 JPEG -> PNG, agora: %.3f s (%.1f MB), pixels %s\n",
-                woodcut, QFileInfo(ours).size() / 1e6, same ? "iguais" : "DIFERENTES");
+    std::printf("xilogravura 4000x3000 JPEG -> PNG, agora: %.3f s (%.1f MB), pixels %s\n", woodcut,
+                QFileInfo(ours).size() / 1e6, same ? "iguais" : "DIFERENTES");
     // ImageMagick itself, not a wrapper earlier in PATH.
     const QString convert = QStringLiteral("/usr/bin/convert");
     if (!QFileInfo::exists(convert)) {
@@ -264,9 +267,11 @@ void woodcutBench(const QTemporaryDir& dir) {
     }
     const QString theirs = dir.filePath(QStringLiteral("convert.png"));
     const double magick = bestOf3([&] {
-        QProcess::execute(convert, {jpeg, QStringLiteral("-threshold"), QStringLiteral("50%"), theirs});
+        QProcess::execute(convert,
+                          {jpeg, QStringLiteral("-threshold"), QStringLiteral("50%"), theirs});
     });
-    std::printf("convert -threshold 50%%: %.3f s (%.1f MB)\n", magick, QFileInfo(theirs).size() / 1e6);
+    std::printf("convert -threshold 50%%: %.3f s (%.1f MB)\n", magick,
+                QFileInfo(theirs).size() / 1e6);
     std::printf("xilogravura / convert: antes %.2f, agora %.2f\n", before / magick,
                 woodcut / magick);
 }
@@ -277,8 +282,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const SharedAssets assets =
-        std::make_shared<FolderAssetBundle>(QStringLiteral(TROVALEZA_SOURCE_DIR));
+    const SharedAssets assets = bench::sourceAssets();
     QTemporaryDir dir;
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == QStringLiteral("--um")) {
@@ -289,7 +293,8 @@ int main(int argc, char** argv) {
         const CordelPdfService service(booklet(count, dir.path()), SettingsModel{}, assets);
         const QByteArray capa = coverPng();
         const QByteArray pdf =
-            service.gerarPdfAgora(tipo, PedidoPdf{capa, capa, false, std::nullopt, nullptr})->save();
+            service.gerarPdfAgora(tipo, PedidoPdf{capa, capa, false, std::nullopt, nullptr})
+                ->save();
         CupsPrintingPlugin printing(nullptr);
         const Figures f =
             progressive ? previewProgressive(printing, pdf) : previewAllPages(printing, pdf);

@@ -51,8 +51,9 @@ TEST_PACKAGES=(
     imagemagick
     # a private print server the printing tests start and stop themselves
     cups-daemon
-    # a virtual display for looking at the program under a window system
-    xvfb xauth
+    # a virtual display for looking at the program under a window system, and clicks and keys
+    # sent to it there
+    xvfb xauth xdotool
     # the Windows host: cross-compiled with mingw-w64 (posix threads; not the metapackage, which
     # switches to win32 threads) and run under wine (about 660 MiB); pefile reads its resources
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 python3-pefile
