@@ -1,5 +1,6 @@
 #include "host/linux/host_window.h"
 
+#include "host/linux/stall_probe.h"
 #include "host/linux/termination_signal.h"
 
 #include "platform/plugin_names.h"
@@ -108,6 +109,7 @@ bool HostWindow::create() {
 
 void HostWindow::onFirstFrame(void* window) {
     static_cast<HostWindow*>(window)->show();
+    markStall(QStringLiteral("first-frame"));
 }
 
 void HostWindow::closeEvent(QCloseEvent* event) {
@@ -126,6 +128,7 @@ int runHost(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Logging out quits like closing the window: the teardown below releases the working folder.
     quitOnTerminationSignal();
+    startStallProbe();
 
     HostWindow window(std::move(arguments), HostWindow::defaultDataFolder());
     if (!window.create())
