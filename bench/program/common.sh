@@ -66,7 +66,7 @@ bench_start() {
 bench_wait_window() {
     local limit="${1:-30}" i
     for i in $(seq $((limit * 10))); do
-        BENCH_WINDOW="$(xdotool search --onlyvisible --name '^trovaleza$' 2>/dev/null | head -1)" \
+        BENCH_WINDOW="$(xdotool search --onlyvisible --class '^trovaleza$' 2>/dev/null | head -1)" \
             || true
         [ -n "$BENCH_WINDOW" ] && return 0
         sleep 0.1
