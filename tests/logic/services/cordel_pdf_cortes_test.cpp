@@ -3,9 +3,11 @@
 #include "logic/services/texto_cortado.h"
 #include "support/booklets.h"
 #include "support/pdf_tools.h"
+#include "support/test_pictures.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,8 +196,16 @@ TEST(TextosCortados, LinesLeftOutAreTheLinesMissingFromThePrintedFile) {
     contra.biografia = linhas(13, "Bio");
     contra.biografiaFontSize = 14;
     c.contraCapa = std::make_shared<const ContraCapaModel>(std::move(contra));
+    // The verses share the page with a picture, which the check does not read: the picture
+    // box keeps its height either way.
+    QTemporaryDir pasta;
+    ASSERT_TRUE(test::writeFile(pasta.filePath(QStringLiteral("foto.png")),
+                                test::pngOf(Qt::red, {40, 30})));
+    c.baseDir = pasta.path();
     PaginaList paginas = *c.paginas;
-    paginas[0] = test::pagina(1, linhas(40, "Verso"));
+    paginas[0] = test::pagina(1, linhas(40, "Verso"),
+                              {.templateId = QStringLiteral("pagina_modelo_3"),
+                               .imagemUrl = QStringLiteral("foto.png")});
     c.paginas = std::make_shared<const PaginaList>(std::move(paginas));
 
     const CordelPdfService servico(c, semGuias(), test::sourceAssets());

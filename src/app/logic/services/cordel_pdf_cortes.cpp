@@ -66,12 +66,10 @@ std::vector<TextoCortado> CordelPdfService::textosCortados(TipoEnum tipo,
         const CordelPdfRecursos recursos(m_cordel, *document, *m_assets);
         const CordelPdfCapas capas(m_cordel, m_settings, *m_assets);
         const auto& paginas = *m_cordel.paginas;
-        auto imagensDasPaginas = [&] {
-            std::vector<std::shared_ptr<PdfImage>> imagens(static_cast<size_t>(paginas.size()));
-            for (qsizetype i = 0; i < paginas.size(); ++i)
-                imagens[static_cast<size_t>(i)] = recursos.imagem(paginas[i]->imagemUrl);
-            return imagens;
-        };
+        // A page's picture box has its template's height with or without the picture: the
+        // verses' room does not depend on it, so the pictures are not read.
+        const std::vector<std::shared_ptr<PdfImage>> semImagens(
+            static_cast<size_t>(paginas.size()));
 
         switch (tipo) {
         case TipoEnum::capa: {
@@ -91,13 +89,12 @@ std::vector<TextoCortado> CordelPdfService::textosCortados(TipoEnum tipo,
         }
         case TipoEnum::conteudo: {
             const Fontes fontes = recursos.fontes(m_cordel.fonteMiolo);
-            const auto imagens = imagensDasPaginas();
             const PageFormat a4 = PageFormat::a4();
             const Size quadrante{a4.width / 2, a4.height / 2};
             for (const PaginaPtr& pagina : paginas)
                 juntar(measureFit(PageFormat{quadrante.width, quadrante.height},
                                   _buildQuadrante(static_cast<int>(pagina->numeroPagina), fontes,
-                                                  imagens, quadrante),
+                                                  semImagens, quadrante),
                                   PageTheme{fontes.regular, fontes.bold}));
             break;
         }
@@ -114,8 +111,7 @@ std::vector<TextoCortado> CordelPdfService::textosCortados(TipoEnum tipo,
             }
             for (const PaginaPtr& pagina : paginas)
                 juntar(measureFit(a5,
-                                  capas.paginaEbook(*pagina, fontesMiolo,
-                                                    recursos.imagem(pagina->imagemUrl), a5.width,
+                                  capas.paginaEbook(*pagina, fontesMiolo, nullptr, a5.width,
                                                     a5.height),
                                   tema));
             if (r)
