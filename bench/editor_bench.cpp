@@ -10,7 +10,8 @@
 //  - tap:      a tap on the next page's tile in the thumbnail strip, which animates the turn
 //              (300 ms): the longest gap between two painted frames of the carousel from the
 //              tap until the page has settled and 150 ms more, and the longest time the UI
-//              thread could not answer a heartbeat in that window (one figure per turn, 20);
+//              thread could not answer a heartbeat while the strip moved ("busy") and in the
+//              150 ms after it settled ("settled"; one figure per turn, 20);
 //              "tap+5" the same for a tile five pages on;
 //  - open:     from the open event to the cover card's first frame;
 //  - memory:   resident set after 200 edits.
@@ -452,7 +453,8 @@ public:
 
     struct TapFigures {
         std::vector<double> gaps;   // the longest gap between painted frames, per turn
-        std::vector<double> stalls; // the longest heartbeat wait, per turn
+        std::vector<double> stalls; // the longest heartbeat wait while the strip moves, per turn
+        std::vector<double> after;  // the longest heartbeat wait once it settled, per turn
         int frames = 0;             // frames painted in all
     };
 
@@ -493,8 +495,11 @@ public:
                         fail("the turn never settled");
                     return;
                 }
-                if (!settled.isValid())
+                if (!settled.isValid()) {
                     settled.start();
+                    out.stalls.push_back(m_heartbeat.longest());
+                    m_heartbeat.reset();
+                }
                 else if (settled.elapsed() >= 150)
                     loop.quit();
             });
@@ -514,7 +519,7 @@ public:
                 last = ns;
             }
             out.gaps.push_back(longest);
-            out.stalls.push_back(m_heartbeat.longest());
+            out.after.push_back(m_heartbeat.longest());
             out.frames += frames;
             pump(50);
         }
@@ -599,6 +604,7 @@ int main(int argc, char** argv) {
                         name.constData(), taps.frames);
             printMax("  gap", taps.gaps);
             printMax("  busy", taps.stalls);
+            printMax("  settled", taps.after);
         }
         // 200 edits in all (the keys above count), spread over pages near the middle.
         const int more = std::max(0, 200 - keys);
