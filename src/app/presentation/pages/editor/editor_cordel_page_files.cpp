@@ -508,14 +508,28 @@ std::optional<QString> EditorFilesPart::resolverImagem(const QString& caminho) c
     return arquivo;
 }
 
-QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QByteArray bytes,
+QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QString caminho,
                                                                      QString title) {
+    QPointer<EditorCordelPage> page(&m_page);
+    const std::optional<QString> arquivo = resolverImagem(caminho);
+    QFile file(arquivo.value_or(QString()));
+    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
+        SnackBar::showMessage(
+            &m_page, QStringLiteral("Imagem original não encontrada. Salve o projeto primeiro."));
+        co_return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    std::optional<QByteArray> resultado;
     if (m_seams.abrirEstudioImagem) {
         auto estudio = m_seams.abrirEstudioImagem(std::move(bytes), std::move(title));
-        co_return co_await std::move(estudio);
+        resultado = co_await std::move(estudio);
+    } else {
+        auto estudio =
+            ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
+        resultado = co_await std::move(estudio);
     }
-    auto estudio = ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
-    co_return co_await std::move(estudio);
+    co_return page ? resultado : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
@@ -533,10 +547,15 @@ QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
 
 // ---- the screen's commands ----
 
+// The picture dialog starts where the last picture came from, or else in the library's storage
+// folder (never in the documents folder, where no booklet's pictures live).
 QCoro::Task<std::optional<QString>> EditorCordelPage::escolherArquivoImagem(QStringList extensoes) {
     QPointer<EditorCordelPage> self(this);
+    const QString pasta = !m_screen.pastaImagens.isEmpty()
+                              ? m_screen.pastaImagens
+                              : m_context.stores.settingsBloc().state()->settings.storagePath;
     auto escolha = m_context.files.openFile(this, QStringLiteral("Selecionar imagem"),
-                                            std::move(extensoes), m_screen.pastaImagens);
+                                            std::move(extensoes), pasta);
     std::optional<QString> arquivo = co_await std::move(escolha);
     if (self && arquivo)
         m_screen.pastaImagens = QFileInfo(*arquivo).absolutePath();
@@ -765,11 +784,6 @@ QCoro::Task<> EditorCordelPage::selecionarImagemPagina(int indiceInterno) {
         editor().add(AtualizarImagemPagina{.indice = indiceInterno, .arquivo = *arquivo});
 }
 
-namespace {
-const QString kImagemNaoEncontrada =
-    QStringLiteral("Imagem original não encontrada. Salve o projeto primeiro.");
-}
-
 QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
     QPointer<EditorCordelPage> self(this);
     CordelPtr c = cordelCarregado(editor());
@@ -784,17 +798,7 @@ QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
         caminho = c->contraCapa->imagensApoioUrl;
     if (!caminho || caminho->isEmpty())
         co_return;
-    EditorFilesPart& part = *m_files;
-    const std::optional<QString> arquivo = part.resolverImagem(*caminho);
-    QFile file(arquivo.value_or(QString()));
-    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
-        SnackBar::showMessage(this, kImagemNaoEncontrada);
-        co_return;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-    auto estudio =
-        part.abrirEstudio(std::move(bytes), QStringLiteral("Estúdio de Imagem: ") + alvo);
+    auto estudio = m_files->abrirEstudio(*caminho, QStringLiteral("Estúdio de Imagem: ") + alvo);
     std::optional<QByteArray> resultado = co_await std::move(estudio);
     if (!self || !resultado)
         co_return;
@@ -803,21 +807,10 @@ QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
 
 QCoro::Task<> EditorCordelPage::editarImagemPagina(int indiceInterno, QString imagemUrl) {
     QPointer<EditorCordelPage> self(this);
-    CordelPtr c = cordelCarregado(editor());
-    if (!c || imagemUrl.isEmpty())
+    if (!cordelCarregado(editor()) || imagemUrl.isEmpty())
         co_return;
-    EditorFilesPart& part = *m_files;
-    const std::optional<QString> arquivo = part.resolverImagem(imagemUrl);
-    QFile file(arquivo.value_or(QString()));
-    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
-        SnackBar::showMessage(this, kImagemNaoEncontrada);
-        co_return;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-    auto estudio =
-        part.abrirEstudio(std::move(bytes), QStringLiteral("Estúdio de Imagem: Página ") +
-                                                QString::number(indiceInterno + 1));
+    auto estudio = m_files->abrirEstudio(imagemUrl, QStringLiteral("Estúdio de Imagem: Página ") +
+                                                        QString::number(indiceInterno + 1));
     std::optional<QByteArray> resultado = co_await std::move(estudio);
     if (!self || !resultado)
         co_return;

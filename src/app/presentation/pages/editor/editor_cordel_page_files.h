@@ -99,7 +99,10 @@ public:
                                       bool capasDoEditor, std::vector<TextoCortado> dasCapas);
 
     std::optional<QString> resolverImagem(const QString& caminho) const;
-    QCoro::Task<std::optional<QByteArray>> abrirEstudio(QByteArray bytes, QString title);
+    // Opens the picture at `caminho` (a path of the working folder, or absolute) in the image
+    // studio titled `title`; the studio's picture, or none when it was closed without one, the
+    // screen has gone, or the file is missing (then a snack bar says so and no studio opens).
+    QCoro::Task<std::optional<QByteArray>> abrirEstudio(QString caminho, QString title);
     QCoro::Task<std::optional<QString>> escolherImagem();
 
 signals:
