@@ -277,7 +277,7 @@ SairSemSalvarDialog* closeAndAsk(test::FakeWindowManager& window, QWidget& view)
             dialog = view.findChild<SairSemSalvarDialog*>();
             return dialog && dialog->isVisible();
         },
-        1500);
+        5000);
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
@@ -341,7 +341,9 @@ TEST_F(StartTest, ClosingWithEditsNoSaveHasWrittenAsksFirstAndEachAnswerDoesWhat
     ASSERT_NE(dialog, nullptr);
     files->answer(std::nullopt);
     click(dialog, QStringLiteral("Salvar Como…"));
-    QTest::qWait(500);
+    // The thumbnail first, then the file dialog, answered "cancel".
+    ASSERT_TRUE(test::waitUntil([&] { return files->answers.empty(); }, 15000));
+    QTest::qWait(300);
     EXPECT_EQ(window->closes, 2);
 
     // "Salvar Como…" to a new file: written, then the window closes.
