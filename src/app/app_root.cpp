@@ -19,6 +19,8 @@
 #include "platform/screen_geometry_plugin.h"
 #include "platform/window_manager_plugin.h"
 #include "presentation/kit/theme.h"
+#include "presentation/pages/editor/editor_cordel_page.h"
+#include "presentation/pages/editor/editor_cordel_page_files.h"
 #include "presentation/pages/home/home_screen.h"
 #include "presentation/pages/splash/splash_page.h"
 #include "presentation/screen_stack.h"
@@ -198,9 +200,47 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
         if (m_stores->hasEditorBloc())
             m_stores->editorBloc().concluirTrabalhoPendente();
     });
+
+    // Closing the window asks first when the open booklet holds edits no save has written.
+    if (const auto window = m_plugins.get<WindowManagerPlugin>()) {
+        QPointer<TrovalezaApp> self(this);
+        window->setCloseRequestedHandler([self] { return !self || self->aoPedirFechar(); });
+        window->setPreventClose(true);
+    }
+}
+
+bool TrovalezaApp::aoPedirFechar() {
+    if (m_perguntandoSaida)
+        return false;
+    auto* editor = findChild<EditorCordelPage*>();
+    if (!editor)
+        return true;
+    const std::optional<QString> motivo = editor->files().motivoParaPerguntarAntesDeSair();
+    if (!motivo)
+        return true;
+    perguntarAntesDeSair(editor, *motivo);
+    return false;
+}
+
+QCoro::Task<> TrovalezaApp::perguntarAntesDeSair(EditorCordelPage* editor, QString motivo) {
+    QPointer<TrovalezaApp> self(this);
+    m_perguntandoSaida = true;
+    auto pergunta = editor->files().confirmarSaida(motivo);
+    const bool sair = co_await std::move(pergunta);
+    if (!self)
+        co_return;
+    m_perguntandoSaida = false;
+    const auto window = m_plugins.get<WindowManagerPlugin>();
+    if (sair && window) {
+        auto fechar = window->close();
+        co_await std::move(fechar);
+    }
 }
 
 TrovalezaApp::~TrovalezaApp() {
+    // Without a handler the window closes as it did before the app came.
+    if (const auto window = m_plugins.get<WindowManagerPlugin>())
+        window->setCloseRequestedHandler({});
     // Screens go before the stores they listen to.
     delete m_screens;
     m_screens = nullptr;

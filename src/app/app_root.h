@@ -19,6 +19,7 @@ class QTranslator;
 namespace trovaleza {
 
 class AssetBundle;
+class EditorCordelPage;
 class FileChooser;
 class PluginRegistry;
 class ScreenGeometryPlugin;
@@ -71,6 +72,10 @@ public:
     // A new home screen on the given tab.
     QWidget* makeHomeScreen(int initialIndex);
 
+    // The window's close, held back by the window manager: true when it may go on at once;
+    // otherwise the poet is asked, and the window closed for good (which quits) or left open.
+    bool aoPedirFechar();
+
 private:
     PluginRegistry& m_plugins;
     std::shared_ptr<TtsService> m_ttsService;
@@ -78,7 +83,10 @@ private:
     std::unique_ptr<FileChooser> m_files;
     std::unique_ptr<StoreProvider> m_stores;
     ScreenStack* m_screens = nullptr;
+    QCoro::Task<> perguntarAntesDeSair(EditorCordelPage* editor, QString motivo);
+
     std::unique_ptr<ShellContext> m_context;
+    bool m_perguntandoSaida = false;
 };
 
 // The program's start, run once by the app library's entry point: templates and fonts, the

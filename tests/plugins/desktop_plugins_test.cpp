@@ -6,6 +6,7 @@
 #include "support/task_wait.h"
 #include "support/test_support.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -124,6 +125,58 @@ TEST(WindowManagerPlugin, SizesPlacesTitlesAndShowsTheWindowThatHoldsTheView) {
     test::awaitTask(manager.restore());
     EXPECT_FALSE(test::awaitTask(manager.isMinimized()));
     test::awaitTask(manager.focus());
+}
+
+TEST(WindowManagerPlugin, APreventedCloseLeavesTheWindowOpenAndAsksTheApp) {
+    // The host's window quits when a close reaches it.
+    struct HostLike : QWidget {
+        int quits = 0;
+        void closeEvent(QCloseEvent* event) override {
+            QWidget::closeEvent(event);
+            if (event->isAccepted())
+                ++quits;
+        }
+    } window;
+    auto* view = new QWidget(&window);
+    QtWindowManagerPlugin manager([view] { return view; });
+    int asked = 0;
+    bool mayClose = false;
+    manager.setCloseRequestedHandler([&] {
+        ++asked;
+        return mayClose;
+    });
+    window.show();
+
+    // The app holds the close back: the window stays and the host never hears of it.
+    test::awaitTask(manager.setPreventClose(true));
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.quits, 0);
+    EXPECT_EQ(asked, 1);
+
+    // Its later answer closes the window for good, past the prevention.
+    test::awaitTask(manager.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.quits, 1);
+    EXPECT_EQ(asked, 1);
+
+    // The app lets the close go on at once.
+    window.show();
+    mayClose = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(window.quits, 2);
+    EXPECT_EQ(asked, 2);
+
+    // Not prevented, or without a handler: closes as before, nobody is asked.
+    window.show();
+    test::awaitTask(manager.setPreventClose(false));
+    EXPECT_TRUE(window.close());
+    window.show();
+    test::awaitTask(manager.setPreventClose(true));
+    manager.setCloseRequestedHandler({});
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(window.quits, 4);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(WindowManagerPlugin, WithoutAWindowEveryCallDoesNothing) {

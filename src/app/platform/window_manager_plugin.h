@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 namespace trovaleza {
 
 // The host's main window as the app sizes, places, titles and shows it. Sizes and positions are
@@ -39,6 +41,15 @@ public:
     virtual QCoro::Task<> show() = 0;
     virtual QCoro::Task<> maximize() = 0;
     virtual QCoro::Task<> focus() = 0;
+
+    // While closing is prevented and a handler is set with setCloseRequestedHandler, a close of
+    // the window (its close button, the desktop's close) first asks the handler: true lets the
+    // close go on at once; false leaves the window open, and the app may ask the user and then
+    // close() it. Signals that end the program are not closes.
+    virtual QCoro::Task<> setPreventClose(bool prevent) = 0;
+    virtual void setCloseRequestedHandler(std::function<bool()> handler) = 0;
+    // Closes the window for good, ending the program, whether closing is prevented or not.
+    virtual QCoro::Task<> close() = 0;
 };
 
 } // namespace trovaleza

@@ -114,11 +114,12 @@ void HostWindow::onFirstFrame(void* window) {
 
 void HostWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
+    // The close was the decision: exit() ends the loop without asking the windows again.
     if (event->isAccepted())
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
-int runHost(int argc, char** argv) {
+int runHost(int argc, char** argv, const std::function<void(HostWindow&)>& started) {
     // Copied first: QApplication takes out "-platform", "-style" and the other options it knows.
     std::vector<std::string> arguments = collectEntryArguments(argc, argv);
     QApplication application(argc, argv);
@@ -126,13 +127,16 @@ int runHost(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
     // Only the main window ends the program, whatever dialogs are open.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Logging out quits like closing the window: the teardown below releases the working folder.
+    // Logging out, Ctrl+C and the terminal closing quit like closing the window: the teardown
+    // below releases the working folder.
     quitOnTerminationSignal();
     startStallProbe();
 
     HostWindow window(std::move(arguments), HostWindow::defaultDataFolder());
     if (!window.create())
         return 1;
+    if (started)
+        started(window);
     QApplication::exec();
     // The window (with the app's screens and stores) goes first; the application object then
     // waits for the worker pool, so a save in flight finishes and lets go of its working folder.

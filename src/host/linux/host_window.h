@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ private:
 };
 
 // The whole program: exit code 0, or 1 when the window or the engine's view cannot be made.
-int runHost(int argc, char** argv);
+// `started`, when set, is called with the window once it is made, before the event loop runs.
+int runHost(int argc, char** argv, const std::function<void(HostWindow&)>& started = {});
 
 } // namespace trovaleza::host

@@ -40,18 +40,25 @@ bool quitOnTerminationSignal() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         [[maybe_unused]] const ssize_t got = ::read(g_signalSocket[1], bytes, sizeof bytes);
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() first closes the windows, and the app may hold the main
+        // window's close back to ask the poet, who is not there to answer.
+        QCoreApplication::exit(0);
     });
 
     struct sigaction action {};
     action.sa_handler = &onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGTERM, &action, nullptr) != 0) {
-        std::perror("sigaction");
-        return false;
+    // Ctrl+C in the terminal that started the program and the terminal closing end it like the
+    // session logging out.
+    bool routed = true;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (::sigaction(signal, &action, nullptr) != 0) {
+            std::perror("sigaction");
+            routed = false;
+        }
     }
-    return true;
+    return routed;
 }
 
 } // namespace trovaleza::host

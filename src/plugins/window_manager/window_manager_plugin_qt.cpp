@@ -3,6 +3,7 @@
 #include "plugins/registrar.h"
 
 #include <QCoro/QCoroTimer>
+#include <QEvent>
 #include <QTimer>
 
 namespace trovaleza {
@@ -119,6 +120,56 @@ QCoro::Task<> QtWindowManagerPlugin::focus() {
     if (QWidget* w = window()) {
         w->raise();
         w->activateWindow();
+    }
+    co_return;
+}
+
+class QtWindowManagerPlugin::CloseFilter : public QObject {
+public:
+    CloseFilter(QtWindowManagerPlugin& plugin, QObject* parent)
+        : QObject(parent), m_plugin(plugin) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || watched != parent() || !m_plugin.m_preventClose ||
+            m_plugin.m_closing || !m_plugin.m_onCloseRequested)
+            return QObject::eventFilter(watched, event);
+        if (m_plugin.m_onCloseRequested())
+            return QObject::eventFilter(watched, event);
+        // The window stays; the app decides, and may close it later.
+        event->ignore();
+        return true;
+    }
+
+private:
+    QtWindowManagerPlugin& m_plugin;
+};
+
+QtWindowManagerPlugin::~QtWindowManagerPlugin() {
+    delete m_closeFilter.data();
+}
+
+QCoro::Task<> QtWindowManagerPlugin::setPreventClose(bool prevent) {
+    m_preventClose = prevent;
+    QWidget* w = window();
+    if (prevent && w && (!m_closeFilter || m_closeFilter->parent() != w)) {
+        delete m_closeFilter.data();
+        m_closeFilter = new CloseFilter(*this, w);
+        w->installEventFilter(m_closeFilter);
+    }
+    co_return;
+}
+
+void QtWindowManagerPlugin::setCloseRequestedHandler(std::function<bool()> handler) {
+    m_onCloseRequested = std::move(handler);
+}
+
+QCoro::Task<> QtWindowManagerPlugin::close() {
+    if (QWidget* w = window()) {
+        // The close event is sent from inside close(): let this one through, and only this one.
+        m_closing = true;
+        w->close();
+        m_closing = false;
     }
     co_return;
 }

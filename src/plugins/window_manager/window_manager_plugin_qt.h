@@ -17,6 +17,7 @@ namespace trovaleza {
 class QtWindowManagerPlugin final : public WindowManagerPlugin {
 public:
     explicit QtWindowManagerPlugin(std::function<QWidget*()> window);
+    ~QtWindowManagerPlugin() override;
 
     QCoro::Task<> ensureInitialized() override;
     QCoro::Task<> waitUntilReadyToShow() override;
@@ -39,11 +40,22 @@ public:
     QCoro::Task<> maximize() override;
     QCoro::Task<> focus() override;
 
+    QCoro::Task<> setPreventClose(bool prevent) override;
+    void setCloseRequestedHandler(std::function<bool()> handler) override;
+    QCoro::Task<> close() override;
+
 private:
+    // Holds back the window's close event while closing is prevented.
+    class CloseFilter;
+
     QWidget* window() const;
     void clearState(Qt::WindowState state);
 
     std::function<QWidget*()> m_window;
+    std::function<bool()> m_onCloseRequested;
+    QPointer<CloseFilter> m_closeFilter;
+    bool m_preventClose = false;
+    bool m_closing = false;
 };
 
 void registerWindowManagerPlugin(PluginRegistry& registry, std::function<QWidget*()> window);

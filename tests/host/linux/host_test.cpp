@@ -250,3 +250,77 @@ TEST(HostProgram, TheRealProgramRemovesTheOpenBookletsWorkingFolderOnTermination
     EXPECT_TRUE(workingFolders(temp.path()).isEmpty())
         << workingFolders(temp.path()).join(' ').toStdString();
 }
+
+namespace {
+
+// The real program with a driver: it opens `livro`, adds a page, clicks "Salvar" and prints
+// "clicked"; `signal` follows `delayMs` after the click. Checks that the program ends as quitting
+// does: exit code 0, the page in the package, nothing left in its temporary folder.
+void endsLikeQuittingOn(int signal, int delayMs) {
+    QTemporaryDir temp;
+    QTemporaryDir user;
+    const QString livro = user.filePath(QStringLiteral("livro.crd"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+    QFile::setPermissions(livro, QFile::ReadOwner | QFile::WriteOwner);
+    CordelRepository repository(test::sourceAssets());
+    const qsizetype antes = repository.abrirArquivoCrd(livro).paginas->size();
+    // No first-run dialog, no autosave: the click's save is the only one.
+    const QString storage = user.filePath(QStringLiteral("Trovaleza"));
+    ASSERT_TRUE(QDir().mkpath(storage));
+    ASSERT_TRUE(test::writeFile(
+        user.filePath(QStringLiteral("config/trovaleza/config.json")),
+        QStringLiteral("{\"StoragePath\": \"%1\", \"StoragePathDefinido\": true, "
+                       "\"AutosaveEnabled\": false, \"IniciarMaximizado\": false}")
+            .arg(storage)
+            .toUtf8()));
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("HOME"), user.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral(TROVALEZA_QUIT_PROBE), {livro});
+    QByteArray out;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            run.waitForReadyRead(5);
+            out += run.readAllStandardOutput();
+            return out.contains("clicked\n");
+        },
+        60000))
+        << out.toStdString() << run.readAllStandardError().toStdString();
+    if (delayMs > 0)
+        QTest::qWait(delayMs);
+    ::kill(pid_t(run.processId()), signal);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray err = run.readAllStandardError();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+
+    // The save asked for before the signal is in the package.
+    EXPECT_EQ(repository.abrirArquivoCrd(livro).paginas->size(), antes + 1) << err.toStdString();
+    EXPECT_TRUE(workingFolders(temp.path()).isEmpty())
+        << workingFolders(temp.path()).join(' ').toStdString();
+    const QStringList saveFolders =
+        QDir(temp.path()).entryList({QStringLiteral("Trovaleza_*")}, QDir::Dirs);
+    EXPECT_TRUE(saveFolders.isEmpty()) << saveFolders.join(' ').toStdString();
+}
+
+} // namespace
+
+TEST(HostProgram, CtrlCInTheTerminalEndsTheProgramAsQuittingDoes) {
+    endsLikeQuittingOn(SIGINT, 10);
+}
+
+TEST(HostProgram, TheTerminalClosingEndsTheProgramAsQuittingDoes) {
+    endsLikeQuittingOn(SIGHUP, 10);
+}
+
+TEST(HostProgram, ATerminationRightAfterSalvarWaitsForThatSave) {
+    // The save is still capturing the cover thumbnail: the store has not been asked yet.
+    endsLikeQuittingOn(SIGTERM, 10);
+}

@@ -3,6 +3,8 @@
 #include "core/log/log.h"
 #include "support/test_support.h"
 
+#include <QTimer>
+
 namespace trovaleza::test {
 namespace {
 
@@ -345,6 +347,64 @@ TEST_F(OpenSaveTest, EditsPublishedDuringASaveAreKeptAndMarkedWithThePath) {
     ASSERT_EQ(repo->salvos().size(), 1u);
     EXPECT_NE(repo->salvos()[0].cordel.capa->titulo, QStringLiteral("Depois do pedido"));
     EXPECT_FALSE(repo->salvos()[0].cordel.paginas->at(0)->bold);
+}
+
+} // namespace
+} // namespace trovaleza::test
+
+namespace trovaleza::test {
+namespace {
+
+TEST_F(OpenSaveTest, TellsWhetherTheBookletHoldsEditsNoSaveHasWritten) {
+    carregar(cordelComPaginas(1));
+    EXPECT_FALSE(bloc->temEdicoesNaoSalvas()); // just opened
+    send(AdicionarPagina{});
+    EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
+
+    repo->salvar = [](const CordelModel&, const QString&) {
+        throw Error(QStringLiteral("Disco cheio"));
+    };
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = atual()});
+    EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
+    EXPECT_TRUE(bloc->ultimoSalvamentoFalhou());
+    // A refused open gives the booklet back as unsaved as it was.
+    repo->abrir = [](const QString&) -> CordelModel {
+        throw Error(QStringLiteral("Arquivo não encontrado"));
+    };
+    send(AbrirArquivoCrd{.arquivo = QStringLiteral("/nao/existe.crd")});
+    EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
+    EXPECT_TRUE(bloc->ultimoSalvamentoFalhou());
+
+    repo->salvar = [](const CordelModel&, const QString&) {};
+    send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = atual()});
+    EXPECT_FALSE(bloc->temEdicoesNaoSalvas());
+    EXPECT_FALSE(bloc->ultimoSalvamentoFalhou());
+    // Undo is an edit too, until the next save.
+    send(DesfazerEdicao{});
+    EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
+    carregar(cordelComPaginas(2));
+    EXPECT_FALSE(bloc->temEdicoesNaoSalvas());
+}
+
+TEST_F(OpenSaveTest, TheProgramsEndWaitsForASaveAskedForBeforeTheStoreHearsOfIt) {
+    carregar(cordelComPaginas(1));
+    EditorCordelBloc::PedidoSalvar pedido = bloc->pedirSalvar();
+    EXPECT_EQ(bloc->salvamentosPedidos(), 1);
+    std::optional<QString> salvo;
+    repo->salvar = [&](const CordelModel&, const QString& arquivo) { salvo = arquivo; };
+    // The editor sends the save 200 ms later (the capture), then lets go of its request.
+    QTimer::singleShot(200, [&] {
+        bloc->add(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/2.crd"), .cordel = atual()});
+        pedido.reset();
+    });
+    EXPECT_TRUE(bloc->concluirTrabalhoPendente(std::chrono::seconds(10)));
+    EXPECT_EQ(salvo, QStringLiteral("/l/2.crd"));
+    EXPECT_EQ(bloc->salvamentosPedidos(), 0);
+    // A request let go of after the store is gone finds nothing to count down.
+    EditorCordelBloc::PedidoSalvar tardio = bloc->pedirSalvar();
+    bloc.reset();
+    tardio.reset();
+    bloc = std::make_unique<EditorCordelBloc>(repo, clock);
 }
 
 } // namespace

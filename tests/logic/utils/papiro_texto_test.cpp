@@ -119,6 +119,45 @@ TEST(PapiroTexto, ShorterTextDropsTheExtraPagesAndBlankTextLeavesOneEmptyPage) {
         EXPECT_EQ(ida[i]->texto, cinco[i]->texto);
 }
 
+TEST(PapiroTexto, PouringKeepsEveryPageAndFillsTrailingEmptyPagesBeforeNewOnes) {
+    PaginaFields centro;
+    centro.fontSize = 16;
+    centro.textAlign = QStringLiteral("center");
+    centro.templateId = QStringLiteral("pagina_modelo_2");
+    centro.imagemUrl = QStringLiteral("assets/p.png");
+    centro.tituloPagina = QStringLiteral("Titulo");
+    // Two stanzas, one, then an empty page in its own style.
+    const PaginaList paginas = {pagina(estrofes(1, 2)), pagina(estrofes(3, 3)),
+                                pagina(QString(), centro)};
+
+    // The same stanzas: the very same pages.
+    const PaginaList iguais = papiro::derramarTexto(paginas, papiro::juntarPaginas(paginas));
+    EXPECT_EQ(iguais, paginas);
+
+    // Nine stanzas: 2 and 1 as before, three on the empty page, then new pages in its style.
+    const PaginaList mais = papiro::derramarTexto(paginas, estrofes(1, 9));
+    ASSERT_EQ(mais.size(), 4);
+    EXPECT_EQ(mais[0], paginas[0]);
+    EXPECT_EQ(mais[1], paginas[1]);
+    EXPECT_EQ(mais[2]->texto, estrofes(4, 6));
+    EXPECT_EQ(mais[2]->imagemUrl, QStringLiteral("assets/p.png"));
+    const PaginaModel& nova = *mais[3];
+    EXPECT_EQ(nova.texto, estrofes(7, 9));
+    EXPECT_EQ(nova.numeroPagina, 4);
+    EXPECT_EQ(nova.fontSize, 16);
+    EXPECT_EQ(nova.textAlign, QStringLiteral("center"));
+    EXPECT_EQ(nova.templateId, QStringLiteral("pagina_modelo_2"));
+    // A page's own content is not copied to the new one.
+    EXPECT_FALSE(nova.imagemUrl || nova.tituloPagina);
+
+    // A blank text empties the pages without dropping any.
+    const PaginaList nada = papiro::derramarTexto(paginas, QStringLiteral("\n \n"));
+    ASSERT_EQ(nada.size(), 3);
+    for (const PaginaPtr& p : nada)
+        EXPECT_TRUE(p->texto.isEmpty());
+    ASSERT_EQ(papiro::derramarTexto({}, QString()).size(), 1);
+}
+
 TEST(PapiroTexto, TypedCountIsAWholeNumberOfAtLeastOneElseThree) {
     const std::pair<const char*, int> casos[] = {{"5", 5}, {" 12 ", 12}, {"abc", 3}, {"", 3},
                                                  {"0", 3}, {"-2", 3},    {"2.5", 3}};

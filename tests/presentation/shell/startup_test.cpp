@@ -2,10 +2,14 @@
 // splash leading to the home screen and the stores made only when a screen reads them.
 
 #include "app_root.h"
+#include "data/repositories/cordel_repository.h"
 #include "data/services/zip/zip_archive.h"
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "platform/plugin_registry.h"
+#include "presentation/dialogs/files/sair_sem_salvar_dialog.h"
+#include "presentation/dialogs/welcome_storage_dialog.h"
+#include "presentation/pages/editor/editor_cordel_page.h"
 #include "presentation/pages/home/home_screen.h"
 #include "presentation/pages/splash/splash_page.h"
 #include "presentation/screen_stack.h"
@@ -154,12 +158,17 @@ protected:
         view.show();
     }
 
+    // Answers the file dialogs of the program started next.
+    test::FakeFileChooser* files = nullptr;
+
     AppRoot* start(QStringList arguments) {
+        auto chooser = std::make_unique<test::FakeFileChooser>();
+        files = chooser.get();
         auto* root =
             new AppRoot(AppRoot::Options{.arguments = std::move(arguments),
                                          .plugins = registry,
                                          .view = &view,
-                                         .files = std::make_unique<test::FakeFileChooser>(),
+                                         .files = std::move(chooser),
                                          .now = nullptr,
                                          .assets = test::sourceAssets()});
         root->start();
@@ -236,13 +245,181 @@ TEST_F(StartTest, ARefusedBookletOnTheCommandLineShowsTheEmptyBookletAndTheReaso
     ASSERT_TRUE(test::waitUntil(
         [&] { return app->stores().editorBloc().stateAs<EditorErro>() != nullptr; }));
     EXPECT_EQ(home->currentIndex(), HomeScreen::kEditorTab);
-    SnackBar* bar = SnackBar::current(home);
-    ASSERT_NE(bar, nullptr);
+    // At the very first start the storage dialog is open: the reason waits until it closes,
+    // instead of fading under its veil.
+    WelcomeStorageDialog* welcome = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        welcome = view.findChild<WelcomeStorageDialog*>();
+        return welcome && welcome->isVisible();
+    }));
+    QTest::qWait(300);
+    EXPECT_EQ(SnackBar::current(home), nullptr);
+    test::saveScreenshot(&view, QStringLiteral("open_refused_at_first_start"));
+    welcome->confirmarButton()->click();
+    SnackBar* bar = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (bar = SnackBar::current(home)) != nullptr; }));
+    welcome = view.findChild<WelcomeStorageDialog*>();
+    EXPECT_TRUE(!welcome || !welcome->isVisible());
     EXPECT_EQ(bar->text(),
               QStringLiteral("Não foi possível abrir o cordel: O arquivo projeto.json do pacote "
                              "está corrompido: valor de tipo inválido na chave \"Capa\": "
                              "esperado objeto."));
     test::saveScreenshot(&view, QStringLiteral("open_refused_at_start"));
+}
+
+// The question on closing the window, answered by clicking `answer`; null when none came.
+SairSemSalvarDialog* closeAndAsk(test::FakeWindowManager& window, QWidget& view) {
+    EXPECT_TRUE(window.preventClose);
+    window.requestClose();
+    SairSemSalvarDialog* dialog = nullptr;
+    test::waitUntil(
+        [&] {
+            dialog = view.findChild<SairSemSalvarDialog*>();
+            return dialog && dialog->isVisible();
+        },
+        5000);
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+void click(QWidget* dialog, const QString& text) {
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+TEST_F(StartTest, ClosingWithEditsNoSaveHasWrittenAsksFirstAndEachAnswerDoesWhatItSays) {
+    ASSERT_TRUE(test::writeFile(folders.configHome() + QStringLiteral("/trovaleza/config.json"),
+                                "{\"StoragePathDefinido\": true, \"AutosaveEnabled\": false}"));
+    const QString livro = folders.root() + QStringLiteral("/livro.crd");
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+    QFile::setPermissions(livro, QFile::ReadOwner | QFile::WriteOwner);
+    AppRoot* root = start({livro});
+    TrovalezaApp* app = root->app();
+    EditorCordelBloc& editor = app->stores().editorBloc();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto s = editor.stateAs<EditorCarregado>();
+        return s && s->cordel->path == livro;
+    }));
+    auto* page = view.findChild<EditorCordelPage*>();
+    ASSERT_NE(page, nullptr);
+    const auto paginas = [&] { return editor.stateAs<EditorCarregado>()->cordel->paginas->size(); };
+    const qsizetype antes = paginas();
+
+    // Nothing changed: the window closes at once.
+    EXPECT_EQ(closeAndAsk(*window, view), nullptr);
+    EXPECT_EQ(window->closes, 1);
+
+    // An edit, then "Salvar" fails: the package's place is taken by a folder.
+    editor.add(AdicionarPagina{});
+    ASSERT_TRUE(test::waitUntil([&] { return paginas() == antes + 1; }));
+    ASSERT_TRUE(QFile::remove(livro));
+    ASSERT_TRUE(QDir().mkpath(livro + QStringLiteral("/ocupado")));
+    page->salvarCrd();
+    ASSERT_TRUE(test::waitUntil([&] {
+        SnackBar* bar = SnackBar::current(page);
+        return bar && bar->text().startsWith(QStringLiteral("Erro ao salvar o projeto: "));
+    }, 15000));
+    ASSERT_TRUE(test::waitUntil([&] { return editor.isIdle(); }));
+
+    SairSemSalvarDialog* dialog = closeAndAsk(*window, view);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Sair sem salvar?"));
+    test::saveScreenshot(&view, QStringLiteral("quit_after_failed_save"));
+    click(dialog, QStringLiteral("Cancelar"));
+    QTest::qWait(100);
+    EXPECT_EQ(window->closes, 1); // still open
+
+    dialog = closeAndAsk(*window, view);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QStringLiteral("Sair sem salvar"));
+    ASSERT_TRUE(test::waitUntil([&] { return window->closes == 2; }));
+
+    // "Salvar Como…" cancelled in the file dialog: nothing saved, the window stays.
+    dialog = closeAndAsk(*window, view);
+    ASSERT_NE(dialog, nullptr);
+    files->answer(std::nullopt);
+    click(dialog, QStringLiteral("Salvar Como…"));
+    // The thumbnail first, then the file dialog, answered "cancel".
+    ASSERT_TRUE(test::waitUntil([&] { return files->answers.empty(); }, 15000));
+    QTest::qWait(300);
+    EXPECT_EQ(window->closes, 2);
+
+    // "Salvar Como…" to a new file: written, then the window closes.
+    const QString copia = folders.root() + QStringLiteral("/copia.crd");
+    dialog = closeAndAsk(*window, view);
+    ASSERT_NE(dialog, nullptr);
+    files->answer(copia);
+    click(dialog, QStringLiteral("Salvar Como…"));
+    ASSERT_TRUE(test::waitUntil([&] { return window->closes == 3; }, 15000));
+    CordelRepository repository(test::sourceAssets());
+    EXPECT_EQ(repository.abrirArquivoCrd(copia).paginas->size(), antes + 1);
+
+    // After a good save nothing is asked; with autosave off, the next edit asks again.
+    EXPECT_EQ(closeAndAsk(*window, view), nullptr);
+    EXPECT_EQ(window->closes, 4);
+    editor.add(AdicionarPagina{});
+    ASSERT_TRUE(test::waitUntil([&] { return paginas() == antes + 2; }));
+    dialog = closeAndAsk(*window, view);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QStringLiteral("Cancelar"));
+    QTest::qWait(100);
+    EXPECT_EQ(window->closes, 4);
+}
+
+TEST_F(StartTest, ARefusedOpenLeavesNothingOfItsMessageOrProgressOnTheEditor) {
+    ASSERT_TRUE(test::writeFile(folders.configHome() + QStringLiteral("/trovaleza/config.json"),
+                                "{\"StoragePathDefinido\": true, \"AutosaveEnabled\": false, "
+                                "\"IniciarMaximizado\": false}"));
+    const QString livro = folders.root() + QStringLiteral("/livro.crd");
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+    const QString ruim = folders.root() + QStringLiteral("/ruim.crd");
+    test::writeFile(ruim, "isto não é um pacote");
+    AppRoot* root = start({livro});
+    TrovalezaApp* app = root->app();
+    EditorCordelBloc& editor = app->stores().editorBloc();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto s = editor.stateAs<EditorCarregado>();
+        return s && s->cordel->path == livro;
+    }));
+    auto* page = view.findChild<EditorCordelPage*>();
+    ASSERT_NE(page, nullptr);
+    QTest::qWait(500);
+    const QImage antes = view.grab().toImage();
+
+    files->answer(ruim);
+    page->abrirCrd();
+    ASSERT_TRUE(test::waitUntil([&] { return SnackBar::current(page) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto s = editor.stateAs<EditorCarregado>();
+        return s && s->cordel->path == livro;
+    }));
+    test::saveScreenshot(&view, QStringLiteral("open_refused_message"));
+    // The message goes after its 4 s, and with it everything it showed.
+    ASSERT_TRUE(test::waitUntil([&] { return SnackBar::current(page) == nullptr; }, 8000));
+    QTest::qWait(300);
+    auto* progress = page->findChild<QWidget*>(QStringLiteral("EditorProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    for (auto* bar : view.findChildren<SnackBar*>())
+        EXPECT_FALSE(bar->isVisible()) << bar->geometry().height();
+    // The raw picture of the window, before a screenshot's re-polish: every pixel as before the
+    // open, none left unpainted under the card's margins.
+    const QImage depois = view.grab().toImage();
+    test::saveScreenshot(&view, QStringLiteral("open_refused_after"));
+    ASSERT_EQ(antes.size(), depois.size());
+    int diferentes = 0;
+    QRect onde;
+    for (int y = 0; y < antes.height(); ++y)
+        for (int x = 0; x < antes.width(); ++x)
+            if (antes.pixel(x, y) != depois.pixel(x, y)) {
+                ++diferentes;
+                onde |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(diferentes, 0) << onde.x() << "," << onde.y() << " " << onde.width() << "x"
+                             << onde.height();
 }
 
 } // namespace

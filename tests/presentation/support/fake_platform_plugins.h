@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace trovaleza::test {
 
 class FakeWindowManager : public WindowManagerPlugin {
@@ -67,6 +69,27 @@ public:
     QCoro::Task<> show() override { co_return record(QStringLiteral("show")); }
     QCoro::Task<> maximize() override { co_return record(QStringLiteral("maximize")); }
     QCoro::Task<> focus() override { co_return record(QStringLiteral("focus")); }
+
+    // Closing, kept apart from the set-up calls above.
+    bool preventClose = false;
+    std::function<bool()> onCloseRequested;
+    int closes = 0;
+    QCoro::Task<> setPreventClose(bool prevent) override {
+        preventClose = prevent;
+        co_return;
+    }
+    void setCloseRequestedHandler(std::function<bool()> handler) override {
+        onCloseRequested = std::move(handler);
+    }
+    QCoro::Task<> close() override {
+        ++closes;
+        co_return;
+    }
+    // The user closes the window: a close goes on at once unless the app holds it back.
+    void requestClose() {
+        if (!preventClose || !onCloseRequested || onCloseRequested())
+            ++closes;
+    }
 
 private:
     void record(const QString& call) { calls << call; }

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -78,8 +82,44 @@ qint64 uniqueMilliseconds() {
     return next;
 }
 
+namespace {
+
+// The folders this process made and still holds. Whatever is left when the program ends (held by
+// a wait that never resumed, a dialog torn down with the window) goes then, so that a normal end
+// never leaves a working folder behind.
+class LiveFolders {
+public:
+    void add(const QString& path) {
+        const std::lock_guard lock(m_mutex);
+        m_paths.insert(QFile::encodeName(path).toStdString());
+    }
+    void remove(const QString& path) {
+        const std::lock_guard lock(m_mutex);
+        m_paths.erase(QFile::encodeName(path).toStdString());
+    }
+    ~LiveFolders() {
+        for (const std::string& path : m_paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_paths;
+};
+
+LiveFolders& liveFolders() {
+    static LiveFolders folders;
+    return folders;
+}
+
+} // namespace
+
 WorkingFolder::WorkingFolder(QString path, std::unique_ptr<QLockFile> lock)
-    : m_path(std::move(path)), m_lock(std::move(lock)) {}
+    : m_path(std::move(path)), m_lock(std::move(lock)) {
+    liveFolders().add(m_path);
+}
 
 std::shared_ptr<const WorkingFolder> WorkingFolder::create(const QString& root,
                                                            const QString& prefix) {
@@ -110,6 +150,7 @@ WorkingFolder::~WorkingFolder() {
     m_lock->unlock();
     if (!QDir(m_path).removeRecursively())
         log::warning(QStringLiteral("Falha ao remover a pasta de trabalho"), m_path);
+    liveFolders().remove(m_path);
 }
 
 bool WorkingFolder::isLockEntry(const QString& relativeName) {

@@ -66,20 +66,31 @@ EditorCordelBloc::EditorCordelBloc(std::shared_ptr<CordelRepositoryInterface> re
 }
 
 bool EditorCordelBloc::concluirTrabalhoPendente(std::chrono::milliseconds limite) {
-    if (isIdle())
+    const auto concluido = [this] { return isIdle() && *m_pedidosSalvar == 0; };
+    if (concluido())
         return true;
     QEventLoop loop;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (isIdle())
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (concluido())
             loop.quit();
     });
     QTimer::singleShot(limite, &loop, &QEventLoop::quit);
     poll.start(10);
     loop.exec();
-    if (!isIdle())
+    if (!concluido())
         log::warning(QStringLiteral("Encerrando com trabalho do editor ainda em andamento"));
-    return isIdle();
+    return concluido();
+}
+
+EditorCordelBloc::PedidoSalvar EditorCordelBloc::pedirSalvar() {
+    ++*m_pedidosSalvar;
+    // The count outlives the store: a request let go of after it still finds it.
+    return PedidoSalvar(nullptr, [contagem = m_pedidosSalvar](void*) { --*contagem; });
+}
+
+bool EditorCordelBloc::temEdicoesNaoSalvas() const {
+    return cordelAtual() && (m_ultimoSalvamentoFalhou || m_versao != m_versaoGravada);
 }
 
 CordelPtr EditorCordelBloc::cordelAtual() const {
@@ -120,6 +131,9 @@ void EditorCordelBloc::limparHistorico() {
 void EditorCordelBloc::substituirCordel(StatePtr estado) {
     // Another booklet takes the editor: saves and pictures that began before it publish nothing.
     ++m_geracao;
+    // It holds nothing unsaved yet.
+    m_versaoGravada = m_versao;
+    m_ultimoSalvamentoFalhou = false;
     publish(std::move(estado));
 }
 
@@ -219,6 +233,8 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
     const quint64 geracao = ++m_geracao;
     // A refused open gives the editor back the booklet that was open, with its history.
     const CordelPtr anterior = cordelAtual();
+    const quint64 gravadaAnterior = m_versaoGravada;
+    const bool falhouAnterior = m_ultimoSalvamentoFalhou;
     std::deque<CordelPtr> desfazerAnterior = std::move(m_historicoDesfazer);
     std::deque<CordelPtr> refazerAnterior = std::move(m_historicoRefazer);
     publish(std::make_shared<EditorCarregando>());
@@ -250,6 +266,9 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
         co_return;
     m_historicoDesfazer = std::move(desfazerAnterior);
     m_historicoRefazer = std::move(refazerAnterior);
+    // What it held unsaved is still unsaved.
+    m_versaoGravada = gravadaAnterior;
+    m_ultimoSalvamentoFalhou = falhouAnterior;
     publicarCarregado(anterior);
 }
 
@@ -282,6 +301,8 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
         co_await escrita;
     } catch (...) {
         m_salvando = false;
+        if (geracao == m_geracao)
+            m_ultimoSalvamentoFalhou = true;
         // The package file stays as it was and the booklet on screen is kept.
         log::warning(QStringLiteral("Erro ao salvar o cordel"),
                      errorLogText(std::current_exception()));
@@ -293,6 +314,9 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
     const auto salvo = qScopeGuard([&] { responder(ResultadoSalvar::Tipo::salvo); });
     if (geracao != m_geracao)
         co_return; // another booklet was opened meanwhile: this one is no longer on screen
+    // Edits published while writing are not in the package yet.
+    m_versaoGravada = versao;
+    m_ultimoSalvamentoFalhou = false;
     CordelPtr base = e.cordel;
     if (versao != m_versao) {
         // Edits were published while writing: keep them, marked with the saved path.

@@ -47,9 +47,22 @@ public:
 
     bool canUndo() const { return !m_historicoDesfazer.empty(); }
     // For the program's end, once its event loop has stopped: runs the events of this thread
-    // until every handler of the store has finished (a save writes its package to the end),
-    // at most `limite`. True when none is left.
+    // until every handler of the store has finished (a save writes its package to the end) and
+    // every save asked for has been sent, at most `limite`. True when none is left.
     bool concluirTrabalhoPendente(std::chrono::milliseconds limite = std::chrono::minutes(2));
+
+    // A save the editor is preparing (capturing the cover thumbnail) before it sends
+    // AbrirSalvarCrd: held from the click until the event is sent, so that the program's end
+    // waits for it as for a save the store runs.
+    using PedidoSalvar = std::shared_ptr<void>;
+    [[nodiscard]] PedidoSalvar pedirSalvar();
+    int salvamentosPedidos() const { return *m_pedidosSalvar; }
+
+    // True while the booklet on screen holds edits that no save has written: it changed since it
+    // was opened, created or last written.
+    bool temEdicoesNaoSalvas() const;
+    // True when the last save of the booklet on screen failed (it stays so until one succeeds).
+    bool ultimoSalvamentoFalhou() const { return m_ultimoSalvamentoFalhou; }
     bool canRedo() const { return !m_historicoRefazer.empty(); }
 
 private:
@@ -136,6 +149,11 @@ private:
     std::deque<CordelPtr> m_historicoRefazer;  // most recently undone last
     std::optional<std::chrono::nanoseconds> m_ultimaEdicaoTexto;
     bool m_salvando = false;
+    std::shared_ptr<int> m_pedidosSalvar = std::make_shared<int>(0);
+    // The edit version last written to the package (or opened); the booklet changed since when
+    // m_versao differs.
+    quint64 m_versaoGravada = 0;
+    bool m_ultimoSalvamentoFalhou = false;
     std::shared_ptr<const MonotonicClock> m_clock;
     quint64 m_geracao = 0; // a new one whenever an open or new booklet starts or ends
     quint64 m_versao = 0;  // a new one for every booklet published by an edit, undo or redo

@@ -55,6 +55,57 @@ PaginaList aplicarTexto(const PaginaList& paginas, const QString& texto, int est
     return novas;
 }
 
+PaginaList derramarTexto(const PaginaList& paginas, const QString& texto, int estrofesPorPagina) {
+    const qsizetype k = estrofesPorPagina >= 1 ? estrofesPorPagina : kEstrofesPorPaginaPadrao;
+    const QStringList estrofes = dividirEstrofes(texto);
+    QList<QStringList> atuais;
+    atuais.reserve(paginas.size());
+    qsizetype ultimaComTexto = -1;
+    for (qsizetype i = 0; i < paginas.size(); ++i) {
+        atuais.append(dividirEstrofes(paginas[i]->texto));
+        if (!atuais.last().isEmpty())
+            ultimaComTexto = i;
+    }
+    PaginaList novas;
+    novas.reserve(std::max(paginas.size(), qsizetype(1)));
+    qsizetype proxima = 0;
+    const auto tomar = [&](qsizetype quantas) {
+        const qsizetype n = std::clamp(quantas, qsizetype(0), estrofes.size() - proxima);
+        const QStringList parte = estrofes.mid(proxima, n);
+        proxima += n;
+        return parte;
+    };
+    for (qsizetype i = 0; i < paginas.size(); ++i) {
+        // Pages up to the last one with text hold what they hold; the empty ones after it are
+        // where a longer text goes first.
+        const QStringList parte = tomar(i <= ultimaComTexto ? atuais[i].size() : k);
+        if (parte == atuais[i]) {
+            novas.append(paginas[i]);
+            continue;
+        }
+        const QString textoPagina = parte.join(QStringLiteral("\n\n"));
+        novas.append(paginas[i]->copyWith({.conteudo = textoPagina, .texto = textoPagina}));
+    }
+    while (proxima < estrofes.size() || novas.isEmpty()) {
+        const QString textoPagina = tomar(k).join(QStringLiteral("\n\n"));
+        PaginaFields campos;
+        if (!paginas.isEmpty()) {
+            const PaginaModel& ultima = *paginas.last();
+            campos.fontSize = ultima.fontSize;
+            campos.textAlign = ultima.textAlign;
+            campos.bold = ultima.bold;
+            campos.templateId = ultima.templateId;
+            campos.templateConfig = ultima.templateConfig;
+            campos.headerFontSizeMultiplier = ultima.headerFontSizeMultiplier;
+        }
+        campos.numeroPagina = novas.size() + 1;
+        campos.conteudo = textoPagina;
+        campos.texto = textoPagina;
+        novas.append(std::make_shared<const PaginaModel>(std::move(campos)));
+    }
+    return novas;
+}
+
 int lerEstrofesPorPagina(const QString& campo) {
     bool ok = false;
     const int valor = campo.trimmed().toInt(&ok);

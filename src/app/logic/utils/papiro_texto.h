@@ -26,6 +26,14 @@ QStringList agruparEstrofes(const QStringList& estrofes, int estrofesPorPagina);
 // ones are new pages with the defaults, pages beyond the text are dropped.
 PaginaList aplicarTexto(const PaginaList& paginas, const QString& texto, int estrofesPorPagina);
 
+// The inner pages that hold `texto` without re-splitting what the poet has not asked to: the
+// stanzas are poured into the pages as they stand, each page taking as many as it holds now and
+// keeping every other field. A page whose stanzas stay the same is kept as it is; pages are never
+// dropped (a shorter text leaves the last ones empty); trailing empty pages, then new pages with
+// the last page's style, take `estrofesPorPagina` stanzas each of a text that grew.
+PaginaList derramarTexto(const PaginaList& paginas, const QString& texto,
+                         int estrofesPorPagina = kEstrofesPorPaginaPadrao);
+
 // The count typed in the "Estrofes por Página" field: a whole number of at least 1, else the
 // default.
 int lerEstrofesPorPagina(const QString& campo);

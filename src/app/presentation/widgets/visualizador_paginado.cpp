@@ -557,6 +557,10 @@ void VisualizadorPaginado::layoutItem(int index) {
             item->scrollContent = new QWidget;
             item->scrollContent->setAttribute(Qt::WA_TranslucentBackground);
             item->scroll->setWidget(item->scrollContent);
+            // setWidget turned on its background fill, which Qt then takes as opaque and paints
+            // nothing beneath: the band above and below the card kept whatever was drawn there
+            // before (a progress line, the edge of a snack bar).
+            item->scrollContent->setAutoFillBackground(false);
         }
         item->scroll->setGeometry(QRect(QPoint(0, 0), size));
         item->scrollContent->resize(size.width(), card.height() + 2 * kCardPadding);

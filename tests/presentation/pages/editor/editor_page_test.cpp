@@ -369,6 +369,24 @@ TEST_F(EditorPageTest, StoreListenerFollowsPagesPathsAndSessions) {
     EXPECT_EQ(page->currentPage(), 0);
 }
 
+TEST_F(EditorPageTest, UndoingAPageDeletionShowsTheRestoredPage) {
+    editor().carregado(cordelComPaginas(4));
+    open();
+    page->carousel()->jumpToPage(2);
+    editor().add(RemoverPagina{.indice = 1});
+    settle();
+    ASSERT_EQ(page->cordel()->paginas->size(), 3);
+    page->carousel()->jumpToPage(1);
+    editor().add(DesfazerEdicao{});
+    settle();
+    ASSERT_EQ(page->cordel()->paginas->size(), 4);
+    // Page 2 is back where it was and on screen, not the last page.
+    QTest::qWait(500);
+    EXPECT_EQ(page->currentPage(), 2);
+    EXPECT_EQ(page->carousel()->currentIndex(), 2);
+    EXPECT_EQ(page->cordel()->paginas->at(1)->texto, u"Verso da página 2"_s);
+}
+
 TEST_F(EditorPageTest, AddPageAndLocksAskThePasswordWhereNeeded) {
     SettingsModel s;
     s.defaultPageFontSize = 21;

@@ -508,8 +508,22 @@ bool EditorCordelPage::editorListenWhen(const EditorCordelBloc::StatePtr& before
     const CordelPtr b = cordelOf(now);
     if (!a || !b)
         return true;
-    if (b->paginas->size() > a->paginas->size())
+    if (b->paginas->size() > a->paginas->size()) {
+        // The page that appeared is the first that differs: a page added goes last, a deletion
+        // undone brings the page back where it was.
+        // Pages after a deleted one are renumbered: the same page whatever its number.
+        const auto mesma = [](const PaginaModel& x, const PaginaModel& y) {
+            return &x == &y ||
+                   (x.texto == y.texto && x.tituloPagina == y.tituloPagina &&
+                    x.imagemUrl == y.imagemUrl && x.templateId == y.templateId &&
+                    x.fontSize == y.fontSize && x.textAlign == y.textAlign && x.bold == y.bold);
+        };
+        qsizetype i = 0;
+        while (i < a->paginas->size() && mesma(*(*a->paginas)[i], *(*b->paginas)[i]))
+            ++i;
         m_screen.jumpToNewPagePending = true;
+        m_screen.newPageIndex = int(i) + 1;
+    }
     return a->path != b->path || a->capa->templateId != b->capa->templateId ||
            a->contraCapa->templateId != b->contraCapa->templateId ||
            a->paginas->size() != b->paginas->size();
@@ -520,7 +534,7 @@ void EditorCordelPage::onEditorChanged(const EditorCordelBloc::StatePtr& now) {
     if (CordelPtr c = cordelOf(now)) {
         if (m_screen.jumpToNewPagePending) {
             m_screen.jumpToNewPagePending = false;
-            const int n = static_cast<int>(c->paginas->size());
+            const int n = std::clamp(m_screen.newPageIndex, 1, int(c->paginas->size()));
             QTimer::singleShot(0, this, [this, n] {
                 // The carousel is hidden in papiro mode: no page to go to.
                 if (!m_screen.isPapiroMode)

@@ -269,6 +269,7 @@ private:
         bool exportBackground = false;
         QTransform zoom;
         bool jumpToNewPagePending = false;
+        int newPageIndex = 0; // the global index of the page that appeared
         bool isPapiroMode = false;
         bool adjustmentsPanelOpen = false;
         std::optional<QString> activeMenu;

@@ -11,6 +11,7 @@
 #include "logic/utils/papiro_texto.h"
 #include "presentation/dialogs/files/epub_exportado_dialog.h"
 #include "presentation/dialogs/files/estrofes_por_pagina_dialog.h"
+#include "presentation/dialogs/files/sair_sem_salvar_dialog.h"
 #include "presentation/dialogs/files/texto_cortado_dialog.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/pages/editor/editor_cordel_page.h"
@@ -30,6 +31,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -112,20 +114,31 @@ CordelPtr EditorFilesPart::aplicarPapiro(const CordelPtr& base, int estrofesPorP
 
 CordelPtr EditorFilesPart::prepararCordel() {
     CordelPtr cordel = cordelCarregado(m_context.stores.editorBloc());
-    if (cordel && m_page.isPapiroMode())
-        cordel = aplicarPapiro(cordel, papiro::kEstrofesPorPaginaPadrao);
-    return cordel;
+    if (!cordel || !m_page.isPapiroMode())
+        return cordel;
+    // The papiro text goes into the pages as they stand: a save never re-splits the booklet nor
+    // drops a page with its style; only leaving papiro mode splits at the count the poet chose.
+    PaginaList paginas = papiro::derramarTexto(*cordel->paginas, papiroTexto());
+    if (paginas == *cordel->paginas)
+        return cordel;
+    auto novo = std::make_shared<const CordelModel>(cordel->copyWith({.paginas = paginas}));
+    m_context.stores.editorBloc().add(AtualizarCordelTotal{.cordel = novo});
+    // The store takes the event after this step: the save goes on with this booklet.
+    return novo;
 }
 
 void EditorFilesPart::enviarSalvar(const QString& arquivo, CordelPtr cordel,
                                    std::optional<QByteArray> thumb, bool showFeedback,
-                                   bool silencioso) {
+                                   bool silencioso, AoSalvar aoConcluir) {
     QPointer<EditorCordelPage> page(&m_page);
     m_context.stores.editorBloc().add(AbrirSalvarCrd{
         .arquivo = arquivo,
         .cordel = std::move(cordel),
         .thumbnail = std::move(thumb),
-        .resposta = [page, showFeedback, silencioso](const ResultadoSalvar& r) {
+        .resposta = [page, showFeedback, silencioso,
+                     aoConcluir = std::move(aoConcluir)](const ResultadoSalvar& r) {
+            if (aoConcluir)
+                aoConcluir(r);
             if (!page || silencioso)
                 return;
             switch (r.tipo) {
@@ -154,6 +167,8 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvar(bool showFeedback) {
         auto comoTask = salvarComo(cordel);
         co_return co_await std::move(comoTask);
     }
+    // From the click on, quitting waits for this save, the capture included.
+    const EditorCordelBloc::PedidoSalvar pedido = m_context.stores.editorBloc().pedirSalvar();
     auto thumbTask = capturarThumbnail();
     std::optional<QByteArray> thumb = co_await std::move(thumbTask);
     if (!page)
@@ -175,13 +190,16 @@ QString EditorFilesPart::pastaSalvarComo(const CordelModel& cordel) const {
     return m_context.stores.settingsBloc().state()->settings.storagePath;
 }
 
-QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
+QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado, AoSalvar aoConcluir) {
     QPointer<EditorCordelPage> page(&m_page);
     CordelPtr cordel = preparado ? preparado : prepararCordel();
     if (!cordel)
         co_return CordelPtr();
+    // Quitting waits for the capture, not for the poet's answer to the file dialog.
+    EditorCordelBloc::PedidoSalvar pedido = m_context.stores.editorBloc().pedirSalvar();
     auto thumbTask = capturarThumbnail();
     std::optional<QByteArray> thumb = co_await std::move(thumbTask);
+    pedido.reset();
     if (!page)
         co_return CordelPtr();
     QString nome = cordel->capa->titulo;
@@ -210,11 +228,76 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado) {
         arquivo += QStringLiteral(".crd");
     CordelModel copia = sincronizarMetadadosAntesDeSalvar(*cordel);
     enviarSalvar(arquivo, std::make_shared<const CordelModel>(copia), std::move(thumb), false,
-                 false);
+                 false, std::move(aoConcluir));
     emit autosaveRestartWanted();
     // What comes next (an export) writes beside the file just chosen.
     co_return std::make_shared<const CordelModel>(
         copia.copyWith({.path = arquivo, .isTemplate = false}));
+}
+
+QCoro::Task<bool> EditorFilesPart::salvarComoEAguardar() {
+    // Finished by the store's answer, or when the request goes without one (the dialog was
+    // cancelled): the last copy of the callback takes the promise's end with it.
+    struct Aviso {
+        QPromise<void> fim;
+        bool salvo = false;
+        Aviso() { fim.start(); }
+        ~Aviso() { fim.finish(); }
+    };
+    auto aviso = std::make_shared<Aviso>();
+    QFuture<void> fim = aviso->fim.future();
+    auto resultado = std::make_shared<bool>(false);
+    {
+        auto como = salvarComo(nullptr, [aviso, resultado](const ResultadoSalvar& r) {
+            *resultado = r.tipo == ResultadoSalvar::Tipo::salvo;
+            aviso->fim.finish();
+        });
+        aviso.reset();
+        co_await std::move(como);
+    }
+    co_await fim;
+    co_return *resultado;
+}
+
+std::optional<QString> EditorFilesPart::motivoParaPerguntarAntesDeSair() const {
+    const EditorCordelBloc& bloc = m_context.stores.editorBloc();
+    const CordelPtr cordel = cordelCarregado(bloc);
+    if (!cordel)
+        return std::nullopt;
+    // Verses typed in papiro mode are in no booklet until a save pours them in.
+    const bool papiroPendente =
+        m_page.isPapiroMode() && papiro::dividirEstrofes(papiroTexto()) !=
+                                     papiro::dividirEstrofes(papiro::juntarPaginas(*cordel->paginas));
+    if (!bloc.temEdicoesNaoSalvas() && !papiroPendente)
+        return std::nullopt;
+    const bool falhou = bloc.ultimoSalvamentoFalhou();
+    const bool temArquivo = cordel->path && !cordel->path->isEmpty();
+    // Autosave writes a booklet that has its file, as long as its saves succeed.
+    if (!falhou && temArquivo && m_context.stores.settingsBloc().state()->settings.autosaveEnabled)
+        return std::nullopt;
+    return falhou ? QStringLiteral("O último salvamento falhou: as alterações deste cordel não "
+                                   "estão em nenhum arquivo. Se sair agora, elas serão perdidas.")
+                  : QStringLiteral("As alterações deste cordel ainda não foram salvas. Se sair "
+                                   "agora, elas serão perdidas.");
+}
+
+QCoro::Task<bool> EditorFilesPart::confirmarSaida(QString motivo) {
+    QPointer<EditorCordelPage> page(&m_page);
+    auto pergunta = SairSemSalvarDialog::perguntar(motivo, &m_page);
+    const SairSemSalvarDialog::Resposta resposta = co_await std::move(pergunta);
+    if (!page)
+        co_return false;
+    switch (resposta) {
+    case SairSemSalvarDialog::sair:
+        co_return true;
+    case SairSemSalvarDialog::salvarComo: {
+        auto salvando = salvarComoEAguardar();
+        co_return co_await std::move(salvando);
+    }
+    case SairSemSalvarDialog::cancelar:
+        break;
+    }
+    co_return false;
 }
 
 void EditorFilesPart::salvarSilencioso() {

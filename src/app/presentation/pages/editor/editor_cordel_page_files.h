@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/cordel_model.h"
+#include "logic/bloc/editor_cordel_event.h"
 #include "logic/bloc/editor_cordel_state.h"
 #include "logic/services/texto_cortado.h"
 #include "logic/services/tipo_enum.h"
@@ -64,8 +65,18 @@ public:
 
     // Saves as the app-bar "Salvar" does; gives the booklet the save went on with (with its new
     // path after a save as), or the prepared booklet when the dialog was cancelled.
+    // Told the store's outcome of a save that was sent.
+    using AoSalvar = std::function<void(const ResultadoSalvar&)>;
     QCoro::Task<CordelPtr> salvar(bool showFeedback);
-    QCoro::Task<CordelPtr> salvarComo(CordelPtr preparado);
+    QCoro::Task<CordelPtr> salvarComo(CordelPtr preparado, AoSalvar aoConcluir = {});
+    // "Salvar Como" to its end: true once the store has written the package.
+    QCoro::Task<bool> salvarComoEAguardar();
+    // Before the program quits: why the poet must be asked (the booklet holds edits no save has
+    // written, and autosave will not write them), or nothing when it may quit at once.
+    std::optional<QString> motivoParaPerguntarAntesDeSair() const;
+    // Asks "Sair sem salvar?": true when the program may quit (the poet chose to, or saved under
+    // a name first); false keeps it open.
+    QCoro::Task<bool> confirmarSaida(QString motivo);
     void restartAutosave();
     void cancelAutosave();
 
@@ -115,7 +126,7 @@ private:
     CordelPtr prepararCordel();
     QString pastaSalvarComo(const CordelModel& cordel) const;
     void enviarSalvar(const QString& arquivo, CordelPtr cordel, std::optional<QByteArray> thumb,
-                      bool showFeedback, bool silencioso);
+                      bool showFeedback, bool silencioso, AoSalvar aoConcluir = {});
     void salvarSilencioso();
 
     QCoro::Task<> aguardarVezDeCapturar();

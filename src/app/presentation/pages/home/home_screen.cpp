@@ -185,9 +185,22 @@ QCoro::Task<> HomeScreen::abrirArquivoCordel() {
 }
 
 void HomeScreen::showOpenRefused(const QString& reason) {
-    SnackBar::showError(this, reason.isEmpty()
-                                  ? QStringLiteral("Não foi possível abrir o cordel.")
-                                  : QStringLiteral("Não foi possível abrir o cordel: ") + reason);
+    const QString text = reason.isEmpty()
+                             ? QStringLiteral("Não foi possível abrir o cordel.")
+                             : QStringLiteral("Não foi possível abrir o cordel: ") + reason;
+    if (m_welcomeDialog && m_welcomeDialog->isVisible()) {
+        // Under the first-run dialog's veil the reason would go unread: shown once it closes.
+        m_pendingRefusal = text;
+        return;
+    }
+    m_refusalBar = SnackBar::showError(this, text);
+}
+
+void HomeScreen::showPendingRefusal() {
+    if (!m_pendingRefusal)
+        return;
+    const QString text = *std::exchange(m_pendingRefusal, std::nullopt);
+    m_refusalBar = SnackBar::showError(this, text);
 }
 
 void HomeScreen::abrirRecente(const QString& path) {
@@ -232,6 +245,14 @@ void HomeScreen::maybeShowWelcome(const SettingsState& state) {
         },
         m_context.files, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_welcomeDialog = dialog;
+    // A refusal already on screen would fade under the dialog's veil: it comes back after.
+    if (m_refusalBar && m_refusalBar->isVisible()) {
+        m_pendingRefusal = m_refusalBar->text();
+        SnackBar::hideCurrent(this);
+    }
+    connect(dialog, &QDialog::finished, this, [this] { showPendingRefusal(); });
+    connect(dialog, &QObject::destroyed, this, [this] { showPendingRefusal(); });
     openDialog(dialog);
 }
 

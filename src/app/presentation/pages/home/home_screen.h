@@ -3,9 +3,12 @@
 #include "presentation/shell_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 class QStackedWidget;
@@ -18,6 +21,7 @@ class EditorCordelPage;
 class ProjectsPage;
 class SettingsBloc;
 class SettingsPage;
+class SnackBar;
 class SobrePage;
 struct SettingsState;
 
@@ -70,6 +74,7 @@ private:
     void maybeShowWelcome(const SettingsState& state);
     void openProject(const QString& path);
     void showOpenRefused(const QString& reason);
+    void showPendingRefusal();
 
     ShellContext m_context;
     SettingsBloc& m_settingsBloc;
@@ -77,6 +82,10 @@ private:
     int m_projectsRefreshCounter = 0;
     int m_projectsInitialTab = 0;
     bool m_welcomeShown = false;
+    // The first-run dialog while it is open; a refused open waits for it to close.
+    QPointer<QDialog> m_welcomeDialog;
+    std::optional<QString> m_pendingRefusal;
+    QPointer<SnackBar> m_refusalBar;
     bool m_firstShow = true;
     QList<LogicalKey> m_keyBuffer;
 

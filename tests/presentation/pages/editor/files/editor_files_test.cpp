@@ -1,6 +1,7 @@
 #include "presentation/pages/editor/editor_cordel_page_files.h"
 
 #include "core/log/log.h"
+#include "logic/utils/papiro_texto.h"
 #include "presentation/dialogs/files/epub_exportado_dialog.h"
 #include "presentation/dialogs/files/estrofes_por_pagina_dialog.h"
 #include "presentation/dialogs/metadata_dialog.h"
@@ -285,30 +286,132 @@ TEST_F(EditorFilesTest, AnAutosaveTickSavesSilentlyWithoutAThumbnail) {
 
 // ---- papiro mode ----
 
-TEST_F(EditorFilesTest, PapiroSavesAtThreeStanzasPerPageAndStaysOn) {
-    editor().carregado(cordelComPaginas(2, {}, dir(QStringLiteral("p.crd"))));
+// Four pages of two stanzas each, every page with a style of its own.
+CordelModel cordelComEstilos(const QString& path) {
+    const QString alinhamentos[] = {QStringLiteral("center"), QStringLiteral("left"),
+                                    QStringLiteral("right"), QStringLiteral("center")};
+    PaginaList paginas;
+    for (int i = 0; i < 4; ++i) {
+        const QString texto = QStringLiteral("estrofe %1 linha a\nestrofe %1 linha b\n\n"
+                                             "estrofe %2 linha a\nestrofe %2 linha b")
+                                  .arg(2 * i + 1)
+                                  .arg(2 * i + 2);
+        paginas << test::pagina(PaginaFields{.numeroPagina = i + 1,
+                                             .conteudo = texto,
+                                             .texto = texto,
+                                             .fontSize = 14.0 + i,
+                                             .textAlign = alinhamentos[i],
+                                             .bold = i == 3,
+                                             .templateId = QStringLiteral("pagina_modelo_%1")
+                                                               .arg(i + 1)});
+    }
+    CordelModel c = cordelComPaginas(4, {}, path);
+    c.paginas = std::make_shared<const PaginaList>(paginas);
+    return c;
+}
+
+void expectEstilo(const PaginaModel& pagina, const PaginaModel& de, int i) {
+    EXPECT_EQ(pagina.fontSize, de.fontSize) << i;
+    EXPECT_EQ(pagina.textAlign, de.textAlign) << i;
+    EXPECT_EQ(pagina.bold, de.bold) << i;
+    EXPECT_EQ(pagina.templateId, de.templateId) << i;
+}
+
+TEST_F(EditorFilesTest, AnAutosaveInPapiroModePoursTheTextIntoThePagesAsTheyStand) {
+    const CordelModel base = cordelComEstilos(dir(QStringLiteral("p.crd")));
+    editor().carregado(base);
     openWithSeams();
+    setSettings([](SettingsModel& s) { s.autosaveEnabled = true; });
     run(page->entrarModoPapiro(page->cordel()));
     ASSERT_TRUE(page->isPapiroMode());
     EditorFilesPart& part = EditorFilesPart::of(*page);
-    EXPECT_EQ(part.papiroTexto(), QStringLiteral("Verso da página 1\n\nVerso da página 2"));
     auto* view = page->findChild<PapiroView*>();
     ASSERT_NE(view, nullptr);
-    view->setTexto(estrofes(7));
-    EXPECT_EQ(editorEvents.size(), 0); // typing sends nothing
+    EXPECT_EQ(part.papiroTexto(), estrofes(8));
     saveScreenshot(page.get(), QStringLiteral("papiro_mode_editor"));
 
+    struct Caso {
+        const char* nome;
+        QString texto;
+        // Stanzas on each page after the save.
+        QList<int> estrofesPorPagina;
+    };
+    const Caso casos[] = {
+        {"unchanged", estrofes(8), {2, 2, 2, 2}},
+        // The stanzas beyond the pages go on a new page in the last page's style.
+        {"grown", estrofes(11), {2, 2, 2, 2, 3}},
+        // No page is dropped: the last ones hold less, or nothing.
+        {"shrunk", estrofes(3), {2, 1, 0, 0}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        editor().set(std::make_shared<const EditorCarregando>());
+        editor().carregado(base);
+        settle();
+        ASSERT_EQ(part.papiroTexto(), estrofes(8));
+        view->setTexto(caso.texto);
+        editorEvents.clear();
+        ASSERT_NE(part.autosaveTimer(), nullptr);
+        emit part.autosaveTimer()->timeout({});
+        ASSERT_EQ(editorEvents.count<AbrirSalvarCrd>(), 1);
+        // Nothing to pour, nothing posted: not even an undo step.
+        EXPECT_EQ(editorEvents.count<AtualizarCordelTotal>(),
+                  caso.texto == estrofes(8) ? 0 : 1);
+        const CordelPtr salvo = editorEvents.of<AbrirSalvarCrd>()[0]->cordel;
+        ASSERT_EQ(salvo->paginas->size(), caso.estrofesPorPagina.size());
+        QStringList todas;
+        for (int i = 0; i < salvo->paginas->size(); ++i) {
+            const PaginaModel& p = *salvo->paginas->at(i);
+            const QStringList dela = papiro::dividirEstrofes(p.texto);
+            EXPECT_EQ(dela.size(), caso.estrofesPorPagina[i]) << i;
+            EXPECT_EQ(p.conteudo, p.texto) << i;
+            EXPECT_EQ(p.numeroPagina, i + 1);
+            expectEstilo(p, *base.paginas->at(std::min(i, 3)), i);
+            todas << dela;
+        }
+        EXPECT_EQ(todas, papiro::dividirEstrofes(caso.texto));
+        // The store holds the poured booklet with its file, the typed text stays as typed.
+        settle();
+        ASSERT_TRUE(waitUntil([&] {
+            auto c = editor().stateAs<EditorCarregado>();
+            return c && c->cordel->paginas->size() == caso.estrofesPorPagina.size();
+        }));
+        EXPECT_EQ(part.papiroTexto(), caso.texto);
+        EXPECT_TRUE(page->isPapiroMode());
+        ASSERT_TRUE(waitUntil([&] { return stores.editorBloc().isIdle(); }));
+        CordelRepository repository(test::sourceAssets());
+        const CordelModel lido = repository.abrirArquivoCrd(dir(QStringLiteral("p.crd")));
+        ASSERT_EQ(lido.paginas->size(), caso.estrofesPorPagina.size());
+        for (int i = 0; i < lido.paginas->size(); ++i)
+            expectEstilo(*lido.paginas->at(i), *base.paginas->at(std::min(i, 3)), i);
+    }
+}
+
+TEST_F(EditorFilesTest, SalvarInPapiroModeKeepsThePagesAndLeavingSplitsAtTheChosenCount) {
+    editor().carregado(cordelComEstilos(dir(QStringLiteral("s.crd"))));
+    openWithSeams();
+    run(page->entrarModoPapiro(page->cordel()));
+    page->findChild<PapiroView*>()->setTexto(estrofes(8));
     run(page->salvarCrd());
-    ASSERT_EQ(editorEvents.count<AtualizarCordelTotal>(), 1);
     ASSERT_EQ(editorEvents.count<AbrirSalvarCrd>(), 1);
-    const CordelPtr salvo = editorEvents.of<AbrirSalvarCrd>()[0]->cordel;
-    ASSERT_EQ(salvo->paginas->size(), 3);
-    EXPECT_EQ(salvo->paginas->at(2)->texto, QStringLiteral("estrofe 7 linha a\nestrofe 7 linha b"));
-    ASSERT_TRUE(waitUntil([&] {
-        auto c = editor().stateAs<EditorCarregado>();
-        return c && c->cordel->paginas->size() == 3 && c->cordel->path;
-    }));
+    EXPECT_EQ(editorEvents.of<AbrirSalvarCrd>()[0]->cordel->paginas->size(), 4);
     EXPECT_TRUE(page->isPapiroMode());
+    settle();
+
+    // Only "Confirmar" re-splits: two stanzas a page, then one.
+    bool done = false;
+    auto sair = [&]() -> QCoro::Task<> {
+        co_await page->retornarModoConvencional(page->cordel());
+        done = true;
+    };
+    sair();
+    EstrofesPorPaginaDialog* d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = openDialogOf<EstrofesPorPaginaDialog>()); }));
+    d->field()->setText(QStringLiteral("1"));
+    buttonOf(d, QStringLiteral("Confirmar"))->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_EQ(editorEvents.count<AtualizarCordelTotal>(), 1);
+    EXPECT_EQ(editorEvents.of<AtualizarCordelTotal>()[0]->cordel->paginas->size(), 8);
 }
 
 TEST_F(EditorFilesTest, LeavingPapiroAsksForTheCountAndEndsOnTheCover) {
@@ -389,14 +492,19 @@ TEST_F(EditorFilesTest, EbookExportCapturesBothCoversOnWhiteAndReturnsToThePage)
     EXPECT_EQ(previews[0].cordel->path, dir(QStringLiteral("e.crd")));
 }
 
-TEST_F(EditorFilesTest, ExportsInPapiroModeUseThePapiroPagesAtThreeStanzas) {
+TEST_F(EditorFilesTest, ExportsInPapiroModeUseThePapiroTextInThePagesAsTheyStand) {
     editor().carregado(cordelComPaginas(1, {}, dir(QStringLiteral("pp.crd"))));
     openWithSeams();
     run(page->entrarModoPapiro(page->cordel()));
     page->findChild<PapiroView*>()->setTexto(estrofes(7));
     run(page->exportarEbookPdf(page->cordel()));
     ASSERT_EQ(previews.size(), 1u);
-    EXPECT_EQ(previews[0].cordel->paginas->size(), 3);
+    // The one page keeps its one stanza; the six more go three to a new page.
+    ASSERT_EQ(previews[0].cordel->paginas->size(), 3);
+    EXPECT_EQ(previews[0].cordel->paginas->at(2)->texto,
+              QStringLiteral("estrofe 5 linha a\nestrofe 5 linha b\n\n"
+                             "estrofe 6 linha a\nestrofe 6 linha b\n\n"
+                             "estrofe 7 linha a\nestrofe 7 linha b"));
     EXPECT_TRUE(previews[0].capa && previews[0].contraCapa);
     EXPECT_TRUE(page->isPapiroMode());
 }
