@@ -566,9 +566,10 @@ TEST_F(CatalogueTest, LongAndAccentedNamesFromTheFeedAreKept) {
         {"/" + longName, "Longo", ""},
         {"/" + QString(296, u'c') + ".crd", "Outro longo", ""},
     };
+    const QByteArray bytes = package();
     QList<RemoteCordelItem> items;
     for (const Case& c : cases) {
-        server.serve(c.path, package());
+        server.serve(c.path, bytes);
         items.append({.titulo = c.titulo, .url = server.url(c.path)});
     }
     server.serve("/feed.json", feedText(items));
@@ -583,7 +584,7 @@ TEST_F(CatalogueTest, LongAndAccentedNamesFromTheFeedAreKept) {
                                      : cases[i].file;
         EXPECT_TRUE(saved.contains(expected)) << expected.toStdString();
     }
-    EXPECT_EQ(test::readFile(baixados() + "/São_João.crd"), package());
+    EXPECT_EQ(test::readFile(baixados() + "/São_João.crd"), bytes);
 }
 
 TEST(CatalogueFileName, ChoosesASafePlainName) {
