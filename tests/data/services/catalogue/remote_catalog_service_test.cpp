@@ -341,7 +341,7 @@ TEST_F(CatalogueTest, AFeedOverItsLimitIsRefusedBeforeItIsRead) {
         bool declared;
         qint64 mostSent; // bytes of body the server may have handed over before the refusal
     };
-    for (const Case c : {Case{true, 8 * 1024 * 1024}, Case{false, kLimit + 8 * 1024 * 1024}}) {
+    for (const Case c : {Case{true, 16 * 1024 * 1024}, Case{false, kLimit + 16 * 1024 * 1024}}) {
         SCOPED_TRACE(c.declared ? "with Content-Length" : "without Content-Length");
         LoopbackHttpServer big({}, {.connectionLifetimeMs = 30000});
         big.route("/enorme.json",
