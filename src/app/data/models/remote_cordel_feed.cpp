@@ -77,6 +77,7 @@ RemoteCordelFeed RemoteCordelFeed::fromJson(const json::Json& value) {
         items = &value;
     }
     if (items) {
+        feed.cordeis.reserve(qsizetype(items->size()));
         for (const json::Json& element : *items) {
             if (!element.is_object())
                 continue;

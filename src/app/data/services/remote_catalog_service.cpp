@@ -7,6 +7,7 @@
 #include "data/models/model_json_helpers.h"
 #include "data/services/zip/zip_archive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTemporaryFile>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,7 +27,9 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -57,6 +61,8 @@ QString limitText(milliseconds limit) {
 }
 
 QString sizeText(qint64 bytes) {
+    if (bytes % (1024 * 1024 * 1024) == 0)
+        return QStringLiteral("%1 GiB").arg(bytes / (1024 * 1024 * 1024));
     if (bytes % (1024 * 1024) == 0)
         return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
     return QStringLiteral("%1 bytes").arg(bytes);
@@ -125,6 +131,16 @@ struct Transfer {
 // Receives each chunk of a 2xx body; returns a failure text to stop the transfer.
 using Sink = std::function<QString(const QByteArray& chunk)>;
 
+// What one GET may receive: at most `maxBytes` of body, refused with `tooBig`.
+struct BodyLimit {
+    qint64 maxBytes = 0;
+    QString tooBig; // Portuguese
+};
+
+// Qt keeps at most this much of a body in memory; the rest waits in the socket until the UI
+// thread has written what arrived to disk.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
 // Shared between the request's signal handlers and the waiting coroutine, so a handler never
 // touches a finished coroutine's frame.
 struct TransferState {
@@ -142,7 +158,21 @@ void abortSoon(QNetworkReply* reply) {
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-void drain(QNetworkReply* reply, TransferState& state, qint64 maxBytes, const Sink& sink) {
+// A 2xx answer that declares a body longer than the limit is refused before any of it is read.
+void checkDeclaredLength(QNetworkReply* reply, TransferState& state, const BodyLimit& limit) {
+    if (!state.failure.isEmpty())
+        return;
+    const int status = statusOf(*reply);
+    if (status < 200 || status > 299)
+        return;
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() > limit.maxBytes) {
+        state.failure = limit.tooBig;
+        abortSoon(reply);
+    }
+}
+
+void drain(QNetworkReply* reply, TransferState& state, const BodyLimit& limit, const Sink& sink) {
     if (!reply->isOpen())
         return; // aborted
     const QByteArray chunk = reply->readAll();
@@ -152,8 +182,8 @@ void drain(QNetworkReply* reply, TransferState& state, qint64 maxBytes, const Si
     if (status < 200 || status > 299)
         return; // the body of a refusal or a redirect is not kept
     state.received += chunk.size();
-    if (state.received > maxBytes) {
-        state.failure = QStringLiteral("o arquivo excede o limite de %1").arg(sizeText(maxBytes));
+    if (state.received > limit.maxBytes) {
+        state.failure = limit.tooBig;
         abortSoon(reply);
         return;
     }
@@ -168,18 +198,22 @@ void drain(QNetworkReply* reply, TransferState& state, qint64 maxBytes, const Si
 // are followed only from http(s) to http(s), never from https down to http; Qt refuses any other
 // target scheme.
 QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUrl url,
-                              milliseconds deadline, qint64 maxBytes, Sink sink) {
+                              milliseconds deadline, BodyLimit limit, Sink sink) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(10);
     std::unique_ptr<QNetworkReply, DeleteLater> owner(client->get(request));
     QNetworkReply* reply = owner.get();
+    reply->setReadBufferSize(kReadBufferBytes);
     auto state = std::make_shared<TransferState>();
 
+    const QMetaObject::Connection onHead =
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [reply, state, limit] { checkDeclaredLength(reply, *state, limit); });
     const QMetaObject::Connection onData =
         QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [reply, state, maxBytes, sink] { drain(reply, *state, maxBytes, sink); });
+                         [reply, state, limit, sink] { drain(reply, *state, limit, sink); });
     // The deadline belongs to the request: its timer stops the reply, and `finished` (which an
     // abort emits too) is the only thing that resumes this coroutine.
     auto* deadlineTimer = new QTimer(reply);
@@ -194,6 +228,7 @@ QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUr
         co_await std::move(finished);
     }
     deadlineTimer->stop();
+    QObject::disconnect(onHead);
     QObject::disconnect(onData);
 
     Transfer result;
@@ -201,7 +236,7 @@ QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUr
         result.failure = QStringLiteral("tempo limite de %1 esgotado").arg(limitText(deadline));
         co_return result;
     }
-    drain(reply, *state, maxBytes, sink);
+    drain(reply, *state, limit, sink);
     result.status = statusOf(*reply);
     if (result.status >= 300 && result.status <= 399) {
         QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -324,8 +359,12 @@ QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManage
                 .arg(fileErrorText(*body));
         return QString();
     };
-    const Transfer transfer =
-        co_await httpGet(client, url, limits.feedTimeout, limits.maxBodyBytes, sink);
+    const BodyLimit limit{
+        .maxBytes = limits.maxFeedBytes,
+        .tooBig = QStringLiteral("o feed excede o limite de %1 e não foi lido (um catálogo "
+                                 "comum tem poucos kilobytes)")
+                      .arg(sizeText(limits.maxFeedBytes))};
+    const Transfer transfer = co_await httpGet(client, url, limits.feedTimeout, limit, sink);
     if (transfer.statusRefused())
         throw RemoteCatalogError(
             transfer.redirect.isEmpty()
@@ -379,7 +418,10 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
                 .arg(fileErrorText(*file));
         return QString();
     };
-    result = co_await httpGet(client, url, limits.downloadTimeout, limits.maxBodyBytes, sink);
+    const BodyLimit limit{.maxBytes = limits.maxPackageBytes,
+                          .tooBig = QStringLiteral("o arquivo excede o limite de %1")
+                                        .arg(sizeText(limits.maxPackageBytes))};
+    result = co_await httpGet(client, url, limits.downloadTimeout, limit, sink);
     if (!result.ok())
         co_return result; // the temporary file goes with `file`; the target stays as it was
     if (!file->flush()) {
@@ -387,9 +429,14 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
         co_return result;
     }
 #ifndef Q_OS_WIN
-    if (::fsync(file->handle()) != 0) {
+    // Waiting for the disk takes seconds for a big package: never on the UI thread.
+    const int handle = file->handle();
+    QFuture<int> syncing =
+        QtConcurrent::run([handle] { return ::fsync(handle) == 0 ? 0 : errno; });
+    const int syncError = co_await syncing;
+    if (syncError != 0) {
         result.failure = QStringLiteral("não foi possível gravar o arquivo: %1")
-                             .arg(systemErrorText(errno));
+                             .arg(systemErrorText(syncError));
         co_return result;
     }
 #endif
@@ -411,6 +458,60 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
     }
     file->setAutoRemove(false);
     co_return result;
+}
+
+// One item of the merged list that can be fetched.
+struct PlannedDownload {
+    qsizetype position = 0; // in the merged list, from 0
+    QString titulo;
+    QString url;
+    QString target; // full path inside "baixados"
+};
+
+// What the download phase walks through: the merged list reduced to the items it can fetch, with
+// their targets chosen. Built and released on worker threads, since a feed may list a million
+// items.
+struct DownloadPlan {
+    std::vector<PlannedDownload> downloads;
+    qsizetype merged = 0; // items in the merged list
+    qsizetype unsupported = 0;
+    QString firstUnsupported;
+};
+
+// Merges the feeds' items in order and plans their downloads; runs on a worker thread, and the
+// feeds are released there too.
+std::shared_ptr<const DownloadPlan> planDownloads(std::vector<RemoteCordelFeed> feeds,
+                                                  const QString& folder) {
+    auto plan = std::make_shared<DownloadPlan>();
+    const QDir downloads(folder);
+    qsizetype position = 0;
+    for (const RemoteCordelFeed& feed : feeds) {
+        for (const RemoteCordelItem& item : feed.cordeis) {
+            const qsizetype i = position++;
+            if (item.url.isEmpty())
+                continue;
+            if (!isWebAddress(QUrl(item.url.trimmed()))) {
+                if (plan->unsupported++ == 0)
+                    plan->firstUnsupported = item.titulo;
+                continue;
+            }
+            plan->downloads.push_back(
+                {.position = i,
+                 .titulo = item.titulo,
+                 .url = item.url,
+                 .target = downloads.filePath(
+                     CordelRemoteSourceService::targetFileName(item, i))});
+        }
+    }
+    plan->merged = position;
+    feeds.clear();
+    return plan;
+}
+
+// Drops the last hold on `value` on a worker thread: freeing a million items takes a while.
+template <typename T>
+void releaseOnWorker(std::shared_ptr<T> value) {
+    (void)QtConcurrent::run([value = std::move(value)]() mutable { value.reset(); });
 }
 
 bool startsWithWebScheme(const QString& address) {
@@ -509,13 +610,14 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
         throw RemoteCatalogError(
             QStringLiteral("Não foi possível criar a pasta de downloads: %1").arg(folder));
 
-    QList<RemoteCordelItem> merged;
+    // The feeds stay as they were parsed until a worker merges them.
+    std::vector<RemoteCordelFeed> feeds;
     const qsizetype n = valid.size();
     for (qsizetype i = 0; i < n; ++i) {
         report(QStringLiteral("Lendo fonte %1/%2...").arg(i + 1).arg(n), double(i) / n * 0.3);
         try {
-            const RemoteCordelFeed feed = co_await fetchFeedWith(client, limits, valid[i]);
-            merged.append(feed.cordeis);
+            RemoteCordelFeed feed = co_await fetchFeedWith(client, limits, valid[i]);
+            feeds.push_back(std::move(feed));
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             warn(QStringLiteral("Erro na fonte %1: %2").arg(valid[i], errorText(error)),
@@ -523,26 +625,22 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
         }
     }
 
-    const qsizetype m = merged.size();
-    const QDir downloads(folder);
-    // Items whose address can never be fetched make one warning with their count.
-    qsizetype unsupported = 0;
-    QString firstUnsupported;
-    for (qsizetype i = 0; i < m; ++i) {
-        const RemoteCordelItem& item = merged[i];
-        if (item.url.isEmpty())
-            continue;
-        const double fraction = double(i) / m * 0.7 + 0.3;
-        if (!isWebAddress(QUrl(item.url.trimmed()))) {
-            if (unsupported++ == 0)
-                firstUnsupported = item.titulo;
-            continue;
-        }
-        const QString target = downloads.filePath(targetFileName(item, int(i)));
+    std::shared_ptr<const DownloadPlan> plan;
+    {
+        QFuture<std::shared_ptr<const DownloadPlan>> planning =
+            QtConcurrent::run([feeds = std::move(feeds), folder]() mutable {
+                return planDownloads(std::move(feeds), folder);
+            });
+        plan = co_await planning;
+    }
+    const qsizetype m = plan->merged;
+    for (const PlannedDownload& item : plan->downloads) {
+        const double fraction = double(item.position) / m * 0.7 + 0.3;
         // Only a package counts as present: an empty, torn or foreign file is fetched again.
+        // Checked here, not while planning: an earlier item may have just written this target.
         bool present = false;
-        if (QFileInfo::exists(target)) {
-            QCoro::Task<bool> checking = isPackageFileAsync(target);
+        if (QFileInfo::exists(item.target)) {
+            QCoro::Task<bool> checking = isPackageFileAsync(item.target);
             present = co_await std::move(checking);
         }
         if (present) {
@@ -550,9 +648,12 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
             ++result.existingCount;
             continue;
         }
-        report(QStringLiteral("Baixando: %1 (%2/%3)...").arg(item.titulo).arg(i + 1).arg(m),
+        report(QStringLiteral("Baixando: %1 (%2/%3)...")
+                   .arg(item.titulo)
+                   .arg(item.position + 1)
+                   .arg(m),
                fraction);
-        const Transfer transfer = co_await downloadTo(client, limits, item.url, target);
+        const Transfer transfer = co_await downloadTo(client, limits, item.url, item.target);
         if (transfer.ok())
             ++result.downloadedCount;
         else if (transfer.statusRefused())
@@ -562,6 +663,10 @@ CordelRemoteSourceService::sincronizarFontes(QString storageFolder, QStringList 
             warn(QStringLiteral("Erro ao baixar \"%1\": %2").arg(item.titulo, transfer.failure),
                  transfer.detail);
     }
+    // Items whose address can never be fetched make one warning with their count.
+    const qsizetype unsupported = plan->unsupported;
+    const QString firstUnsupported = plan->firstUnsupported;
+    releaseOnWorker(std::move(plan));
     if (unsupported == 1)
         warn(QStringLiteral("Erro ao baixar \"%1\": endereço não suportado (use http ou https)")
                  .arg(firstUnsupported));
@@ -614,29 +719,18 @@ QString CordelRemoteSourceService::generateFeedJson(const QList<RemoteCordelItem
     return QString::fromUtf8(json::dumpIndented(feed.toJson()));
 }
 
-QString CordelRemoteSourceService::targetFileName(const RemoteCordelItem& item, int position) {
-    const QString fallback = QStringLiteral("cordel_%1.crd").arg(position + 1);
-    QString segment;
-    const QUrl url(item.url.trimmed());
-    if (url.isValid())
-        segment = url.path(QUrl::FullyEncoded).section(QLatin1Char('/'), -1);
-    QString name;
-    if (segment.toLower().endsWith(QLatin1String(".crd")))
-        name = segment;
-    else if (!item.id.isEmpty())
-        name = item.id + QStringLiteral(".crd");
-    else
-        return fallback;
-    return isSafeDownloadName(name) ? name : fallback;
-}
+namespace {
 
-bool CordelRemoteSourceService::isSafeDownloadName(const QString& name) {
+// The characters and shape that make a name safe, whatever its length.
+bool hasSafeShape(const QString& name) {
     // A leading dot would hide the file ("…/baixados/.crd").
     if (!name.endsWith(QLatin1String(".crd"), Qt::CaseInsensitive) ||
         name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.')))
         return false;
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c))
+        // C0 and C1 controls, DEL, and what Windows refuses or reads as a separator.
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f) ||
+            QStringView(u"/\\:*?\"<>|").contains(c))
             return false;
     }
     // Windows opens a device for these names whatever extension follows.
@@ -653,6 +747,72 @@ bool CordelRemoteSourceService::isSafeDownloadName(const QString& name) {
     }();
     const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed();
     return !devices.contains(stem, Qt::CaseInsensitive);
+}
+
+// A name of at most kMaxNameBytes UTF-8 bytes: a longer one keeps as many whole letters of its
+// start as fit, then "-" and eight hexadecimal digits of its SHA-256 (so two long names that
+// begin alike stay apart), then its extension.
+QString fittedName(const QString& name) {
+    constexpr qsizetype kMax = CordelRemoteSourceService::kMaxNameBytes;
+    if (name.toUtf8().size() <= kMax)
+        return name;
+    const QString extension = name.right(4); // ".crd" in its own case
+    const QString stem = name.chopped(4);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    const qsizetype room = kMax - extension.size() - 1 - digest.size();
+    // Cut between letters as a reader sees them, so no accent is parted from its letter.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype at = letters.toNextBoundary(); at > 0; at = letters.toNextBoundary()) {
+        bytes += QStringView(stem).sliced(cut, at - cut).toUtf8().size();
+        if (bytes > room)
+            break;
+        cut = at;
+    }
+    return stem.left(cut) + u'-' + digest + extension;
+}
+
+// The last segment of `url`'s path with its escapes decoded; none when the decoded bytes are
+// not UTF-8.
+std::optional<QString> decodedLastSegment(const QUrl& url) {
+    const QByteArray segment =
+        url.path(QUrl::FullyEncoded).section(QLatin1Char('/'), -1).toLatin1();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(segment);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString CordelRemoteSourceService::targetFileName(const RemoteCordelItem& item,
+                                                  qsizetype position) {
+    const QString fallback = QStringLiteral("cordel_%1.crd").arg(position + 1);
+    QString segment;
+    const QUrl url(item.url.trimmed());
+    if (url.isValid()) {
+        const std::optional<QString> decoded = decodedLastSegment(url);
+        if (!decoded)
+            return fallback; // no name can be read from it
+        segment = *decoded;
+    }
+    QString name;
+    if (segment.toLower().endsWith(QLatin1String(".crd")))
+        name = segment;
+    else if (!item.id.isEmpty())
+        name = item.id + QStringLiteral(".crd");
+    else
+        return fallback;
+    // The rules hold for the decoded name: "%2F" is a separator like "/".
+    return hasSafeShape(name) ? fittedName(name) : fallback;
+}
+
+bool CordelRemoteSourceService::isSafeDownloadName(const QString& name) {
+    return hasSafeShape(name) && name.toUtf8().size() <= kMaxNameBytes;
 }
 
 } // namespace trovaleza

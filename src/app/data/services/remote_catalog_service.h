@@ -30,14 +30,19 @@ public:
 // included), each lands under a plain ".crd" name directly inside "baixados", and a download is
 // written to a temporary file that replaces the target only once it is complete and opens as a
 // package. Requests run one after another from the caller's (UI) thread, each with a total
-// deadline; bodies go to temporary files, and feeds are parsed on a worker thread.
+// deadline and a bounded read buffer; bodies go to temporary files as they arrive, a body longer
+// than its limit is refused as soon as that shows (from Content-Length when the server sends it),
+// and feeds are parsed, merged and turned into a download list on worker threads.
 class CordelRemoteSourceService {
 public:
     struct Limits {
         std::chrono::milliseconds feedTimeout{15000};
         std::chrono::milliseconds downloadTimeout{30000};
-        // Largest body accepted for a feed or a package.
-        qint64 maxBodyBytes = 512LL * 1024 * 1024;
+        // Largest feed read: a real catalogue takes kilobytes, so this only stops a wrong or
+        // hostile address before its body is parsed.
+        qint64 maxFeedBytes = 32LL * 1024 * 1024;
+        // Largest package accepted; it bounds the disk one listed address can fill.
+        qint64 maxPackageBytes = 1024LL * 1024 * 1024;
     };
     using ProgressCallback = std::function<void(const QString& message, double fraction)>;
 
@@ -69,14 +74,19 @@ public:
                                     const QString& descricao);
 
     // Name of the file an item is saved under, `position` counted from 0 in the merged list:
-    // the address's last path segment when it ends in ".crd", else "<id>.crd", else
-    // "cordel_<position+1>.crd"; a name that is not a safe plain file name gives the last form.
-    static QString targetFileName(const RemoteCordelItem& item, int position);
+    // the address's last path segment, percent-decoded, when it ends in ".crd", else
+    // "<id>.crd", else "cordel_<position+1>.crd". A name that is not a safe plain file name once
+    // decoded (or not UTF-8) gives the last form; a safe name longer than `kMaxNameBytes` is
+    // shortened, keeping its start, a short digest of the whole name and its extension.
+    static QString targetFileName(const RemoteCordelItem& item, qsizetype position);
     // True for a plain file name ending in ".crd" that is safe on every system: no separators,
     // drive colon, characters Windows refuses, control characters, ".." or leading dot (a hidden
-    // file), and no device name
-    // such as "CON" or "LPT1" before its first dot.
+    // file), no device name such as "CON" or "LPT1" before its first dot, and at most
+    // `kMaxNameBytes` bytes in UTF-8.
     static bool isSafeDownloadName(const QString& name);
+    // Longest file name most file systems take (bytes on Linux, UTF-16 units on Windows; a name of
+    // this many UTF-8 bytes fits both).
+    static constexpr qsizetype kMaxNameBytes = 255;
 
 private:
     std::shared_ptr<QNetworkAccessManager> m_client;

@@ -2,7 +2,7 @@
 #include "data/models/cordel_model.h"
 #include "data/services/remote_catalog_service.h"
 #include "data/services/zip/zip_archive.h"
-#include "loopback_http_server.h"
+#include "support/loopback_http_server.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTask>
@@ -10,13 +10,17 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <fstream>
+#include <string>
 #include <utility>
 
 using namespace trovaleza;
@@ -92,10 +96,108 @@ QStringList allEntries(const QString& folder) {
     return names;
 }
 
+// Counts the longest time the event loop went without a turn while it runs `work`.
+template <typename Work>
+qint64 longestGapWhile(Work&& work) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start(5);
+    work();
+    tick.stop();
+    return std::max(longest, clock.elapsed() - last);
+}
+
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
+qint64 statusMiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stoll(line.substr(key.size() + 1)) / 1024;
+    }
+    return -1;
+}
+
+// A stored ZIP made while it is sent: the empty booklet's projeto.json, then one picture of
+// `size` bytes of a repeating pattern. A package of any size costs a few MiB and no fixture.
+struct StreamedPackage {
+    QByteArray head;
+    QByteArray block;
+    qint64 size = 0;
+    QByteArray tail;
+
+    explicit StreamedPackage(qint64 bytes) : block(1 << 20, Qt::Uninitialized), size(bytes) {
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char((i * 7 + 3) & 0xff);
+        uLong crc = crc32(0, nullptr, 0);
+        for (qint64 left = size; left > 0; left -= block.size())
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()),
+                        uInt(std::min<qint64>(left, block.size())));
+        const QByteArray doc = json::dumpCompact(CordelModel::vazio().toJson());
+        QByteArray central;
+        const auto entry = [&](const QByteArray& name, quint32 entryCrc, quint32 length) {
+            const quint32 offset = quint32(head.size());
+            head += header(0x04034b50, {20, 0, 0, 0, 0x21}, entryCrc, length, name, {});
+            central += header(0x02014b50, {20, 20, 0, 0, 0, 0x21}, entryCrc, length, name,
+                              {0, 0, 0, 0, 0, quint16(offset), quint16(offset >> 16)});
+        };
+        entry("projeto.json", quint32(::crc32(0, reinterpret_cast<const Bytef*>(doc.constData()),
+                                                uInt(doc.size()))),
+              quint32(doc.size()));
+        head += doc;
+        entry("assets/grande.bin", quint32(crc), quint32(size));
+        const quint32 dataEnd = quint32(head.size() + size);
+        // End record: no disks, two entries, the directory's size and offset, no comment.
+        tail = central + le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(2, 2) + le(2, 2) +
+               le(quint64(central.size()), 4) + le(dataEnd, 4) + le(0, 2);
+    }
+    static QByteArray le(quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+        return out;
+    }
+    // A local or central header: signature, the 16-bit fields before the CRC, CRC, both sizes,
+    // name length, then (central only) the 16-bit fields after it, then the name.
+    static QByteArray header(quint32 signature, std::initializer_list<quint16> before,
+                             quint32 crc, quint32 length, const QByteArray& name,
+                             std::initializer_list<quint16> after) {
+        QByteArray out = le(signature, 4);
+        for (quint16 v : before)
+            out += le(v, 2);
+        out += le(crc, 4) + le(length, 4) + le(length, 4) + le(quint64(name.size()), 2);
+        out += le(0, 2); // no extra field
+        for (quint16 v : after)
+            out += le(v, 2);
+        return out + name;
+    }
+    qint64 length() const { return head.size() + size + tail.size(); }
+    LoopbackHttpServer::Stream stream() const {
+        return {.length = length(), .piece = [this](qint64 at, qint64 most) {
+                    if (at < head.size())
+                        return head.mid(at, most);
+                    at -= head.size();
+                    if (at < size) {
+                        const qint64 inBlock = at % block.size();
+                        return block.mid(inBlock, std::min({most, qint64(block.size()) - inBlock,
+                                                            size - at}));
+                    }
+                    return tail.mid(at - size, most);
+                }};
+    }
+};
+
 class CatalogueTest : public ::testing::Test {
 protected:
     QTemporaryDir storage;
-    LoopbackHttpServer server;
+    LoopbackHttpServer server{{}, {.lifetimeMs = 120000, .connectionLifetimeMs = 60000}};
     QString baixados() const { return storage.filePath("baixados"); }
 };
 
@@ -149,7 +251,7 @@ TEST_F(CatalogueTest, DownloadsThatAreNotPackagesAreRefusedAndFetchedAgainNextTi
     const QByteArray good = package();
     struct Case {
         const char* path;
-        LoopbackHttpServer::Route route;
+        LoopbackHttpServer::Response route;
     };
     const Case cases[] = {
         {"/vazio.crd", {.body = {}}},
@@ -182,37 +284,112 @@ TEST_F(CatalogueTest, DownloadsThatAreNotPackagesAreRefusedAndFetchedAgainNextTi
     EXPECT_TRUE(again.warnings.isEmpty()) << again.warnings.join('\n').toStdString();
 }
 
-// A feed of 100,000 packages: read without stalling the window, and the items it cannot fetch
-// summed up in one warning.
-TEST_F(CatalogueTest, AHugeFeedIsReadOffTheWindowThreadWithOneWarningForItsRefusedItems) {
-    QList<RemoteCordelItem> items;
-    items.reserve(100000);
-    for (int i = 0; i < 100000; ++i)
-        items.append({.id = QString::number(i),
-                      .titulo = QStringLiteral("Cordel %1").arg(i),
-                      .autores = {QStringLiteral("Autora")},
-                      .url = QStringLiteral("ftp://exemplo.org/cordel_%1.crd").arg(i)});
-    server.serve("/grande.json", feedText(items));
+// Two feeds of half a million items each: merged and planned without stalling the window, the
+// items it cannot fetch summed up in one warning, and the one it can fetch counted in the merged
+// list.
+TEST_F(CatalogueTest, AMillionItemsAreMergedOffTheWindowThread) {
+    for (int half = 0; half < 2; ++half) {
+        QByteArray body = "{\"nome\": \"Metade\", \"cordeis\": [";
+        body.reserve(30 * 1024 * 1024);
+        // Lean items (the first alone has a title): the test is about their number.
+        if (half == 0)
+            body += "{\"titulo\": \"Cordel 0\", \"url\": \"ftp://e/0.crd\"},\n";
+        for (int i = half * 500000 + 1 - half; i < (half + 1) * 500000 - half; ++i)
+            body += "{\"url\": \"ftp://e/" + QByteArray::number(i) + ".crd\"},\n";
+        if (half == 1)
+            body += "{\"titulo\": \"Último\", \"url\": \"" + server.url("/falta.crd").toUtf8() +
+                    "\"},";
+        body.chop(body.endsWith(",\n") ? 2 : 1);
+        server.serve(QStringLiteral("/metade%1.json").arg(half), body + "]}");
+    }
     const Service s = service();
 
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+    SyncResult run;
+    Progress progress;
+    const qint64 longest = longestGapWhile([&] {
+        run = sync(s, storage.path(), {server.url("/metade0.json"), server.url("/metade1.json")},
+                   &progress);
     });
-    clock.start();
-    tick.start(5);
-    const SyncResult run = sync(s, storage.path(), {server.url("/grande.json")});
-    tick.stop();
     EXPECT_EQ(run.warnings,
-              QStringList({"100000 cordéis do feed foram ignorados: endereço não suportado (use "
+              QStringList({"Erro ao baixar \"Último\": HTTP 404",
+                           "999999 cordéis do feed foram ignorados: endereço não suportado (use "
                            "http ou https). O primeiro é \"Cordel 0\"."}));
-    EXPECT_LT(longest, 2000) << "the event loop stood still for " << longest << " ms";
+    EXPECT_EQ(progress.messages,
+              QStringList({"Lendo fonte 1/2...", "Lendo fonte 2/2...",
+                           "Baixando: Último (1000000/1000000)...", "Sincronização concluída!"}));
+    EXPECT_DOUBLE_EQ(progress.fractions[2], 999999.0 / 1000000 * 0.7 + 0.3);
+    EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
+    RecordProperty("longest_gap_ms", int(longest));
     EXPECT_TRUE(allEntries(baixados()).isEmpty());
+}
+
+// A feed far over its limit, with and without a declared length: refused with a Portuguese
+// warning after at most the limit's worth of body, never parsed, and the run goes on.
+TEST_F(CatalogueTest, AFeedOverItsLimitIsRefusedBeforeItIsRead) {
+    const QByteArray item =
+        R"({"titulo": "Cordel", "autores": ["Autora"], "url": "https://e/cordel.crd"},)" "\n";
+    const auto feedPiece = [item](qint64 at, qint64 most) {
+        if (at == 0)
+            return QByteArray("{\"cordeis\": [\n");
+        QByteArray piece;
+        while (piece.size() < most - item.size())
+            piece += item;
+        return piece.isEmpty() ? QByteArray(most, ' ') : piece;
+    };
+    constexpr qint64 kLimit = 32LL * 1024 * 1024;
+    struct Case {
+        bool declared;
+        qint64 mostSent; // bytes of body the server may have handed over before the refusal
+    };
+    for (const Case c : {Case{true, 16 * 1024 * 1024}, Case{false, kLimit + 16 * 1024 * 1024}}) {
+        SCOPED_TRACE(c.declared ? "with Content-Length" : "without Content-Length");
+        LoopbackHttpServer big({}, {.connectionLifetimeMs = 30000});
+        big.route("/enorme.json",
+                  {.stream = {.length = 192LL * 1000 * 1000,
+                              .piece = feedPiece,
+                              .declareLength = c.declared}});
+        server.serve("/ok.json", feedText({{.titulo = "Bom", .url = server.url("/bom.crd")}}));
+        server.serve("/bom.crd", package());
+        const QString address = big.url("/enorme.json");
+
+        QElapsedTimer clock;
+        clock.start();
+        const SyncResult run = sync(service(), storage.path(), {address, server.url("/ok.json")});
+        const qint64 took = clock.elapsed();
+        ASSERT_EQ(run.warnings.size(), 1) << run.warnings.join('\n').toStdString();
+        EXPECT_EQ(run.warnings[0], "Erro na fonte " + address + ": Falha ao obter feed (" +
+                                       address +
+                                       "): o feed excede o limite de 32 MiB e não foi lido (um "
+                                       "catálogo comum tem poucos kilobytes)");
+        EXPECT_EQ(run.downloadedCount + run.existingCount, 1);
+        EXPECT_LT(big.bodyBytesSent(), c.mostSent);
+        EXPECT_LT(took, 5000);
+        RecordProperty("refused_after_ms", int(took));
+    }
+}
+
+// A package of 600 MB streams to disk: the resident memory grows by a few MiB, not by the body.
+TEST_F(CatalogueTest, ABigPackageIsWrittenToDiskAsItArrivesWithBoundedMemory) {
+    const StreamedPackage big(600LL * 1000 * 1000);
+    server.route("/grande.crd", {.contentType = "application/octet-stream",
+                                 .stream = big.stream()});
+    server.serve("/feed.json", feedText({{.titulo = "Grande", .url = server.url("/grande.crd")}}));
+    const Service s = service();
+
+    // Starts the peak count from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const qint64 before = statusMiB("VmRSS");
+    SyncResult run;
+    const qint64 longest =
+        longestGapWhile([&] { run = sync(s, storage.path(), {server.url("/feed.json")}); });
+    const qint64 peak = statusMiB("VmHWM");
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join('\n').toStdString();
+    EXPECT_EQ(run.downloadedCount, 1);
+    EXPECT_EQ(QFileInfo(baixados() + "/grande.crd").size(), big.length());
+    EXPECT_LT(peak - before, 100) << "resident memory grew from " << before << " to " << peak
+                                  << " MiB";
+    EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
+    RecordProperty("peak_growth_mib", int(peak - before));
 }
 
 TEST_F(CatalogueTest, AFeedNestedTooDeepIsRefusedWithAPortugueseWarning) {
@@ -313,7 +490,7 @@ TEST_F(CatalogueTest, FailedDownloadsLeaveNothingThatCountsAsPresent) {
     server.serve("/feed.json", feedText({{.titulo = "Cortado", .url = server.url("/cut.crd")},
                                          {.titulo = "Grande", .url = server.url("/big.crd")}}));
     Service::Limits limits;
-    limits.maxBodyBytes = 2000;
+    limits.maxPackageBytes = 2000;
     const Service s = service(limits);
 
     const SyncResult run = sync(s, storage.path(), {server.url("/feed.json")});
@@ -375,6 +552,41 @@ TEST_F(CatalogueTest, HostileItemsWriteNothingOutsideTheDownloadFolder) {
     EXPECT_EQ(test::readFile(secret), "local file");
 }
 
+// Names from the addresses land as a poet would read them, a long one shortened.
+TEST_F(CatalogueTest, LongAndAccentedNamesFromTheFeedAreKept) {
+    struct Case {
+        QString path; // as requested, escaped
+        QString titulo;
+        QString file; // what it is saved as; empty: shortened
+    };
+    const QString longName = QString(296, u'b') + ".crd";
+    const Case cases[] = {
+        {"/S%C3%A3o_Jo%C3%A3o.crd", "São João", "São_João.crd"},
+        {"/Peleja%20do%20Cego.crd", "Peleja", "Peleja do Cego.crd"},
+        {"/" + longName, "Longo", ""},
+        {"/" + QString(296, u'c') + ".crd", "Outro longo", ""},
+    };
+    const QByteArray bytes = package();
+    QList<RemoteCordelItem> items;
+    for (const Case& c : cases) {
+        server.serve(c.path, bytes);
+        items.append({.titulo = c.titulo, .url = server.url(c.path)});
+    }
+    server.serve("/feed.json", feedText(items));
+    const SyncResult run = sync(service(), storage.path(), {server.url("/feed.json")});
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join('\n').toStdString();
+    EXPECT_EQ(run.downloadedCount, 4);
+    const QStringList saved = allEntries(baixados());
+    ASSERT_EQ(saved.size(), 4) << saved.join(' ').toStdString();
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QString expected = cases[i].file.isEmpty()
+                                     ? Service::targetFileName(items[i], i)
+                                     : cases[i].file;
+        EXPECT_TRUE(saved.contains(expected)) << expected.toStdString();
+    }
+    EXPECT_EQ(test::readFile(baixados() + "/São_João.crd"), bytes);
+}
+
 TEST(CatalogueFileName, ChoosesASafePlainName) {
     struct Case {
         RemoteCordelItem item;
@@ -382,8 +594,22 @@ TEST(CatalogueFileName, ChoosesASafePlainName) {
         QString expected;
     };
     const Case cases[] = {
-        {{.url = "https://h/x/Cordel%20Novo.CRD"}, 0, "Cordel%20Novo.CRD"},
-        {{.url = "https://h/x/Cordel Novo.crd"}, 0, "Cordel%20Novo.crd"},
+        // Escapes are decoded, then the rules apply to what they decode to.
+        {{.url = "https://h/x/Cordel%20Novo.CRD"}, 0, "Cordel Novo.CRD"},
+        {{.url = "https://h/x/Cordel Novo.crd"}, 0, "Cordel Novo.crd"},
+        {{.url = "https://h/x/S%C3%A3o_Jo%C3%A3o.crd"}, 0, "São_João.crd"},
+        {{.url = "https://h/x/São_João.crd"}, 0, "São_João.crd"},
+        {{.url = "https://h/acervo/São João.crd"}, 0, "São João.crd"}, // as the generator writes
+        {{.url = "https://h/x/Cora%C3%A7%C3%A3o%2Ecrd"}, 0, "Coração.crd"},
+        {{.url = "https://h/a%2Fb.crd"}, 0, "cordel_1.crd"},
+        {{.url = "https://h/a%5Cb.crd"}, 0, "cordel_1.crd"},
+        {{.url = "https://h/%2E%2E%2Fx.crd"}, 0, "cordel_1.crd"},
+        {{.url = "https://h/%2Ecrd"}, 0, "cordel_1.crd"},
+        {{.url = "https://h/a%00b.crd"}, 0, "cordel_1.crd"},
+        {{.url = "https://h/a%0Ab.crd"}, 0, "cordel_1.crd"},
+        {{.url = "https://h/a%C2%85b.crd"}, 0, "cordel_1.crd"}, // a C1 control
+        {{.url = "https://h/a%FFb.crd"}, 0, "cordel_1.crd"},    // not UTF-8
+        {{.url = "https://h/C%4FN.crd"}, 0, "cordel_1.crd"},
         {{.id = "abc", .url = "https://h/baixar"}, 4, "abc.crd"},
         {{.url = "https://h/baixar"}, 4, "cordel_5.crd"},
         {{.url = "https://h/"}, 0, "cordel_1.crd"},
@@ -405,6 +631,46 @@ TEST(CatalogueFileName, ChoosesASafePlainName) {
     for (const Case& c : cases)
         EXPECT_EQ(Service::targetFileName(c.item, c.position), c.expected)
             << c.item.url.toStdString() << " " << c.item.id.toStdString();
+}
+
+// Names longer than a file system takes keep their start and their extension, stay apart from
+// each other, and never cut a letter from its accent.
+TEST(CatalogueFileName, ShortensNamesTooLongForTheFileSystem) {
+    const QString a296(296, u'a');
+    const QString accented = QString(140, u'\u00e3') + QStringLiteral("o");        // "ã": 2 bytes
+    const QString combining = QString("a\u0303").repeated(100); // "a" and a combining tilde
+    struct Case {
+        const char* what;
+        RemoteCordelItem item;
+        QString start; // what the shortened name begins with
+    };
+    const Case cases[] = {
+        {"300 bytes", {.url = "https://h/" + a296 + ".crd"}, a296.left(200)},
+        {"300 bytes, another end",
+         {.url = "https://h/" + a296.chopped(1) + "b.crd"},
+         a296.left(200)},
+        {"escaped accents", {.url = "https://h/" + QUrl::toPercentEncoding(accented) + ".CRD"},
+         accented.left(100)},
+        {"combining accents", {.url = "https://h/" + combining + ".crd"}, combining.left(100)},
+        {"long id", {.id = QString(296, u'd'), .url = "https://h/baixar"}, QString(200, u'd')},
+    };
+    QStringList names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = Service::targetFileName(c.item, 0);
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_GE(name.toUtf8().size(), 240);
+        EXPECT_TRUE(name.startsWith(c.start)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(".crd", Qt::CaseInsensitive));
+        EXPECT_TRUE(Service::isSafeDownloadName(name));
+        EXPECT_EQ(name, Service::targetFileName(c.item, 7)); // the same name every time
+        names.append(name);
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    // The cut falls between whole letters: the tilde stays with its "a".
+    EXPECT_FALSE(names[3].contains(QStringLiteral("a-"))) << names[3].toStdString();
+    EXPECT_FALSE(Service::isSafeDownloadName(a296 + ".crd"));
+    EXPECT_TRUE(Service::isSafeDownloadName(QString(251, u'a') + ".crd"));
 }
 
 TEST(CatalogueScan, ListsThePackagesOfAFolderAndReadsThemBackFromTheFeed) {
