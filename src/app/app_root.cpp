@@ -18,6 +18,7 @@
 #include "platform/printing_plugin.h"
 #include "platform/screen_geometry_plugin.h"
 #include "platform/window_manager_plugin.h"
+#include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/pages/home/home_screen.h"
 #include "presentation/pages/splash/splash_page.h"
 #include "presentation/screen_stack.h"
@@ -215,6 +216,8 @@ void TrovalezaApp::showFirstScreen() {
         m_screens->push(makeHomeScreen(HomeScreen::kEditorTab));
         return;
     }
+    // The dashboard's pictures are decoded while the splash shows.
+    DashboardPage::preparePictures(m_context->assets);
     QPointer<TrovalezaApp> self(this);
     m_screens->push(new SplashPage(*m_context, [self] {
         return self ? self->makeHomeScreen(HomeScreen::kDashboardTab) : nullptr;
