@@ -17,20 +17,6 @@ mkdir -p "$work" "$shots"
 [ -n "${BENCH_NO_BUILD:-}" ] || bench_build
 bench_display
 
-# The window keeps the host's title "trovaleza" only until the program's set-up names it
-# "Trovaleza - Editor", which happens before it is shown: look for either.
-bench_wait_window() {
-    local limit="${1:-30}" i
-    for i in $(seq $((limit * 10))); do
-        BENCH_WINDOW="$(xdotool search --onlyvisible --name '^trovaleza( - editor)?$' 2>/dev/null |
-            head -1)" || true
-        [ -n "$BENCH_WINDOW" ] && return 0
-        sleep 0.1
-    done
-    echo "the window did not appear" >&2
-    return 1
-}
-
 # Epoch ms of the end of the last stall (0 when none); the memory now and at its peak (MiB); the
 # first frame's epoch ms.
 last_stall() { awk '$1 == "stall" { t = $2 + $3 } END { printf "%d\n", t }' "$1"; }
