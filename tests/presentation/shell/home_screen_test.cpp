@@ -6,6 +6,7 @@
 #include "logic/bloc/fake_cordel_repository.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/dialogs/welcome_storage_dialog.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/about/sobre_page.h"
 #include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/pages/editor/editor_cordel_page.h"
@@ -14,7 +15,6 @@
 #include "presentation/pages/settings/settings_page.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/shell_fixture.h"
-#include "presentation/theme.h"
 #include "presentation/widgets/cordel_bottom_nav.h"
 #include "support/bloc_test_support.h"
 
