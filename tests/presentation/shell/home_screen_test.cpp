@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -167,6 +169,9 @@ TEST_F(HomeScreenTest, TabsAreMadeWhenFirstSelectedAndTheLibraryListsOncePerSele
     EXPECT_TRUE(home->settingsPage()->isVisible());
     EXPECT_FALSE(home->editorPage()->isActive());
     QTest::qWait(100);
+    // At its top, whatever had the focus on the editor.
+    for (auto* area : home->settingsPage()->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
     test::saveScreenshot(&fx.screens, QStringLiteral("home_settings_first_selected"));
     click(4);
     ASSERT_NE(home->sobrePage(), nullptr);

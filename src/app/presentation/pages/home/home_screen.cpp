@@ -95,12 +95,12 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
 
 HomeScreen::~HomeScreen() = default;
 
-void HomeScreen::makeTab(int index) {
+bool HomeScreen::makeTab(int index) {
     QWidget* tab = nullptr;
     switch (index) {
     case kDashboardTab:
         if (m_dashboard)
-            return;
+            return false;
         tab = m_dashboard = new DashboardPage(
             m_context,
             DashboardPage::Callbacks{
@@ -127,7 +127,7 @@ void HomeScreen::makeTab(int index) {
         break;
     case kProjectsTab:
         if (m_projects)
-            return;
+            return false;
         // Made with the counter and sub-tab of now: its first listing is the one this
         // selection asks for.
         tab = m_projects = new ProjectsPage(
@@ -136,33 +136,38 @@ void HomeScreen::makeTab(int index) {
         break;
     case kEditorTab:
         if (m_editor)
-            return;
+            return false;
         tab = m_editor = new EditorCordelPage(m_context, m_tabs);
         break;
     case kSettingsTab:
         if (m_settings)
-            return;
+            return false;
         tab = m_settings = new SettingsPage(m_context, m_tabs);
         break;
     case kAboutTab:
         if (m_sobre)
-            return;
+            return false;
         tab = m_sobre = new SobrePage(m_context, m_tabs);
         break;
     default:
-        return;
+        return false;
     }
     QWidget* placeholder = m_tabs->widget(index);
     m_tabs->insertWidget(index, tab);
     m_tabs->removeWidget(placeholder);
     delete placeholder;
+    return true;
 }
 
 void HomeScreen::onTabTapped(int index) {
     if (index == kProjectsTab)
         ++m_projectsRefreshCounter;
     m_currentIndex = index;
-    makeTab(index);
+    // A tab made now has no focus of its own to get back: handing it the focus of the tab left
+    // would scroll it to its first field.
+    if (makeTab(index) && m_tabs->currentWidget() &&
+        m_tabs->currentWidget()->isAncestorOf(focusWidget()))
+        setFocus();
     if (m_projects) {
         m_projects->setInitialTab(m_projectsInitialTab);
         m_projects->setRefreshCounter(m_projectsRefreshCounter);

@@ -72,8 +72,8 @@ protected:
 
 private:
     void selectTab(int index);
-    // Makes tab `index` in its place unless it is made already.
-    void makeTab(int index);
+    // Makes tab `index` in its place unless it is made already; true when it was made now.
+    bool makeTab(int index);
     void handleKeyEvent(QKeyEvent* event);
     void maybeShowWelcome(const SettingsState& state);
     void openProject(const QString& path);
