@@ -7,10 +7,18 @@
 //  - zoom:     one zoom step (+/-) until the card has painted (40);
 //  - turn:     a jump to the next page until its card has painted (40), 30 ms apart, as a
 //              held arrow key turns them;
+//  - tap:      a tap on the next page's tile in the thumbnail strip, which animates the turn
+//              (300 ms): the longest gap between two painted frames of the carousel from the
+//              tap until the page has settled and 150 ms more, and the longest time the UI
+//              thread could not answer a heartbeat while the strip moved ("busy") and in the
+//              150 ms after it settled ("settled"; one figure per turn, 20);
+//              "tap+5" the same for a tile five pages on;
 //  - open:     from the open event to the cover card's first frame;
 //  - memory:   resident set after 200 edits.
 // Median and p99 of each, in milliseconds.
 // Usage: editor_bench [page counts (48,768)] [keys (500)]
+//        editor_bench --booklet <pages> <folder>   writes that booklet (bench_<pages>.crd and its
+//                                                  picture) for the benchmarks of the whole program
 
 #include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
@@ -45,9 +53,19 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace trovaleza;
@@ -95,21 +113,104 @@ qint64 residentKiB() {
     return -1;
 }
 
-// Counts the paint events of every widget under the carousel (the cards' viewports).
+// Counts the paint events of every widget under the carousel (the cards' viewports), and notes
+// when each began (the paints of one frame come within a millisecond of each other).
 class PaintCounter : public QObject {
 public:
     int paints = 0;
     QWidget* root = nullptr;
+    QElapsedTimer clock;
+    std::vector<qint64> paintedNs;
+    bool recording = false;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && root && watched->isWidgetType()) {
             for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget())
                 if (w == root) {
                     ++paints;
+                    if (recording)
+                        paintedNs.push_back(clock.nsecsElapsed());
                     break;
                 }
         }
         return false;
     }
+};
+
+// A watcher thread posts a heartbeat to the UI thread every millisecond and keeps the longest
+// wait for its answer: how long the UI thread was busy in one go (a frame's work, at most).
+class Heartbeat : public QObject {
+public:
+    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 917);
+    Heartbeat() {
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~Heartbeat() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+            m_answered = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    // Starts a window of watching; longest() is the longest wait since, until stop().
+    void reset() {
+        m_longestUs.store(0);
+        m_active.store(true);
+    }
+    void stop() { m_active.store(false); }
+    double longest() const { return m_longestUs.load() / 1000.0; }
+    bool event(QEvent* e) override {
+        if (e->type() != kType)
+            return QObject::event(e);
+        {
+            std::lock_guard lock(m_mutex);
+            m_answered = true;
+        }
+        m_changed.notify_one();
+        return true;
+    }
+
+private:
+    void watch() {
+        using Clock = std::chrono::steady_clock;
+        for (;;) {
+            if (!m_active.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::lock_guard lock(m_mutex);
+                if (m_quit)
+                    return;
+                continue;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_quit)
+                    return;
+                m_answered = false;
+            }
+            const auto sent = Clock::now();
+            QCoreApplication::postEvent(this, new QEvent(kType), Qt::HighEventPriority);
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_answered; });
+                if (m_quit)
+                    return;
+            }
+            const long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+            long long prev = m_longestUs.load();
+            while (us > prev && !m_longestUs.compare_exchange_weak(prev, us)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_answered = true;
+    bool m_quit = false;
+    std::atomic<long long> m_longestUs{0};
+    std::atomic<bool> m_active{false};
 };
 
 struct Stats {
@@ -350,7 +451,83 @@ public:
         return out;
     }
 
+    struct TapFigures {
+        std::vector<double> gaps;   // the longest gap between painted frames, per turn
+        std::vector<double> stalls; // the longest heartbeat wait while the strip moves, per turn
+        std::vector<double> after;  // the longest heartbeat wait once it settled, per turn
+        int frames = 0;             // frames painted in all
+    };
+
+    // Taps the tile of the page `step` on, `turns` times, and waits each time for the animated
+    // turn to settle. The strip and the carousel run in the real event loop, as in the program.
+    TapFigures tileTaps(int from, int step, int turns) {
+        TapFigures out;
+        goTo(from);
+        pump(300);
+        VisualizadorPaginado* carousel = m_page->carousel();
+        for (int i = 0; i < turns; ++i) {
+            const int target = from + step * (i + 1);
+            if (target >= carousel->count() - 2)
+                break;
+            auto* tile = m_page->findChild<QWidget*>(QStringLiteral("thumb_%1").arg(target));
+            if (!tile)
+                fail("no thumbnail tile");
+            m_counter.paintedNs.clear();
+            m_counter.clock.start();
+            m_counter.recording = true;
+            m_heartbeat.reset();
+            const QPointF centre = QRectF(tile->rect()).center();
+            QMouseEvent press(QEvent::MouseButtonPress, centre, tile->mapToGlobal(centre),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, tile->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tile, &press);
+            QApplication::sendEvent(tile, &release);
+            // The real loop (it sleeps between frames), until the turn has settled and 150 ms on.
+            QEventLoop loop;
+            QElapsedTimer settled;
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                const bool done = !carousel->isAnimating() && m_page->currentPage() == target;
+                if (!done) {
+                    if (m_counter.clock.elapsed() > 5000)
+                        fail("the turn never settled");
+                    return;
+                }
+                if (!settled.isValid()) {
+                    settled.start();
+                    out.stalls.push_back(m_heartbeat.longest());
+                    m_heartbeat.reset();
+                }
+                else if (settled.elapsed() >= 150)
+                    loop.quit();
+            });
+            poll.start();
+            loop.exec();
+            m_counter.recording = false;
+            m_heartbeat.stop();
+            // Frames: paints more than 2 ms apart; the first gap runs from the tap.
+            double longest = 0;
+            qint64 last = 0;
+            int frames = 0;
+            for (qint64 ns : m_counter.paintedNs) {
+                if (ns - last > 2'000'000 || frames == 0) {
+                    longest = std::max(longest, (ns - last) / 1e6);
+                    ++frames;
+                }
+                last = ns;
+            }
+            out.gaps.push_back(longest);
+            out.after.push_back(m_heartbeat.longest());
+            out.frames += frames;
+            pump(50);
+        }
+        return out;
+    }
+
 private:
+    Heartbeat m_heartbeat;
     StoreProvider m_stores;
     NoFiles m_files;
     ScreenStack m_screens;
@@ -358,6 +535,14 @@ private:
     EditorCordelPage* m_page = nullptr;
     PaintCounter m_counter;
 };
+
+void printMax(const char* what, const std::vector<double>& v) {
+    const Stats s = stats(v);
+    const double most = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    std::printf("  %-8s median %8.2f ms   max %8.2f ms   (n=%zu)\n", what, s.median, most,
+                v.size());
+    std::fflush(stdout);
+}
 
 void print(const char* what, const std::vector<double>& v) {
     const Stats s = stats(v);
@@ -382,6 +567,12 @@ int main(int argc, char** argv) {
     FontCatalog::inicializar(bench::sourceAssets());
     theme::apply(app);
 
+    if (argc == 4 && QByteArray(argv[1]) == "--booklet") {
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        QDir().mkpath(folder);
+        std::printf("%s\n", qPrintable(writeBooklet(folder, std::atoi(argv[2]))));
+        return 0;
+    }
     QList<int> sizes{48, 768};
     int keys = 500;
     if (argc > 1) {
@@ -406,6 +597,15 @@ int main(int argc, char** argv) {
         print("redo", bench.undoRedo(50, false));
         print("zoom", bench.zoomSteps(40));
         print("turn", bench.pageTurns(1, std::min(40, pages - 2)));
+        for (int step : {1, 5}) {
+            const auto taps = bench.tileTaps(pages / 3, step, 20);
+            const QByteArray name = step == 1 ? "tap" : "tap+5";
+            std::printf("  %s: longest frame gap and longest busy stretch per turn (%d frames)\n",
+                        name.constData(), taps.frames);
+            printMax("  gap", taps.gaps);
+            printMax("  busy", taps.stalls);
+            printMax("  settled", taps.after);
+        }
         // 200 edits in all (the keys above count), spread over pages near the middle.
         const int more = std::max(0, 200 - keys);
         if (more > 0)

@@ -8,7 +8,8 @@
 // band 150 points high on the page, 75 in an imposed quadrant); --altura-imagem gives them a
 // template of that band height instead (600: the picture fills most of its quadrant). Targets: 48
 // pages with 12 photos of 4000x3000 under 3 s and 250 MB of peak growth on one core (taskset -c 0),
-// the file smaller than the photos' JPEG bytes.
+// the file smaller than the photos' JPEG bytes. Also times the check for cut texts that an
+// export runs before it writes the file.
 #include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
 #include "data/services/template_registry.h"
@@ -236,6 +237,13 @@ int main(int argc, char** argv) {
     std::printf("tempo: %.3f s\n", seconds);
     std::printf("crescimento do pico de memoria: %.1f MB\n", (peak - before) / 1024.0);
     std::printf("tamanho: %.2f MB\n", document->size() / 1e6);
+
+    // The check an export runs before it writes: which texts the pages would print cut.
+    QElapsedTimer check;
+    check.start();
+    const auto cortes = service.textosCortados(TipoEnum::conteudo, false);
+    std::printf("verificacao de textos cortados: %.3f s (%zu textos cortados)\n",
+                check.nsecsElapsed() / 1e9, cortes.size());
     if (photos && photoBytes > 0) {
         std::printf("tamanho / JPEG das fotos: %.3f\n",
                     static_cast<double>(document->size()) / static_cast<double>(photoBytes));

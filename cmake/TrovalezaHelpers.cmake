@@ -1,7 +1,13 @@
-# Warnings as errors for our own code only (Qt and other imported targets are system includes).
+# Warnings for our own code only (Qt and other imported targets are system includes). They are
+# errors in the developers' and the tests' builds (scripts/build.sh and scripts/test.sh turn the
+# option on), never in a user's build: a newer or optimising compiler may add a warning.
+option(TROVALEZA_WARNINGS_AS_ERRORS "Treat compiler warnings in Trovaleza's own code as errors" OFF)
 add_library(trovaleza_warnings INTERFACE)
 target_compile_options(trovaleza_warnings INTERFACE
-    -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(TROVALEZA_WARNINGS_AS_ERRORS)
+    target_compile_options(trovaleza_warnings INTERFACE -Werror)
+endif()
 
 # trovaleza_add_library(<name> [EXCLUDE <subfolders...>] DEPS <targets...>)
 # A static library of every .cpp/.h below the calling folder, except the subfolders named in

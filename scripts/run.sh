@@ -10,8 +10,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         "(DISPLAY e WAYLAND_DISPLAY estão vazios)." >&2
     exit 1
 fi
+echo "Preparando o Trovaleza…"
 "$root/scripts/setup.sh"
+# A warning of a newer compiler must not stop a user's build.
 CMAKE_BUILD_TYPE=Release TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh" \
-    -DTROVALEZA_BUILD_TESTS=OFF
+    -DTROVALEZA_BUILD_TESTS=OFF -DTROVALEZA_WARNINGS_AS_ERRORS=OFF
 echo "Iniciando o Trovaleza…"
 exec "$build/trovaleza" "$@"

@@ -68,11 +68,15 @@ apt_cache="${TROVALEZA_APT_CACHE:-apt-cache}"
 dpkg_query="${TROVALEZA_DPKG_QUERY:-dpkg-query}"
 sudo_cmd="${TROVALEZA_SUDO:-sudo}"
 
+# One question to dpkg for all packages (one call per package took seconds); a package it does
+# not know is left out of its answer, one it knows but that is not installed has another state.
+declare -A installed=()
+while read -r name _ ok state; do
+    [ "$ok $state" = "ok installed" ] && installed["$name"]=1
+done < <("$dpkg_query" -W --showformat='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-    if ! "$dpkg_query" -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
-    fi
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Arguments go to ctest.
+# Installs what is missing, builds with warnings as errors, and runs every test. Arguments go to
+# ctest.
 #
 #   --sanitizers  builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
 #                 (or $TROVALEZA_ASAN_BUILD_DIR) and runs the same tests there; any report of
@@ -17,7 +18,7 @@ fi
 if [ "$sanitizers" -eq 1 ]; then
     flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh" -DTROVALEZA_BUILD_TESTS=ON \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+        -DTROVALEZA_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
     # The integration tests load the program's library into a process that already holds the same
@@ -27,7 +28,8 @@ if [ "$sanitizers" -eq 1 ]; then
     # Leaks inside system libraries the program only calls (caches kept for the process's life).
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
-    TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh" -DTROVALEZA_BUILD_TESTS=ON
+    TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh" -DTROVALEZA_BUILD_TESTS=ON \
+        -DTROVALEZA_WARNINGS_AS_ERRORS=ON
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

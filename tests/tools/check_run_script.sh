@@ -16,12 +16,30 @@ cp "$src/README.md" "$root/"
 calls="$work/calls"
 stubs="$work/stubs"
 
-# Only "cmake" and "git" are missing; apt brings one dependency more; 100 MiB each.
+# Only "cmake" and "git" are missing ("cmake" never installed, "git" removed with its settings
+# kept); apt brings one dependency more; 100 MiB each. dpkg-query answers in the format asked for.
 cat >"$stubs/dpkg-query" <<'STUB'
 #!/usr/bin/env bash
-pkg="${*: -1}"
-case " ${STUB_MISSING-cmake git} " in *" $pkg "*) exit 1 ;; esac
-printf 'install ok installed'
+echo "dpkg-query $*" >>"$STUB_CALLS"
+format='${Status}' rc=0
+for arg in "$@"; do
+    case "$arg" in
+    --showformat=*) format="${arg#--showformat=}" ;;
+    -*) ;;
+    *)
+        status="install ok installed"
+        case " ${STUB_MISSING-cmake git} " in *" $arg "*) status="deinstall ok config-files" ;; esac
+        if [ "$arg" = cmake ] && [ "$status" != "install ok installed" ]; then
+            echo "dpkg-query: no packages found matching $arg" >&2
+            rc=1
+            continue
+        fi
+        line="${format//'${Package}'/$arg}"
+        printf '%b' "${line//'${Status}'/$status}"
+        ;;
+    esac
+done
+exit "$rc"
 STUB
 cat >"$stubs/apt-get" <<'STUB'
 #!/usr/bin/env bash
@@ -76,6 +94,7 @@ run() {
 # A first run: one line per phase, in order, with apt's download and ninja's progress between.
 run env || fail "run.sh saiu com erro: $(cat "$work/err")"
 expected=(
+    "Preparando o Trovaleza…"
     "Atualizando a lista de pacotes…"
     "Get:1 http://mirror.invalid bookworm InRelease [151 kB]"
     "Instalando 3 pacotes (300 MiB)…"
@@ -89,6 +108,12 @@ expected=(
 )
 diff <(printf '%s\n' "${expected[@]}") "$work/out" >&2 || fail "linhas de run.sh"
 grep -q "^sudo $stubs/apt-get" "$calls" || fail "apt-get sem sudo"
+# dpkg is asked once about every package, and only what it lacks is installed.
+[ "$(grep -c '^dpkg-query' "$calls")" -eq 1 ] || fail "dpkg-query chamado por pacote"
+for pkg in cmake git qt6-base-dev libzip-dev; do
+    grep -q "^dpkg-query .* $pkg\( \|$\)" "$calls" || fail "dpkg-query sem $pkg"
+done
+grep -qx "apt-get install -y cmake git" "$calls" || fail "instalados: $(grep 'install -y' "$calls")"
 [ -z "$(ls "$work/tmp")" ] || fail "registro deixado após instalação bem-sucedida"
 
 # The program to run is a Release build in build-release/, never the tests' build/, and the
@@ -97,6 +122,9 @@ configure="$(grep '^cmake -S' "$calls")"
 grep -qF -- "-B $root/build-release " <<<"$configure" || fail "pasta de compilação: $configure"
 grep -qF -- "-DCMAKE_BUILD_TYPE=Release " <<<"$configure" || fail "tipo de compilação: $configure"
 grep -qF -- "-DTROVALEZA_BUILD_TESTS=OFF" <<<"$configure" || fail "testes compilados: $configure"
+# A warning must not stop a user's build: the last word on warnings as errors is off.
+[ "$(grep -o -- '-DTROVALEZA_WARNINGS_AS_ERRORS=[A-Z]*' <<<"$configure" | tail -n 1)" = \
+    -DTROVALEZA_WARNINGS_AS_ERRORS=OFF ] || fail "avisos como erros: $configure"
 grep -qxF "cmake --build $root/build-release --parallel 2" "$calls" || fail "compilação"
 installed="$(grep -o 'cmake --install [^ ]*' "$root/README.md" | sort -u)"
 [ "$installed" = "cmake --install build-release" ] || fail "README instala: $installed"
@@ -104,7 +132,7 @@ installed="$(grep -o 'cmake --install [^ ]*' "$root/README.md" | sort -u)"
 # Nothing missing: no package manager, straight to the build.
 run env STUB_MISSING="" || fail "run.sh sem pacotes faltando"
 ! grep -q apt-get "$calls" || fail "apt-get chamado sem nada faltando"
-[ "$(head -n 1 "$work/out")" = "Configurando a compilação…" ] || fail "primeira linha sem instalação"
+[ "$(sed -n 2p "$work/out")" = "Configurando a compilação…" ] || fail "segunda linha sem instalação"
 
 # dpkg fails: its lines are in the log the message names, not on the screen; nothing is built.
 if run env STUB_DPKG_FAILS=1; then fail "falha do dpkg dada como sucesso"; fi

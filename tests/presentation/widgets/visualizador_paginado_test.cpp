@@ -324,12 +324,18 @@ TEST_F(VisualizadorPaginadoTest, RebuildingLeavesNoCardOfTheOldBookletBehind) {
         carousel->setInputs(in);
         QApplication::processEvents();
         carousel->jumpToPage(3);
-        QApplication::processEvents();
+        // The neighbours are made in steps; once they are whole, every place holds a card.
+        const auto builtCount = [&] {
+            int built = 0;
+            for (int i = 0; i < carousel->count(); ++i)
+                built += carousel->isBuilt(i) ? 1 : 0;
+            return built;
+        };
+        EXPECT_TRUE(test::waitUntil([&] {
+            return carousel->isBuilt(2) && carousel->isBuilt(4) &&
+                   placesInStrip(carousel).size() == builtCount();
+        }));
         const QList<QWidget*> places = placesInStrip(carousel);
-        int built = 0;
-        for (int i = 0; i < carousel->count(); ++i)
-            built += carousel->isBuilt(i) ? 1 : 0;
-        EXPECT_EQ(places.size(), built);
         for (QWidget* place : places) {
             for (auto* view : place->findChildren<pageviews::PageView*>()) {
                 if (pageviews::PageTextField* title = view->field(u"capa_titulo"_s)) {
@@ -344,20 +350,23 @@ TEST_F(VisualizadorPaginadoTest, OnlyCardsNearTheScreenHoldPageViews) {
     in.cordel = booklet(40);
     carousel->setInputs(in);
     carousel->jumpToPage(0);
-    QApplication::processEvents();
-    EXPECT_TRUE(carousel->isBuilt(0) && carousel->isBuilt(1));
+    EXPECT_TRUE(test::waitUntil([&] { return carousel->isBuilt(0) && carousel->isBuilt(1); }));
     EXPECT_FALSE(carousel->isBuilt(5));
     EXPECT_FALSE(carousel->isBuilt(41));
 
     // Far away on the next turn: the new place is built at once; its neighbours come and the
-    // old ones go once the turn's events are done, so the turn itself builds one card at most.
+    // old ones go in steps once the turn's events are done, so the turn itself builds one card
+    // at most.
     carousel->jumpToPage(20);
     EXPECT_TRUE(carousel->isBuilt(20));
     EXPECT_FALSE(carousel->isBuilt(19) || carousel->isBuilt(21));
-    QApplication::processEvents();
-    EXPECT_TRUE(carousel->isBuilt(19) && carousel->isBuilt(20) && carousel->isBuilt(21));
-    EXPECT_FALSE(carousel->isBuilt(0));
-    EXPECT_FALSE(carousel->isBuilt(1));
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return carousel->isBuilt(19) && carousel->isBuilt(21) && !carousel->isBuilt(0) &&
+                   !carousel->isBuilt(1) && placesInStrip(carousel).size() == 3;
+        },
+        5000));
+    EXPECT_TRUE(carousel->isBuilt(20));
     EXPECT_LE(placesInStrip(carousel).size(), 7);
 
     // A card asked for (a capture) is built on the spot, with the right page.
@@ -365,6 +374,35 @@ TEST_F(VisualizadorPaginadoTest, OnlyCardsNearTheScreenHoldPageViews) {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->inputs().pagina->numeroPagina, 35);
     EXPECT_FALSE(carousel->capture(35, 1.0).isNull());
+}
+
+TEST_F(VisualizadorPaginadoTest, AnAnimatedTurnMakesOnlyTheCardItGoesTo) {
+    in.cordel = booklet(40);
+    carousel->setInputs(in);
+    carousel->jumpToPage(10);
+    ASSERT_TRUE(test::waitUntil([&] { return carousel->isBuilt(9) && carousel->isBuilt(11); }));
+
+    // Five pages on: the cards passed on the way stay empty (the strip draws them), the one the
+    // turn goes to is made in steps while the strip moves and shows once whole.
+    carousel->animateToPage(15, 250);
+    EXPECT_FALSE(carousel->isBuilt(15)); // nothing is made in the tap itself
+    bool passedBuilt = false;
+    while (carousel->isAnimating()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 12; i <= 14; ++i)
+            passedBuilt = passedBuilt || carousel->isBuilt(i);
+    }
+    EXPECT_FALSE(passedBuilt);
+    EXPECT_EQ(reported.last(), 15);
+    EXPECT_TRUE(carousel->isBuilt(15));
+    auto* view = qobject_cast<pageviews::PaginaWidget*>(carousel->pageView(15));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->inputs().pagina->numeroPagina, 15);
+    // At rest the neighbours follow and the cards left behind go.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return carousel->isBuilt(14) && carousel->isBuilt(16) && !carousel->isBuilt(9) &&
+               !carousel->isBuilt(11);
+    }));
 }
 
 TEST_F(VisualizadorPaginadoTest, NewInputsUpdateOnlyTheCardsWhoseInputsChanged) {

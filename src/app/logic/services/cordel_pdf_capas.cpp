@@ -71,13 +71,16 @@ TextAlign alinhamentoOuCentro(const QString& valor) {
 
 WidgetPtr texto(const QString& conteudo, const std::shared_ptr<PdfFont>& fonte, double tamanho,
                 TextAlign alinhamento, std::optional<PdfColor> cor = std::nullopt,
-                double espacamento = 0) {
+                double espacamento = 0, const QString& marca = QString()) {
     TextStyle estilo;
     estilo.font = fonte;
     estilo.fontSize = tamanho;
     estilo.color = cor;
     estilo.lineSpacing = espacamento;
-    return std::make_shared<RichText>(std::vector<TextSpan>{{conteudo, estilo}}, alinhamento);
+    auto rich =
+        std::make_shared<RichText>(std::vector<TextSpan>{{conteudo, estilo}}, alinhamento);
+    rich->setFitTag(marca);
+    return rich;
 }
 
 // A framed box with a picture fitted in it, or a small placeholder text.
@@ -98,6 +101,10 @@ bool flexivel(const QString& tipo, const std::optional<LinhasFlexiveis>& linhas)
 }
 
 } // namespace
+
+QString marcaPagina(qint64 numero, const QString& campo) {
+    return QStringLiteral("pagina:") + QString::number(numero) + QLatin1Char('|') + campo;
+}
 
 QString CordelPdfCapas::textoCredito() {
     return CordelPdfService::normalizarTextoParaPdf(QStringLiteral("Feito com Trovaleza ") +
@@ -170,7 +177,8 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
                   sized({}, 0.07 * H,
                         center(CordelPdfService::_renderizarTextoSeguro(
                             capa.autor.toUpper(), capa.boldAutor ? fontes.bold : fontes.regular,
-                            capa.fontSizeAutorMultiplier * H, cor, 0.07 * H)))));
+                            capa.fontSizeAutorMultiplier * H, cor, 0.07 * H,
+                            QStringLiteral("capa|autor"))))));
     }
     if (modelo.hasTituloOrDefault()) {
         coluna.push_back(subir(
@@ -193,7 +201,8 @@ WidgetPtr CordelPdfCapas::_conteudoCapa(const Fontes& fontes, const Imagem& imag
                   sized({}, 0.065 * H,
                         center(CordelPdfService::_renderizarTextoSeguro(
                             capa.rodape, capa.boldRodape ? fontes.bold : fontes.regular,
-                            capa.fontSizeRodapeMultiplier * H, cor, 0.065 * H)))));
+                            capa.fontSizeRodapeMultiplier * H, cor, 0.065 * H,
+                            QStringLiteral("capa|rodape"))))));
     }
     coluna.push_back(sized({}, 0.035 * H));
 
@@ -230,13 +239,15 @@ WidgetPtr CordelPdfCapas::_conteudoContraCapa(const Fontes& fontes, const Imagem
         return subir(contra.biografiaOffsetY, H,
                      texto(CordelPdfService::normalizarTextoParaPdf(contra.biografia),
                            fonteBiografia, tamanho,
-                           alinhamentoOuJustificado(contra.biografiaTextAlign), PdfColor::black()));
+                           alinhamentoOuJustificado(contra.biografiaTextAlign), PdfColor::black(),
+                           0, QStringLiteral("contracapa|biografia")));
     };
     WidgetPtr contatos =
         subir(contra.contatosOffsetY, H,
               texto(CordelPdfService::normalizarTextoParaPdf(contra.contatos),
                     contra.boldContatos ? fontes.bold : fontes.regular, contra.contatosFontSize,
-                    alinhamentoOuJustificado(contra.contatosTextAlign), PdfColor::black()));
+                    alinhamentoOuJustificado(contra.contatosTextAlign), PdfColor::black(), 0,
+                    QStringLiteral("contracapa|contatos")));
 
     Widgets coluna;
     if (modelo.hideImagesOrDefault()) {
@@ -274,11 +285,13 @@ WidgetPtr CordelPdfCapas::_conteudoContraCapa(const Fontes& fontes, const Imagem
 // Flexible layout
 
 WidgetPtr CordelPdfCapas::_renderizarBlocoPdf(const CapaBlocoModel& bloco, const Fontes& fontes,
-                                              const ImagensBlocos& imagens) const {
+                                              const ImagensBlocos& imagens,
+                                              const QString& pagina) const {
     if (bloco.tipo == TipoBloco::texto) {
         return texto(CordelPdfService::normalizarTextoParaPdf(bloco.texto),
                      bloco.bold ? fontes.bold : fontes.regular, bloco.fontSize,
-                     alinhamentoOuCentro(bloco.textAlign));
+                     alinhamentoOuCentro(bloco.textAlign), std::nullopt, 0,
+                     pagina.isEmpty() ? QString() : pagina + QStringLiteral("|bloco:") + bloco.id);
     }
     const auto found = imagens.find(bloco.id);
     return sized({}, bloco.altura.value_or(180),
@@ -287,7 +300,7 @@ WidgetPtr CordelPdfCapas::_renderizarBlocoPdf(const CapaBlocoModel& bloco, const
 
 WidgetPtr CordelPdfCapas::_conteudoFlexivelPdf(const LinhasFlexiveis& linhas, const Fontes& fontes,
                                                const ImagensBlocos& imagens, const Imagem& borda,
-                                               double W, double H) const {
+                                               double W, double H, const QString& pagina) const {
     const double m = m_cordel.capa->imagemMargemPercent / 100;
     Widgets coluna;
     for (const auto& linha : linhas) {
@@ -296,15 +309,16 @@ WidgetPtr CordelPdfCapas::_conteudoFlexivelPdf(const LinhasFlexiveis& linhas, co
             continue;
         }
         if (blocos.size() == 1) {
-            coluna.push_back(_renderizarBlocoPdf(*blocos[0], fontes, imagens));
+            coluna.push_back(_renderizarBlocoPdf(*blocos[0], fontes, imagens, pagina));
         } else {
             // A row shows at most two blocks.
-            coluna.push_back(row({expanded(_renderizarBlocoPdf(*blocos[0], fontes, imagens),
-                                           partes(blocos[0]->flex)),
-                                  sized(8, {}),
-                                  expanded(_renderizarBlocoPdf(*blocos[1], fontes, imagens),
-                                           partes(blocos[1]->flex))},
-                                 CrossAxisAlignment::Center));
+            coluna.push_back(
+                row({expanded(_renderizarBlocoPdf(*blocos[0], fontes, imagens, pagina),
+                              partes(blocos[0]->flex)),
+                     sized(8, {}),
+                     expanded(_renderizarBlocoPdf(*blocos[1], fontes, imagens, pagina),
+                              partes(blocos[1]->flex))},
+                    CrossAxisAlignment::Center));
         }
         coluna.push_back(sized({}, std::max(0.0, linha->espacamentoVertical)));
     }
@@ -346,14 +360,16 @@ WidgetPtr CordelPdfCapas::_buildQuadranteCapa(bool frente, const Recursos& recur
         conteudo =
             flexivel(capa.tipoDiagramacao, capa.linhasFlexiveis)
                 ? _conteudoFlexivelPdf(*capa.linhasFlexiveis, recursos.fontesCapa,
-                                       recursos.blocosCapa, recursos.bordaCapa, W, H)
+                                       recursos.blocosCapa, recursos.bordaCapa, W, H,
+                                       QStringLiteral("capa"))
                 : _conteudoCapa(recursos.fontesCapa, recursos.imagemCapa, recursos.bordaCapa, W, H);
     } else {
         const ContraCapaModel& contra = *cordel.contraCapa;
         conteudo =
             flexivel(contra.tipoDiagramacao, contra.linhasFlexiveis)
                 ? _conteudoFlexivelPdf(*contra.linhasFlexiveis, recursos.fontesContraCapa,
-                                       recursos.blocosContraCapa, recursos.bordaContraCapa, W, H)
+                                       recursos.blocosContraCapa, recursos.bordaContraCapa, W, H,
+                                       QStringLiteral("contracapa"))
                 : _conteudoContraCapa(recursos.fontesContraCapa, recursos.logo, recursos.apoio,
                                       recursos.bordaContraCapa, W, H);
     }
@@ -384,7 +400,8 @@ WidgetPtr CordelPdfCapas::paginaEbook(const PaginaModel& pagina, const Fontes& f
     if (modelo.hasHeaderOrDefault() && !titulo.isEmpty()) {
         coluna.push_back(CordelPdfService::_renderizarTextoSeguro(
             titulo, fontes.regular,
-            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier));
+            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier, std::nullopt,
+            std::nullopt, marcaPagina(pagina.numeroPagina, QStringLiteral("header"))));
         coluna.push_back(sized({}, 6));
     }
     if (modelo.hasDividerOrDefault()) {
@@ -407,6 +424,7 @@ WidgetPtr CordelPdfCapas::paginaEbook(const PaginaModel& pagina, const Fontes& f
                        (1.5 - CordelPdfService::fatorEspacamento(cordel.fonteMiolo)) * s}}},
         alinhamentoOuJustificado(pagina.textAlign));
     const qint64 numero = pagina.numeroPagina;
+    corpo->setFitTag(marcaPagina(numero, QStringLiteral("versos")));
     corpo->setOverflowHandler([numero] {
         log::warning(QStringLiteral("O texto da página do e-book não cabe na página e foi cortado"),
                      QString::number(numero));

@@ -18,6 +18,9 @@
 
 namespace trovaleza {
 
+// The fit-report tag of a field of an inner page: "pagina:<number>|<campo>".
+QString marcaPagina(qint64 numero, const QString& campo);
+
 // The cover layouts of the print products: the classic front and back covers, the flexible rows
 // and blocks, the credit line, one cover quadrant, and the e-book's inner pages. Each layout
 // takes the fonts, the pictures and the size of the area it fills, so the cover sheet (quarter
@@ -68,9 +71,12 @@ public:
                                        double altura) const;
     pdf::WidgetPtr _conteudoFlexivelPdf(const LinhasFlexiveis& linhas, const Fontes& fontes,
                                         const ImagensBlocos& imagens, const Imagem& borda,
-                                        double largura, double altura) const;
+                                        double largura, double altura,
+                                        const QString& pagina = QString()) const;
+    // `pagina` ("capa", "contracapa") names a text block in the page's fit report.
     pdf::WidgetPtr _renderizarBlocoPdf(const CapaBlocoModel& bloco, const Fontes& fontes,
-                                       const ImagensBlocos& imagens) const;
+                                       const ImagensBlocos& imagens,
+                                       const QString& pagina = QString()) const;
     pdf::WidgetPtr _renderizarTituloCapa(const QString& texto,
                                          const std::shared_ptr<pdf::PdfFont>& fonte,
                                          const pdf::PdfColor& cor, double alturaMaxima,

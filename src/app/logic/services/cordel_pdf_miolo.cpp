@@ -1,5 +1,6 @@
 // The imposed inner pages: four booklet pages on each side of an A4 sheet, cut across the middle
 // into two folds that nest into the booklet.
+#include "logic/services/cordel_pdf_capas.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/cordel_pdf_worker.h"
 
@@ -128,9 +129,10 @@ WidgetPtr CordelPdfService::_buildQuadrante(std::optional<int> numero, const Fon
     Widgets coluna;
     const QString titulo = pagina.tituloPagina.value_or(QString());
     if (modelo.hasHeaderOrDefault() && !titulo.isEmpty()) {
-        coluna.push_back(_renderizarTextoSeguro(titulo, fontes.regular,
-                                                modelo.headerFontSizeOrDefault() *
-                                                    pagina.headerFontSizeMultiplier / 2));
+        coluna.push_back(_renderizarTextoSeguro(
+            titulo, fontes.regular,
+            modelo.headerFontSizeOrDefault() * pagina.headerFontSizeMultiplier / 2, std::nullopt,
+            std::nullopt, marcaPagina(k, QStringLiteral("header"))));
         coluna.push_back(sized({}, 4));
     }
     if (modelo.hasDividerOrDefault()) {
@@ -166,6 +168,7 @@ WidgetPtr CordelPdfService::_buildQuadrante(std::optional<int> numero, const Fon
     }
     auto body = std::make_shared<RichText>(
         std::vector<TextSpan>{{normalizarTextoParaPdf(pagina.texto), corpo}}, alinhamento);
+    body->setFitTag(marcaPagina(k, QStringLiteral("versos")));
     body->setOverflowHandler([k] {
         log::warning(QStringLiteral("O texto da página não cabe no quadrante e foi cortado"),
                      QString::number(k));

@@ -88,7 +88,8 @@ QString CordelPdfService::_sanitizarTexto(const QString& texto) {
 WidgetPtr CordelPdfService::_renderizarTextoSeguro(const QString& texto,
                                                    const std::shared_ptr<PdfFont>& fonte,
                                                    double size, std::optional<PdfColor> color,
-                                                   std::optional<double> maxTotalHeight) {
+                                                   std::optional<double> maxTotalHeight,
+                                                   const QString& marca) {
     const QStringList linhas = _sanitizarTexto(texto).split(QLatin1Char('\n'));
     double tamanho = size;
     if (maxTotalHeight) {
@@ -110,8 +111,9 @@ WidgetPtr CordelPdfService::_renderizarTextoSeguro(const QString& texto,
             style.fontSize = tamanho;
             spans.push_back({QString(), style});
         }
-        caixas.push_back(sized(
-            {}, tamanho, center(std::make_shared<RichText>(std::move(spans), TextAlign::Center))));
+        auto linhaTexto = std::make_shared<RichText>(std::move(spans), TextAlign::Center);
+        linhaTexto->setFitTag(marca);
+        caixas.push_back(sized({}, tamanho, center(std::move(linhaTexto))));
     }
     return column(std::move(caixas), CrossAxisAlignment::Center, MainAxisSize::Min);
 }

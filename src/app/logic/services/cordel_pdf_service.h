@@ -6,6 +6,7 @@
 #include "logic/services/cordel_pdf_recursos.h"
 #include "logic/services/pdf/pdf_canvas.h"
 #include "logic/services/pdf/pdf_layout.h"
+#include "logic/services/texto_cortado.h"
 #include "logic/services/tipo_enum.h"
 
 #include <QByteArray>
@@ -89,6 +90,14 @@ public:
                                    std::optional<bool> protect = std::nullopt,
                                    const PageRange& pageRange = std::nullopt) const;
 
+    // The texts the product would print cut, laid out and clipped exactly as the product lays
+    // them out. With `capasDoEditor` the covers are the editor's pictures: their texts are the
+    // editor views' to report, not the layout's. A failure of the layout gives what was found
+    // before it (the generation reports the failure itself).
+    std::vector<TextoCortado> textosCortados(TipoEnum tipo, bool capasDoEditor) const;
+    // The same on a worker thread.
+    QCoro::Task<std::vector<TextoCortado>> verificarCortes(TipoEnum tipo, bool capasDoEditor) const;
+
     // The order in which booklet pages 1..n sit on the imposed PDF pages.
     static std::vector<FolhaImposta> ordemImposicao(int paginas);
 
@@ -97,10 +106,12 @@ public:
     static QString _sanitizarTexto(const QString& texto);
     // Sanitised lines, each in a box one drawing size high, centred in a column as tall as its
     // lines; `maxTotalHeight` shares that height among the lines (never above `size`).
+    // `marca` names every line in the page's fit report.
     static pdf::WidgetPtr
     _renderizarTextoSeguro(const QString& texto, const std::shared_ptr<pdf::PdfFont>& fonte,
                            double size = 12, std::optional<pdf::PdfColor> color = std::nullopt,
-                           std::optional<double> maxTotalHeight = std::nullopt);
+                           std::optional<double> maxTotalHeight = std::nullopt,
+                           const QString& marca = QString());
 
     // The guide colour of "CorLinhasGuiaImpressao"; throws trovaleza::Error when its six digits
     // are not hexadecimal.

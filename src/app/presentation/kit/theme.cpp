@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -16,6 +19,66 @@ QColor tone(const QColor& seed, int toneValue, double chroma = 1.0) {
     const double saturation = std::clamp(seed.hslSaturationF() * chroma, 0.0, 1.0);
     return QColor::fromHslF(hue, float(saturation), float(toneValue / 100.0));
 }
+
+QString scrollBarStyle() {
+    // A grey handle clearly darker than its pale groove, so that the handle reads as the part
+    // that moves; no arrow buttons. No margin around the handle: a thinner bar of a screen's own
+    // keeps its handle.
+    return QStringLiteral(R"(
+QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }
+QScrollBar:horizontal { background: %1; height: 10px; margin: 0; border: none; }
+QScrollBar::handle { background: %2; border-radius: 4px; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %3; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+)")
+        .arg(palette::kMist.name(), palette::kGrey.name(), palette::kDarkGrey.name());
+}
+
+// The soft tint of a flat tool button under the pointer.
+QColor hoverTint() {
+    QColor tint = scheme().onSurface;
+    tint.setAlphaF(0.08f);
+    return tint;
+}
+
+// Fusion, with the program's tool buttons: they take the focus from the keyboard only (a click
+// leaves it where the poet was typing), and the pointer resting on a flat one tints it softly
+// instead of drawing the raised frame, which reads as a chosen or focused button.
+class KitStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (auto* button = qobject_cast<QToolButton*>(widget);
+            button && (button->focusPolicy() & Qt::ClickFocus))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
+    using QProxyStyle::polish;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        const State hovered = State_AutoRaise | State_MouseOver | State_Enabled;
+        if (control != CC_ToolButton || !tool || (tool->state & hovered) != hovered ||
+            (tool->state & (State_Sunken | State_On))) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(hoverTint());
+        painter->drawRoundedRect(QRectF(tool->rect).adjusted(1, 1, -1, -1), 6, 6);
+        painter->restore();
+        QStyleOptionToolButton flat(*tool);
+        flat.state &= ~State_MouseOver;
+        QProxyStyle::drawComplexControl(control, &flat, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -102,13 +165,14 @@ QComboBox { min-height: 30px; padding-left: 8px; }
 QLabel[fieldError="true"] { color: %9; font-size: 9pt; }
 QToolTip { border: none; padding: 4px; }
 )")
-        .arg(c(s.primary), c(s.onPrimary), c(s.primaryContainer), c(s.primary.lighter(120)),
-             c(s.outline), c(palette().color(QPalette::Disabled, QPalette::Text)),
-             c(s.outlineVariant), c(s.surface), c(s.error));
+               .arg(c(s.primary), c(s.onPrimary), c(s.primaryContainer), c(s.primary.lighter(120)),
+                    c(s.outline), c(palette().color(QPalette::Disabled, QPalette::Text)),
+                    c(s.outlineVariant), c(s.surface), c(s.error)) +
+           scrollBarStyle();
 }
 
 void apply(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new KitStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
 }

@@ -61,6 +61,11 @@ struct VisualizadorPaginado::CardInputs {
 };
 
 struct VisualizadorPaginado::Item {
+    // A card is made in steps, each short enough to fit between two frames of a turn.
+    enum Stage { kNone, kFrame, kView, kFilled, kReady };
+    Stage stage = kNone;
+    bool ready() const { return stage == kReady; }
+
     QWidget* box = nullptr;        // one carousel place, the size of the carousel; null: not built
     QScrollArea* scroll = nullptr; // holds the card when it does not fit the height
     QWidget* scrollContent = nullptr;
@@ -76,6 +81,7 @@ struct VisualizadorPaginado::Item {
     // widgets send events (to the carousel's filter) while they are deleted.
     void clear() {
         QWidget* gone = std::exchange(box, nullptr);
+        stage = kNone;
         scroll = nullptr;
         scrollContent = nullptr;
         card = nullptr;
@@ -87,7 +93,7 @@ struct VisualizadorPaginado::Item {
     }
 };
 
-// The strip of places: it paints an empty card wherever a place holds no built card yet.
+// The strip of places: it paints an empty card wherever a place holds no finished card yet.
 class VisualizadorPaginado::Strip : public QWidget {
 public:
     explicit Strip(VisualizadorPaginado* owner) : QWidget(owner), m_owner(owner) {}
@@ -112,7 +118,7 @@ protected:
         const QRect card = o.cardRect();
         for (int i = from; i <= to; ++i) {
             const Item* item = o.m_items.at(i);
-            if (item->box)
+            if (item->ready())
                 continue;
             p.setBrush(item->addCard ? kPaperColor : o.cardColor());
             const QPoint origin = horizontal ? QPoint(i * step, 0) : QPoint(0, i * step);
@@ -224,26 +230,58 @@ void VisualizadorPaginado::setCallbacks(Callbacks callbacks) {
 }
 
 bool VisualizadorPaginado::isBuilt(int index) const {
-    return index >= 0 && index < m_items.size() && m_items.at(index)->box;
+    return index >= 0 && index < m_items.size() && m_items.at(index)->ready();
 }
 
 VisualizadorPaginado::Item* VisualizadorPaginado::materialize(int index) {
     Item* item = m_items.at(index);
-    if (item->box)
-        return item;
-    item->box = new QWidget(m_strip);
-    item->box->setObjectName(QStringLiteral("PaginaItem"));
-    item->box->setAttribute(Qt::WA_TranslucentBackground);
-    item->card = new QFrame(item->box);
-    item->card->setObjectName(QStringLiteral("PaginaCard"));
-    item->card->setAttribute(Qt::WA_StyledBackground);
-    item->card->installEventFilter(this);
-    buildContent(index);
-    layoutItem(index);
-    refreshItem(index);
-    item->box->show();
-    m_strip->update(item->box->geometry());
+    while (!item->ready())
+        advance(index);
     return item;
+}
+
+void VisualizadorPaginado::advance(int index) {
+    Item* item = m_items.at(index);
+    switch (item->stage) {
+    case Item::kNone:
+        // The place and the card's frame, hidden until the card is whole; the style sheets are
+        // applied now rather than when it first shows.
+        item->box = new QWidget(m_strip);
+        item->box->setObjectName(QStringLiteral("PaginaItem"));
+        item->box->setAttribute(Qt::WA_TranslucentBackground);
+        item->box->hide();
+        item->card = new QFrame(item->box);
+        item->card->setObjectName(QStringLiteral("PaginaCard"));
+        item->card->setAttribute(Qt::WA_StyledBackground);
+        item->card->installEventFilter(this);
+        if (!item->addCard) {
+            const QColor color = cardColor();
+            item->card->setStyleSheet(cardStyle(color));
+            item->styled = color.rgb();
+            ++m_cardStyles;
+        }
+        item->card->ensurePolished();
+        item->stage = Item::kFrame;
+        break;
+    case Item::kFrame:
+        buildContent(index);
+        item->card->ensurePolished();
+        item->stage = Item::kView;
+        break;
+    case Item::kView:
+        // The page's content, laid out in page units.
+        refreshItem(index);
+        item->stage = Item::kFilled;
+        break;
+    case Item::kFilled:
+    case Item::kReady:
+        layoutItem(index);
+        refreshItem(index); // inputs that came meanwhile
+        item->stage = Item::kReady;
+        item->box->show();
+        m_strip->update(item->box->geometry());
+        break;
+    }
 }
 
 void VisualizadorPaginado::release(int index) {
@@ -267,41 +305,85 @@ void VisualizadorPaginado::updateWindow() {
     const int n = static_cast<int>(m_items.size());
     if (n == 0)
         return;
-    // The places on screen now (two while the strip moves) are built at once; their neighbours
-    // are built, and the far cards go, once the events waiting now are done, so that a turn
-    // paints a card built ahead of time and never waits for one.
     const int first = std::clamp(int(std::floor(m_offset)), 0, n - 1);
     const int last = std::clamp(int(std::ceil(m_offset)), 0, n - 1);
-    for (int i = first; i <= last; ++i) {
-        Item* item = materialize(i);
-        if (item->zoomed != m_zoom)
-            applyZoom(i);
+    if (isAnimating()) {
+        // A turn builds nothing while the strip moves: the cards it passes are drawn empty, and
+        // the one it goes to is made in steps between the frames (see buildStep).
+        for (int i = first; i <= last; ++i)
+            if (m_items.at(i)->ready() && m_items.at(i)->zoomed != m_zoom)
+                applyZoom(i);
+    } else {
+        // At rest the place on screen is built at once; its neighbours follow in steps once
+        // the events waiting now are done, and the far cards go.
+        for (int i = first; i <= last; ++i) {
+            Item* item = materialize(i);
+            if (item->zoomed != m_zoom)
+                applyZoom(i);
+        }
     }
-    if (!m_neighbours) {
-        m_neighbours = new QTimer(this);
-        m_neighbours->setSingleShot(true);
-        m_neighbours->setInterval(0);
-        connect(m_neighbours, &QTimer::timeout, this, [this] { prepareNeighbours(); });
+    if (!m_builder) {
+        m_builder = new QTimer(this);
+        m_builder->setSingleShot(true);
+        m_builder->setInterval(0);
+        connect(m_builder, &QTimer::timeout, this, [this] { buildStep(); });
     }
-    m_neighbours->start();
+    m_builder->start();
 }
 
-void VisualizadorPaginado::prepareNeighbours() {
+QList<int> VisualizadorPaginado::wantedPlaces() const {
+    const int n = static_cast<int>(m_items.size());
+    QList<int> wanted;
+    if (n == 0)
+        return wanted;
+    if (isAnimating()) {
+        // The card a turn goes to, first of all.
+        wanted << std::clamp(int(std::lround(m_animation->endValue().toDouble())), 0, n - 1);
+        return wanted;
+    }
+    // The places on screen, then one on each side.
+    const int first = std::clamp(int(std::floor(m_offset)), 0, n - 1);
+    const int last = std::clamp(int(std::ceil(m_offset)), 0, n - 1);
+    for (int i = first; i <= last; ++i)
+        wanted << i;
+    if (last + 1 < n)
+        wanted << last + 1;
+    if (first - 1 >= 0)
+        wanted << first - 1;
+    return wanted;
+}
+
+void VisualizadorPaginado::buildStep() {
     const int n = static_cast<int>(m_items.size());
     if (n == 0)
         return;
-    // The places on screen and one on each side.
+    // One step of one card, the most wanted first; the next step comes after the events (and
+    // the frame) waiting now.
+    const QList<int> wanted = wantedPlaces();
+    for (int i : wanted) {
+        if (!m_items.at(i)->ready()) {
+            advance(i);
+            m_builder->start();
+            return;
+        }
+    }
+    for (int i : wanted)
+        if (m_items.at(i)->zoomed != m_zoom)
+            applyZoom(i);
+    if (isAnimating())
+        return; // the turn's end starts the neighbours
+    // Far cards go, one a step; a margin keeps a card that is turned back and forth. A card
+    // left half made (the turn went elsewhere) goes too.
     const int lo = std::max(0, int(std::floor(m_offset)) - 1);
     const int hi = std::min(n - 1, int(std::ceil(m_offset)) + 1);
-    for (int i = lo; i <= hi; ++i) {
-        Item* item = materialize(i);
-        if (item->zoomed != m_zoom)
-            applyZoom(i);
-    }
-    // Far cards go; a margin keeps a card that is turned back and forth.
-    for (int i = 0; i < n; ++i)
-        if ((i < lo - 2 || i > hi + 2) && m_items.at(i)->box)
+    for (int i = 0; i < n; ++i) {
+        const Item* item = m_items.at(i);
+        if (item->box && (i < lo - 2 || i > hi + 2 || !item->ready())) {
             release(i);
+            m_builder->start();
+            return;
+        }
+    }
 }
 
 void VisualizadorPaginado::buildContent(int index) {
@@ -374,8 +456,9 @@ VisualizadorPaginado::CardInputs VisualizadorPaginado::cardInputs(int index) con
 }
 
 void VisualizadorPaginado::refreshItems() {
+    // A card still being made takes its content at its next step.
     for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i)->box)
+        if (m_items.at(i)->stage >= Item::kFilled)
             refreshItem(i);
 }
 
@@ -441,7 +524,7 @@ void VisualizadorPaginado::layoutItems() {
     m_strip->resize(horizontal ? size.width() * n : size.width(),
                     horizontal ? size.height() : size.height() * n);
     for (int i = 0; i < n; ++i)
-        if (m_items.at(i)->box)
+        if (m_items.at(i)->ready())
             layoutItem(i);
     placeStrip();
     updateWindow();
@@ -506,7 +589,7 @@ void VisualizadorPaginado::setZoom(const QTransform& zoom) {
 
 void VisualizadorPaginado::applyZoom(int index) {
     Item* item = m_items.at(index);
-    if (!item->box || !item->view)
+    if (!item->box || !item->view || item->stage < Item::kFilled)
         return;
     item->zoomed = m_zoom;
     const QSizeF cs = item->card->size();

@@ -138,11 +138,17 @@ private:
     void refreshItems();
     // Builds the card of an index (box, card frame and page view) and shows its page.
     Item* materialize(int index);
+    // One step of making the card of an index.
+    void advance(int index);
     void release(int index);
-    // Builds the cards on screen now; the neighbours follow when the events are done.
+    // Builds the cards on screen now (none while a turn moves the strip); the others follow in
+    // steps when the events are done.
     void updateWindow();
-    // Builds the cards beside the screen and releases the far ones.
-    void prepareNeighbours();
+    // The places whose cards should be made, most wanted first: the card a turn goes to, or at
+    // rest the places on screen and their neighbours.
+    QList<int> wantedPlaces() const;
+    // Makes one step of the most wanted card not yet whole, or releases one far card.
+    void buildStep();
     void refreshItem(int index);
     CardInputs cardInputs(int index) const;
     void buildContent(int index);
@@ -178,7 +184,7 @@ private:
     int m_current = 0;
     double m_offset = 0; // strip offset along the axis, in items
     QVariantAnimation* m_animation = nullptr;
-    QTimer* m_neighbours = nullptr; // builds the neighbours of the card on screen
+    QTimer* m_builder = nullptr; // makes the wanted cards step by step
     int m_builtCount = -1;
     QString m_builtSession;
     QImage m_background;

@@ -300,14 +300,14 @@ TEST(ContraCapaWidget, NewInputsResyncAtOnceAndALongBiographyScrolls) {
     EXPECT_EQ(c.view.field("contracapa_biografia")->text(), f.biografia);
     ASSERT_GT(c.view.biografiaMaxScroll(), 0);
     EXPECT_EQ(c.view.biografiaScroll(), 0);
-    // A scroll bar at the area's right edge shows that the text goes on below.
+    // A scroll bar just right of the area shows that the text goes on below.
     const QRectF area = c.view.currentLayout().biografia.rect;
     const ElementInfo top = c.view.element("contracapa_biografia_rolagem");
     EXPECT_TRUE(top.visible);
-    EXPECT_TRUE(area.contains(top.rect)) << "inside the area";
-    EXPECT_GT(top.rect.left(), area.right() - 6);
-    EXPECT_NEAR(top.rect.top(), area.top() + 2, 0.01);
-    EXPECT_LT(top.rect.height(), area.height() - 4) << "the thumb shows a part of the text";
+    EXPECT_GE(top.rect.left(), area.right()) << "beside the area, over none of its letters";
+    EXPECT_LT(top.rect.right(), area.right() + 6);
+    EXPECT_NEAR(top.rect.top(), area.top() + 1, 0.01);
+    EXPECT_LT(top.rect.height(), area.height() - 2) << "the thumb shows a part of the text";
     test::saveScreenshot(c.view.capture(2, Qt::white), QStringLiteral("back_cover_long_biography"));
 
     // Typing at the end brings the caret into view.
@@ -315,7 +315,7 @@ TEST(ContraCapaWidget, NewInputsResyncAtOnceAndALongBiographyScrolls) {
     QTest::keyClick(&c.view, Qt::Key_End, Qt::ControlModifier);
     typeText(c.view, "fim");
     EXPECT_NEAR(c.view.biografiaScroll(), c.view.biografiaMaxScroll(), 1);
-    EXPECT_NEAR(c.view.element("contracapa_biografia_rolagem").rect.bottom(), area.bottom() - 2, 1);
+    EXPECT_NEAR(c.view.element("contracapa_biografia_rolagem").rect.bottom(), area.bottom() - 1, 1);
     test::saveScreenshot(c.view.capture(2, Qt::white), QStringLiteral("back_cover_biography_end"));
     // The area stays where it is; the text scrolls inside it.
     EXPECT_EQ(c.view.element("contracapa_biografia").rect, c.view.currentLayout().biografia.rect);

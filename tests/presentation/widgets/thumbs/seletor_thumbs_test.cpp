@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,45 @@ TEST(Thumbnails, TheAddTileStaysUnderThePointerAsPagesAreAdded) {
             << n;
     }
     saveScreenshot(&f.window, QStringLiteral("thumbs_strip_after_adding"));
+}
+
+TEST(Thumbnails, OnAShortStripTheAddTileStaysUnderThePointerToo) {
+    for (Qt::Orientation axis : {Qt::Vertical, Qt::Horizontal}) {
+        // Tiles centred in a strip that does not scroll.
+        StripFixture f({.cordel = booklet(1), .paginaAtual = 1, .axis = axis},
+                       axis == Qt::Vertical ? QSize(116, 1200) : QSize(1000, 148));
+        QScrollBar* bar =
+            axis == Qt::Vertical ? f.strip->verticalScrollBar() : f.strip->horizontalScrollBar();
+        // As the editor does: the page is added after the tap, then the editor turns to it.
+        const auto addPage = [&] {
+            auto in = f.strip->inputs();
+            const int n = int(in.cordel->paginas->size()) + 1;
+            in.cordel = std::make_shared<const CordelModel>(
+                in.cordel->copyWith({.paginas = *booklet(n)->paginas}));
+            f.strip->setInputs(in);
+            in.paginaAtual = n;
+            f.strip->setInputs(in);
+        };
+        f.strip->setCallbacks({.onPageSelected = [&](int i) { f.selected << i; },
+                               .onAddPage = [&] { QTimer::singleShot(0, addPage); }});
+        PageThumbnail* add = f.strip->tile(3);
+        const QPoint spot = add->mapTo(&f.window, add->rect().center());
+        const QPoint start = f.strip->tile(0)->mapTo(f.strip->viewport(), QPoint(0, 0));
+        const int gap = axis == Qt::Vertical ? start.y() : start.x();
+        ASSERT_GT(gap, 100) << axis << " the tiles stand in the middle";
+        for (int pages = 2; pages <= 3; ++pages) {
+            QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, spot);
+            ASSERT_TRUE(waitUntil([&] { return f.strip->count() == pages + 3; })) << axis;
+            QTest::qWait(400);
+            EXPECT_EQ(bar->maximum(), 0) << axis;
+            PageThumbnail* now = f.strip->tile(pages + 2);
+            EXPECT_EQ(now->mapTo(&f.window, now->rect().center()), spot) << axis << " " << pages;
+        }
+        EXPECT_TRUE(f.selected.isEmpty()) << axis << " a click at the same spot selected a page";
+        EXPECT_EQ(f.strip->inputs().cordel->paginas->size(), 3u) << axis;
+        if (axis == Qt::Vertical)
+            saveScreenshot(&f.window, QStringLiteral("thumbs_short_strip_after_adding"));
+    }
 }
 
 TEST(Thumbnails, AnotherBookletStartsTheStripOverAtItsCurrentTile) {

@@ -11,6 +11,7 @@
 namespace trovaleza::pdf {
 
 PdfCanvas::PdfCanvas(double pageHeight) {
+    m_track.clipBottom = pageHeight;
     op("1 0 0 -1 0 ");
     number(pageHeight);
     op("cm\n");
@@ -26,17 +27,30 @@ void PdfCanvas::op(const char* text) {
 }
 
 void PdfCanvas::saveState() {
+    m_saved.push_back(m_track);
     op("q\n");
 }
 
 void PdfCanvas::restoreState() {
+    if (!m_saved.empty()) {
+        m_track = m_saved.back();
+        m_saved.pop_back();
+    }
     op("Q\n");
+}
+
+std::optional<PdfCanvas::Rows> PdfCanvas::visibleRows() const {
+    if (m_track.rotated) {
+        return std::nullopt;
+    }
+    return Rows{m_track.clipTop, m_track.clipBottom};
 }
 
 void PdfCanvas::translate(double dx, double dy) {
     if (dx == 0 && dy == 0) {
         return;
     }
+    m_track.originY += dy;
     op("1 0 0 1 ");
     number(dx);
     number(dy);
@@ -47,6 +61,9 @@ void PdfCanvas::rotate(double degrees) {
     const double radians = degrees * std::numbers::pi / 180.0;
     const double c = std::cos(radians);
     const double s = std::sin(radians);
+    if (std::fmod(degrees, 360.0) != 0) {
+        m_track.rotated = true;
+    }
     // With the downward y axis this matrix turns clockwise on the page.
     number(c);
     number(s);
@@ -116,6 +133,8 @@ void PdfCanvas::lineTo(double x, double y) {
 }
 
 void PdfCanvas::rect(double x, double y, double width, double height) {
+    const double top = m_track.originY + std::min(y, y + height);
+    m_pathRect = Rows{top, top + std::abs(height)};
     number(x);
     number(y);
     number(width);
@@ -124,14 +143,21 @@ void PdfCanvas::rect(double x, double y, double width, double height) {
 }
 
 void PdfCanvas::fill() {
+    m_pathRect.reset();
     op("f\n");
 }
 
 void PdfCanvas::stroke() {
+    m_pathRect.reset();
     op("S\n");
 }
 
 void PdfCanvas::clip() {
+    if (m_pathRect && !m_track.rotated) {
+        m_track.clipTop = std::max(m_track.clipTop, m_pathRect->top);
+        m_track.clipBottom = std::min(m_track.clipBottom, m_pathRect->bottom);
+    }
+    m_pathRect.reset();
     op("W n\n");
 }
 

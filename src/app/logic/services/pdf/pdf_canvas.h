@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,17 @@ public:
     void drawText(const std::shared_ptr<PdfFont>& font, double size, const PdfColor& color,
                   double x, double baseline, const std::u32string& text);
 
+    // The rows of the page that painting at the current origin can still reach, top and bottom in
+    // page coordinates: the page narrowed by every clip rectangle since. None under a rotation,
+    // whose clips the canvas does not follow.
+    struct Rows {
+        double top;
+        double bottom;
+    };
+    std::optional<Rows> visibleRows() const;
+    // The current origin's height in page coordinates (meaningful without a rotation).
+    double originY() const { return m_track.originY; }
+
     const QByteArray& content() const { return m_content; }
     const std::vector<std::shared_ptr<PdfFont>>& fonts() const { return m_fonts; }
     const std::vector<std::shared_ptr<PdfImage>>& images() const { return m_images; }
@@ -71,6 +83,17 @@ private:
     void op(const char* text);
     void useFont(const std::shared_ptr<PdfFont>& font);
     void useImage(const std::shared_ptr<PdfImage>& image);
+
+    // What the canvas follows of its graphics state to answer visibleRows().
+    struct Track {
+        double originY = 0;
+        bool rotated = false;
+        double clipTop = 0;
+        double clipBottom = 0;
+    };
+    Track m_track;
+    std::vector<Track> m_saved;
+    std::optional<Rows> m_pathRect; // the last rectangle of the current path
 
     QByteArray m_content;
     std::vector<std::shared_ptr<PdfFont>> m_fonts;

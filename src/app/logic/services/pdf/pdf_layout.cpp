@@ -388,6 +388,8 @@ Size RichText::performLayout(const BoxConstraints& constraints, const LayoutCont
     m_items.clear();
     m_lines.clear();
     m_overflowed = false;
+    m_dropped = 0;
+    m_fitReport = m_fitTag.isEmpty() ? nullptr : context.fitReport;
     m_lineSpacing = 0;
     for (const TextSpan& span : m_spans) {
         Resolved resolved;
@@ -517,6 +519,7 @@ Size RichText::performLayout(const BoxConstraints& constraints, const LayoutCont
         kept = i + 1;
     }
     if (kept < m_lines.size()) {
+        m_dropped = static_cast<int>(m_lines.size() - kept);
         m_lines.resize(kept);
     }
     if (m_overflowed && m_onOverflow) {
@@ -544,11 +547,22 @@ void RichText::paint(PdfCanvas& canvas, const Offset& offset) {
         canvas.rect(offset.x, offset.y, box.width, box.height);
         canvas.clip();
     }
+    // A line is left out when it had no room, or lies where the page's clipping hides it.
+    const std::optional<PdfCanvas::Rows> visible =
+        m_fitReport ? canvas.visibleRows() : std::nullopt;
+    int hidden = 0;
     double top = offset.y;
     for (size_t index = 0; index < m_lines.size(); ++index) {
         const Line& line = m_lines[index];
         if (index > 0) {
             top += m_lineSpacing;
+        }
+        if (visible) {
+            const double pageTop = canvas.originY() + top;
+            const double pageBottom = pageTop + line.ascent + line.descent;
+            if (pageTop < visible->top - 1e-3 || pageBottom > visible->bottom + 1e-3) {
+                ++hidden;
+            }
         }
         const double baseline = top + line.ascent;
         double x = offset.x;
@@ -606,6 +620,9 @@ void RichText::paint(PdfCanvas& canvas, const Offset& offset) {
     }
     if (m_clip) {
         canvas.restoreState();
+    }
+    if (m_fitReport && (m_dropped > 0 || hidden > 0)) {
+        m_fitReport->linesLeftOut[m_fitTag] += m_dropped + hidden;
     }
 }
 
@@ -724,9 +741,10 @@ void CustomPaint::paint(PdfCanvas& canvas, const Offset& offset) {
 }
 
 void layoutPage(PdfDocument& document, const PageFormat& format, const WidgetPtr& root,
-                const PageTheme& theme) {
+                const PageTheme& theme, TextFitReport* fitReport) {
     LayoutContext context;
     context.theme = theme;
+    context.fitReport = fitReport;
     if (!context.theme.font) {
         context.theme.font = document.standardFont(StandardFont::Helvetica);
     }
@@ -739,6 +757,19 @@ void layoutPage(PdfDocument& document, const PageFormat& format, const WidgetPtr
         root->paint(canvas, {0, 0});
     }
     document.addPage(format, canvas);
+}
+
+TextFitReport measureFit(const PageFormat& format, const WidgetPtr& root, const PageTheme& theme) {
+    TextFitReport report;
+    LayoutContext context;
+    context.theme = theme;
+    context.fitReport = &report;
+    if (root) {
+        PdfCanvas canvas(format.height);
+        root->layout(BoxConstraints::tight({format.width, format.height}), context);
+        root->paint(canvas, {0, 0});
+    }
+    return report;
 }
 
 } // namespace trovaleza::pdf

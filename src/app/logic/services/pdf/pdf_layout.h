@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,8 +83,16 @@ struct PageTheme {
     std::shared_ptr<PdfFont> boldFont;
 };
 
+// The lines of tagged texts that a page leaves out, by tag: lines without room in their box, and
+// lines laid out where the page's clipping hides them. Filled while the page is painted.
+struct TextFitReport {
+    std::map<QString, int> linesLeftOut;
+};
+
 struct LayoutContext {
     PageTheme theme;
+    // Where tagged texts report what they leave out; none while only printing.
+    TextFitReport* fitReport = nullptr;
 };
 
 class Widget {
@@ -314,6 +323,10 @@ public:
         : m_spans(std::move(spans)), m_align(align), m_clip(clip) {}
     void setOverflowHandler(std::function<void()> handler) { m_onOverflow = std::move(handler); }
     bool overflowed() const { return m_overflowed; }
+    // Names this text in the page's fit report (see TextFitReport).
+    void setFitTag(QString tag) { m_fitTag = std::move(tag); }
+    // Lines of the last layout that had no room in the box.
+    int droppedLines() const { return m_dropped; }
     // The text of the lines kept by the last layout, one line per entry.
     QStringList lines() const;
     void paint(PdfCanvas& canvas, const Offset& offset) override;
@@ -346,6 +359,9 @@ private:
     bool m_clip;
     std::function<void()> m_onOverflow;
     bool m_overflowed = false;
+    QString m_fitTag;
+    TextFitReport* m_fitReport = nullptr;
+    int m_dropped = 0;
     std::vector<Resolved> m_styles;
     std::vector<Item> m_items;
     std::vector<Line> m_lines;
@@ -448,7 +464,10 @@ private:
 // Lays out `root` on a page of `format`, paints it and adds the page to `document`. A theme
 // without fonts takes Helvetica and Helvetica-Bold.
 void layoutPage(PdfDocument& document, const PageFormat& format, const WidgetPtr& root,
-                const PageTheme& theme = {});
+                const PageTheme& theme = {}, TextFitReport* fitReport = nullptr);
+// The same layout and painting without adding a page anywhere: what the page's tagged texts
+// leave out.
+TextFitReport measureFit(const PageFormat& format, const WidgetPtr& root, const PageTheme& theme);
 
 // Shorthands.
 inline WidgetPtr column(Widgets children, CrossAxisAlignment cross = CrossAxisAlignment::Center,

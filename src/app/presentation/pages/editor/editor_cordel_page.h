@@ -278,7 +278,7 @@ private:
         bool panelMemoryApplied = false;
         QString sessionKey;
         std::optional<QString> lastProjectPath;
-        QString pastaImagens; // folder of the last picture chosen; empty: documents
+        QString pastaImagens; // folder of the last picture chosen; empty: the storage folder
         QString builtLayout;  // "workstation" or "classic" once arranged
         CordelPtr vazio = std::make_shared<const CordelModel>(CordelModel::vazio());
         // What the thumbnail strip was last given; its redraw after typing waits for a pause.

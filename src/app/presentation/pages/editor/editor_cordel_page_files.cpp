@@ -6,10 +6,12 @@
 #include "core/log/log.h"
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
+#include "logic/services/cordel_pdf_service.h"
 #include "logic/services/epub/cordel_epub_service.h"
 #include "logic/utils/papiro_texto.h"
 #include "presentation/dialogs/files/epub_exportado_dialog.h"
 #include "presentation/dialogs/files/estrofes_por_pagina_dialog.h"
+#include "presentation/dialogs/files/texto_cortado_dialog.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/pages/editor/editor_cordel_page.h"
 #include "presentation/pages/editor/editor_page_parts.h"
@@ -20,6 +22,7 @@
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
+#include "presentation/widgets/page_views/page_view.h"
 #include "presentation/widgets/visualizador_paginado.h"
 
 #include <QBuffer>
@@ -351,6 +354,30 @@ QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarThumbnail() {
     co_return thumb;
 }
 
+namespace {
+// What the cover or back cover at `index` shows cut, as its view stands (and is captured).
+std::vector<TextoCortado> cortesDaVista(EditorCordelPage& page, int index,
+                                        TextoCortado::Pagina pagina) {
+    std::vector<TextoCortado> cortes;
+    VisualizadorPaginado* carousel = page.carousel();
+    const CordelPtr cordel = page.cordel();
+    const auto* view =
+        carousel ? dynamic_cast<const pageviews::PageView*>(carousel->pageView(index)) : nullptr;
+    if (!view || !cordel)
+        return cortes;
+    const auto& linhas = pagina == TextoCortado::Pagina::capa ? cordel->capa->linhasFlexiveis
+                                                              : cordel->contraCapa->linhasFlexiveis;
+    for (const pageviews::TextoForaDaCaixa& fora : view->textosForaDaCaixa())
+        cortes.push_back({.pagina = pagina,
+                          .campo = fora.campo,
+                          .bloco = fora.blocoId.isEmpty()
+                                       ? 0
+                                       : ordemDoBlocoDeTexto(linhas, fora.blocoId),
+                          .linhasFora = fora.linhas});
+    return cortes;
+}
+} // namespace
+
 QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao() {
     QPointer<EditorCordelPage> page(&m_page);
     auto vez = aguardarVezDeCapturar();
@@ -373,8 +400,12 @@ QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao
         if (!page)
             co_return capas;
         auto c1 = capturarImagem(0, kEscala);
-        if (QImage imagem = co_await std::move(c1); !imagem.isNull())
+        if (QImage imagem = co_await std::move(c1); !imagem.isNull()) {
             pngCapa = codificarPng(std::move(imagem));
+            if (page)
+                for (TextoCortado& c : cortesDaVista(m_page, 0, TextoCortado::Pagina::capa))
+                    capas.cortes.push_back(std::move(c));
+        }
         if (!page)
             co_return capas;
         const int ultima = int(m_page.cordel()->todasAsPaginas().size()) - 1;
@@ -384,8 +415,13 @@ QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao
         if (!page)
             co_return capas;
         auto c2 = capturarImagem(ultima, kEscala);
-        if (QImage imagem = co_await std::move(c2); !imagem.isNull())
+        if (QImage imagem = co_await std::move(c2); !imagem.isNull()) {
             pngContraCapa = codificarPng(std::move(imagem));
+            if (page)
+                for (TextoCortado& c :
+                     cortesDaVista(m_page, ultima, TextoCortado::Pagina::contraCapa))
+                    capas.cortes.push_back(std::move(c));
+        }
         if (!page)
             co_return capas;
         m_page.carousel()->jumpToPage(anterior);
@@ -406,6 +442,30 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvarAntesDeExportar(CordelPtr mostrado
     auto salvando = salvar(false);
     CordelPtr salvo = co_await std::move(salvando);
     co_return salvo ? salvo : mostrado;
+}
+
+QCoro::Task<bool> EditorFilesPart::confirmarCortes(CordelPtr cordel,
+                                                   std::optional<TipoEnum> produto,
+                                                   bool capasDoEditor,
+                                                   std::vector<TextoCortado> dasCapas) {
+    QPointer<EditorCordelPage> page(&m_page);
+    std::vector<TextoCortado> cortes = std::move(dasCapas);
+    if (produto && cordel) {
+        // Laid out as the product lays it out, on a worker thread.
+        const CordelPdfService servico(*cordel, m_context.stores.settingsBloc().state()->settings,
+                                       m_context.assets);
+        auto verificando = servico.verificarCortes(*produto, capasDoEditor);
+        std::vector<TextoCortado> doProduto = co_await std::move(verificando);
+        cortes.insert(cortes.end(), doProduto.begin(), doProduto.end());
+    }
+    if (!page)
+        co_return false;
+    cortes = juntarCortes(std::move(cortes));
+    if (cortes.empty())
+        co_return true;
+    auto pergunta = TextoCortadoDialog::confirmar(descreverCortes(cortes), &m_page);
+    const bool seguir = co_await std::move(pergunta);
+    co_return page && seguir;
 }
 
 void EditorFilesPart::abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optional<QByteArray> capa,
@@ -448,14 +508,28 @@ std::optional<QString> EditorFilesPart::resolverImagem(const QString& caminho) c
     return arquivo;
 }
 
-QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QByteArray bytes,
+QCoro::Task<std::optional<QByteArray>> EditorFilesPart::abrirEstudio(QString caminho,
                                                                      QString title) {
+    QPointer<EditorCordelPage> page(&m_page);
+    const std::optional<QString> arquivo = resolverImagem(caminho);
+    QFile file(arquivo.value_or(QString()));
+    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
+        SnackBar::showMessage(
+            &m_page, QStringLiteral("Imagem original não encontrada. Salve o projeto primeiro."));
+        co_return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    std::optional<QByteArray> resultado;
     if (m_seams.abrirEstudioImagem) {
         auto estudio = m_seams.abrirEstudioImagem(std::move(bytes), std::move(title));
-        co_return co_await std::move(estudio);
+        resultado = co_await std::move(estudio);
+    } else {
+        auto estudio =
+            ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
+        resultado = co_await std::move(estudio);
     }
-    auto estudio = ImageEditorPage::abrir(m_context.screens, std::move(bytes), std::move(title));
-    co_return co_await std::move(estudio);
+    co_return page ? resultado : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
@@ -473,10 +547,15 @@ QCoro::Task<std::optional<QString>> EditorFilesPart::escolherImagem() {
 
 // ---- the screen's commands ----
 
+// The picture dialog starts where the last picture came from, or else in the library's storage
+// folder (never in the documents folder, where no booklet's pictures live).
 QCoro::Task<std::optional<QString>> EditorCordelPage::escolherArquivoImagem(QStringList extensoes) {
     QPointer<EditorCordelPage> self(this);
+    const QString pasta = !m_screen.pastaImagens.isEmpty()
+                              ? m_screen.pastaImagens
+                              : m_context.stores.settingsBloc().state()->settings.storagePath;
     auto escolha = m_context.files.openFile(this, QStringLiteral("Selecionar imagem"),
-                                            std::move(extensoes), m_screen.pastaImagens);
+                                            std::move(extensoes), pasta);
     std::optional<QString> arquivo = co_await std::move(escolha);
     if (self && arquivo)
         m_screen.pastaImagens = QFileInfo(*arquivo).absolutePath();
@@ -541,7 +620,7 @@ EditorFilesPart::salvarECapturarCapas(CordelPtr mostrado, QString produto) {
         co_return std::nullopt;
     }
     co_return ExportacaoComCapas{std::move(usado), std::move(*capas.capa),
-                                 std::move(*capas.contraCapa)};
+                                 std::move(*capas.contraCapa), std::move(capas.cortes)};
 }
 
 QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
@@ -558,6 +637,10 @@ QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
         if (!self)
             co_return;
     }
+    auto confirmando = part.confirmarCortes(usado, TipoEnum::capa, capas.capa && capas.contraCapa,
+                                            capas.cortes);
+    if (!co_await std::move(confirmando) || !self)
+        co_return;
     part.abrirPreview(usado, TipoEnum::capa, capas.capa, capas.contraCapa);
 }
 
@@ -567,6 +650,9 @@ QCoro::Task<> EditorCordelPage::gerarPdfMiolo(CordelPtr cordel) {
     auto salvando = part.salvarAntesDeExportar(cordel);
     CordelPtr usado = co_await std::move(salvando);
     if (!self)
+        co_return;
+    auto confirmando = part.confirmarCortes(usado, TipoEnum::conteudo, false, {});
+    if (!co_await std::move(confirmando) || !self)
         co_return;
     part.abrirPreview(usado, TipoEnum::conteudo, std::nullopt, std::nullopt);
 }
@@ -578,6 +664,10 @@ QCoro::Task<> EditorCordelPage::exportarEbookPdf(CordelPtr cordel) {
     std::optional<EditorFilesPart::ExportacaoComCapas> pronto = co_await std::move(preparando);
     if (!self || !pronto)
         co_return;
+    auto confirmando =
+        part.confirmarCortes(pronto->cordel, TipoEnum::ebook, true, std::move(pronto->cortes));
+    if (!co_await std::move(confirmando) || !self)
+        co_return;
     part.abrirPreview(pronto->cordel, TipoEnum::ebook, pronto->capa, pronto->contraCapa);
 }
 
@@ -587,6 +677,11 @@ QCoro::Task<> EditorCordelPage::exportarEbookEpub(CordelPtr cordel) {
     auto preparando = part.salvarECapturarCapas(std::move(cordel), QStringLiteral("EPUB"));
     std::optional<EditorFilesPart::ExportacaoComCapas> pronto = co_await std::move(preparando);
     if (!self || !pronto)
+        co_return;
+    // The EPUB reflows its pages' verses: only the cover pictures can cut a text.
+    auto confirmando =
+        part.confirmarCortes(pronto->cordel, std::nullopt, true, std::move(pronto->cortes));
+    if (!co_await std::move(confirmando) || !self)
         co_return;
     QString caminho;
     try {
@@ -689,11 +784,6 @@ QCoro::Task<> EditorCordelPage::selecionarImagemPagina(int indiceInterno) {
         editor().add(AtualizarImagemPagina{.indice = indiceInterno, .arquivo = *arquivo});
 }
 
-namespace {
-const QString kImagemNaoEncontrada =
-    QStringLiteral("Imagem original não encontrada. Salve o projeto primeiro.");
-}
-
 QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
     QPointer<EditorCordelPage> self(this);
     CordelPtr c = cordelCarregado(editor());
@@ -708,17 +798,7 @@ QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
         caminho = c->contraCapa->imagensApoioUrl;
     if (!caminho || caminho->isEmpty())
         co_return;
-    EditorFilesPart& part = *m_files;
-    const std::optional<QString> arquivo = part.resolverImagem(*caminho);
-    QFile file(arquivo.value_or(QString()));
-    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
-        SnackBar::showMessage(this, kImagemNaoEncontrada);
-        co_return;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-    auto estudio =
-        part.abrirEstudio(std::move(bytes), QStringLiteral("Estúdio de Imagem: ") + alvo);
+    auto estudio = m_files->abrirEstudio(*caminho, QStringLiteral("Estúdio de Imagem: ") + alvo);
     std::optional<QByteArray> resultado = co_await std::move(estudio);
     if (!self || !resultado)
         co_return;
@@ -727,21 +807,10 @@ QCoro::Task<> EditorCordelPage::editarImagem(QString alvo) {
 
 QCoro::Task<> EditorCordelPage::editarImagemPagina(int indiceInterno, QString imagemUrl) {
     QPointer<EditorCordelPage> self(this);
-    CordelPtr c = cordelCarregado(editor());
-    if (!c || imagemUrl.isEmpty())
+    if (!cordelCarregado(editor()) || imagemUrl.isEmpty())
         co_return;
-    EditorFilesPart& part = *m_files;
-    const std::optional<QString> arquivo = part.resolverImagem(imagemUrl);
-    QFile file(arquivo.value_or(QString()));
-    if (!arquivo || !QFileInfo(*arquivo).isFile() || !file.open(QIODevice::ReadOnly)) {
-        SnackBar::showMessage(this, kImagemNaoEncontrada);
-        co_return;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-    auto estudio =
-        part.abrirEstudio(std::move(bytes), QStringLiteral("Estúdio de Imagem: Página ") +
-                                                QString::number(indiceInterno + 1));
+    auto estudio = m_files->abrirEstudio(imagemUrl, QStringLiteral("Estúdio de Imagem: Página ") +
+                                                        QString::number(indiceInterno + 1));
     std::optional<QByteArray> resultado = co_await std::move(estudio);
     if (!self || !resultado)
         co_return;

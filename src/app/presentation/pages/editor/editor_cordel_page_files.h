@@ -2,6 +2,7 @@
 
 #include "data/models/cordel_model.h"
 #include "logic/bloc/editor_cordel_state.h"
+#include "logic/services/texto_cortado.h"
 #include "logic/services/tipo_enum.h"
 #include "presentation/shell_context.h"
 
@@ -74,6 +75,8 @@ public:
     struct Capas {
         std::optional<QByteArray> capa;
         std::optional<QByteArray> contraCapa;
+        // The texts the captured pictures show cut, as their views showed them.
+        std::vector<TextoCortado> cortes;
     };
     QCoro::Task<Capas> capturarCapasParaExportacao();
     QCoro::Task<CordelPtr> salvarAntesDeExportar(CordelPtr mostrado);
@@ -83,14 +86,23 @@ public:
         CordelPtr cordel;
         QByteArray capa;
         QByteArray contraCapa;
+        std::vector<TextoCortado> cortes;
     };
     QCoro::Task<std::optional<ExportacaoComCapas>> salvarECapturarCapas(CordelPtr mostrado,
                                                                         QString produto);
     void abrirPreview(CordelPtr cordel, TipoEnum tipo, std::optional<QByteArray> capa,
                       std::optional<QByteArray> contraCapa);
+    // Before an export writes its file: the texts it would cut (those of `produto` laid out as
+    // printed, none for the EPUB, whose pages reflow, and `dasCapas`, the cut texts of the
+    // editor's cover pictures); with any, the poet is asked. True to go on exporting.
+    QCoro::Task<bool> confirmarCortes(CordelPtr cordel, std::optional<TipoEnum> produto,
+                                      bool capasDoEditor, std::vector<TextoCortado> dasCapas);
 
     std::optional<QString> resolverImagem(const QString& caminho) const;
-    QCoro::Task<std::optional<QByteArray>> abrirEstudio(QByteArray bytes, QString title);
+    // Opens the picture at `caminho` (a path of the working folder, or absolute) in the image
+    // studio titled `title`; the studio's picture, or none when it was closed without one, the
+    // screen has gone, or the file is missing (then a snack bar says so and no studio opens).
+    QCoro::Task<std::optional<QByteArray>> abrirEstudio(QString caminho, QString title);
     QCoro::Task<std::optional<QString>> escolherImagem();
 
 signals:

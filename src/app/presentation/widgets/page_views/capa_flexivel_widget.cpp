@@ -386,6 +386,11 @@ template <class Item> Item* CapaFlexivelWidget::add(const QString& key, Item* it
 void CapaFlexivelWidget::rebuild() {
     dropItems();
     const bool edit = isEditable();
+    // Fields take a text the record brings (an undo) before the column is measured by them.
+    for (const CapaLinhaPtr& l : m_in.linhas)
+        for (qsizetype i = 0; l && i < std::min<qsizetype>(2, l->blocos.size()); ++i)
+            if (const auto field = m_fields.value(l->blocos[i]->id))
+                field->syncWithRecord(l->blocos[i]->texto);
     layOutColumn(edit);
     if (clampScroll()) {
         rebuild();
@@ -394,6 +399,7 @@ void CapaFlexivelWidget::rebuild() {
     addFrame();
     dropHiddenFields();
     addRows(edit);
+    addOverflowSign();
     if (m_layout.linhas.isEmpty())
         addEmptyText();
     addLockBadge();
@@ -421,6 +427,33 @@ bool CapaFlexivelWidget::clampScroll() {
         return false;
     m_scroll = maxScroll;
     return true;
+}
+
+void CapaFlexivelWidget::addOverflowSign() {
+    // Beside the column, in the frame's padding: the rows' texts never reach there.
+    auto* sign = add(QStringLiteral("flexivel_rolagem"), new OverflowSignItem([this] {
+                         return OverflowSignItem::Extent{m_layout.contentHeight,
+                                                         m_layout.content.height(), m_scroll};
+                     }));
+    sign->setZValue(3);
+    sign->setBox(m_layout.content, m_in.modoEdicao);
+}
+
+QList<TextoForaDaCaixa> CapaFlexivelWidget::textosForaDaCaixa() const {
+    QList<TextoForaDaCaixa> fora;
+    const QRectF& column = m_layout.content;
+    for (const FlexLinhaLayout& row : m_layout.linhas) {
+        for (const FlexBlocoLayout& bl : row.blocos) {
+            const auto field = m_fields.value(bl.id);
+            if (bl.imagem || !field)
+                continue;
+            const int linhas = linesOutside(*field->document(), column.top() - bl.fieldRect.top(),
+                                            column.bottom() - bl.fieldRect.top());
+            if (linhas > 0)
+                fora.append({QStringLiteral("bloco"), bl.id, linhas});
+        }
+    }
+    return fora;
 }
 
 void CapaFlexivelWidget::addFrame() {

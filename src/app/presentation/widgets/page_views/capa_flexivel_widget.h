@@ -79,7 +79,8 @@ class FlexHandleItem;
 // Element keys: "flex_frame", "flex_vazio", "lock_badge", "linha_<id>", "linha_<id>_split",
 // "linha_<id>_subir", "linha_<id>_descer", "linha_<id>_excluir", "bloco_container_<id>",
 // "input_<id>" (also a field), "bloco_img_<id>", "bloco_img_<id>_altura", "bloco_img_<id>_menos",
-// "bloco_img_<id>_mais", "bloco_img_<id>_trocar", "bloco_img_<id>_remover".
+// "bloco_img_<id>_mais", "bloco_img_<id>_trocar", "bloco_img_<id>_remover", "flexivel_rolagem"
+// (the bar beside the column while its rows run past it).
 class CapaFlexivelWidget : public PageView {
     Q_OBJECT
 public:
@@ -113,6 +114,8 @@ public:
     const Inputs& inputs() const { return m_in; }
     bool isEditable() const { return m_in.modoEdicao && !m_in.isBloqueada; }
     const CapaFlexivelLayout& currentLayout() const { return m_layout; }
+    // Text blocks lying outside the column, at its present scroll.
+    QList<TextoForaDaCaixa> textosForaDaCaixa() const override;
     const std::optional<QString>& hoveredLinhaId() const { return m_hoveredLinha; }
     const std::optional<QString>& hoveredBlocoId() const { return m_hoveredBloco; }
 
@@ -144,6 +147,7 @@ private:
     void layOutColumn(bool edit);
     bool clampScroll(); // true when the scroll was past what the column needs
     void addFrame();
+    void addOverflowSign();
     void dropHiddenFields();
     void addRows(bool edit);
     void addPictureBlock(const FlexBlocoLayout& bl, const CapaBlocoPtr& bloco, const QRectF& clip,

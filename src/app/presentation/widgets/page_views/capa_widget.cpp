@@ -45,6 +45,15 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
         };
         registerField(kKeys[i], f);
         m_fields[i] = f;
+        if (i != Titulo) {
+            auto* sign = new OverflowSignItem([f] {
+                return OverflowSignItem::Extent{f->textHeight(), f->shownHeight(), 0};
+            });
+            sign->setZValue(3);
+            sign->setVisible(false);
+            registerElement(kKeys[i] + QStringLiteral("_rolagem"), sign);
+            m_signs[i] = sign;
+        }
     }
 
     m_imagem->onTap = [this] {
@@ -124,6 +133,11 @@ void CapaWidget::relayout() {
         PageTextField* f = m_fields[i];
         const std::optional<TextBox>& box = *boxes[i];
         f->setVisible(box.has_value());
+        if (m_signs[i]) {
+            m_signs[i]->setVisible(box.has_value());
+            if (box)
+                m_signs[i]->setBox(box->rect, m_in.modoEdicao);
+        }
         if (!box)
             continue;
         f->setStyle(box->style, box->fontUnits, box->rect, 2);
@@ -168,6 +182,17 @@ void CapaWidget::relayout() {
 
     m_badge->setBox(l.badge);
     m_badge->setVisible(m_in.modoEdicao && capa.isBloqueada());
+}
+
+QList<TextoForaDaCaixa> CapaWidget::textosForaDaCaixa() const {
+    QList<TextoForaDaCaixa> fora;
+    for (int i : {int(Autor), int(Rodape)}) {
+        if (!m_fields[i]->isVisible())
+            continue;
+        if (const int linhas = m_fields[i]->linesOutsideBox(); linhas > 0)
+            fora.append({kWords[i], QString(), linhas});
+    }
+    return fora;
 }
 
 } // namespace trovaleza::pageviews

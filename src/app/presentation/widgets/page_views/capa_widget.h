@@ -48,6 +48,8 @@ public:
 
     bool editavel() const { return m_in.modoEdicao && m_in.capa && !m_in.capa->isBloqueada(); }
     const CapaLayout& currentLayout() const { return *m_layout; }
+    // The author line and the footer are clipped to their lines.
+    QList<TextoForaDaCaixa> textosForaDaCaixa() const override;
 
     static double calcularTamanhoFonteAutoShrink(int maxLines, const TextStyle& style,
                                                  const QString& text, double width, double start) {
@@ -66,6 +68,7 @@ private:
     Callbacks m_callbacks;
     std::optional<CapaLayout> m_layout;
     std::array<PageTextField*, 3> m_fields{};
+    std::array<OverflowSignItem*, 3> m_signs{}; // beside the clipped author line and footer
     PictureBoxItem* m_imagem;
     CropButtonItem* m_crop;
     LockBadgeItem* m_badge;

@@ -11,68 +11,13 @@
 
 namespace trovaleza::pageviews {
 
-namespace {
-
-// While editing, a thin scroll bar at the right edge of a scrolling area whose text is longer
-// than the area: it shows that the text goes on, and where the visible part lies. It reads the
-// area's scroll position as it paints; it takes no clicks.
-class OverflowBarItem : public QGraphicsItem, public PageElement {
-public:
-    explicit OverflowBarItem(const ScrollAreaItem* area) : m_area(area) {
-        setAcceptedMouseButtons(Qt::NoButton);
-        setAcceptHoverEvents(false);
-    }
-    void setBar(const QRectF& area, bool editing) {
-        prepareGeometryChange();
-        m_track = QRectF(area.right() - 4, area.top() + 2, 3, std::max(0.0, area.height() - 4));
-        m_editing = editing;
-        update();
-    }
-    bool shown() const { return m_editing && m_area->maxScroll() > 0.5 && !m_track.isEmpty(); }
-    QRectF thumb() const {
-        const double max = m_area->maxScroll();
-        if (max <= 0 || m_track.height() <= 8)
-            return m_track;
-        const double visible = m_track.height() + 4;
-        const double length =
-            std::clamp(m_track.height() * visible / (visible + max), 8.0, m_track.height());
-        const double at = std::clamp(m_area->scrollOffset() / max, 0.0, 1.0);
-        return QRectF(m_track.left(), m_track.top() + (m_track.height() - length) * at,
-                      m_track.width(), length);
-    }
-
-    QRectF boundingRect() const override { return m_track; }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-        if (!shown())
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0, 0, 0, 28));
-        painter->drawRoundedRect(m_track, 1.5, 1.5);
-        painter->setBrush(QColor(0x5D, 0x40, 0x37, 170));
-        painter->drawRoundedRect(thumb(), 1.5, 1.5);
-        painter->restore();
-    }
-    ElementInfo elementInfo() const override {
-        ElementInfo info;
-        info.exists = true;
-        info.visible = isVisible() && shown();
-        info.rect = thumb();
-        return info;
-    }
-
-private:
-    const ScrollAreaItem* m_area;
-    QRectF m_track;
-    bool m_editing = false;
-};
-
-} // namespace
-
 ContraCapaWidget::ContraCapaWidget(SharedAssets assets, QWidget* parent)
     : PageView(parent), m_assets(std::move(assets)), m_bioArea(new ScrollAreaItem),
-      m_bioOverflow(new OverflowBarItem(m_bioArea)), m_bio(new PageTextField),
+      m_bioOverflow(new OverflowSignItem([this] {
+          return OverflowSignItem::Extent{m_bio->textHeight(), m_bioArea->areaHeight(),
+                                          m_bioArea->scrollOffset()};
+      })),
+      m_bio(new PageTextField),
       m_contatos(new PageTextField), m_logo(new PictureBoxItem), m_apoio(new PictureBoxItem),
       m_logoCrop(new CropButtonItem), m_apoioCrop(new CropButtonItem),
       m_badge(new LockBadgeItem(QStringLiteral("Contracapa bloqueada para edição"))),
@@ -178,7 +123,7 @@ void ContraCapaWidget::relayout() {
     m_bio->setFieldState(m_in.modoEdicao, edit);
     m_bioArea->setArea(area);
     m_bioArea->setVisible(true);
-    static_cast<OverflowBarItem*>(m_bioOverflow)->setBar(area, m_in.modoEdicao);
+    m_bioOverflow->setBox(area, m_in.modoEdicao);
     m_bioOverflow->setVisible(true);
 
     m_contatos->setStyle(l.contatos.style, l.contatos.fontUnits, l.contatos.rect);
@@ -220,6 +165,14 @@ void ContraCapaWidget::relayout() {
 
     m_badge->setBox(l.badge);
     m_badge->setVisible(m_in.modoEdicao && c.isBloqueada());
+}
+
+QList<TextoForaDaCaixa> ContraCapaWidget::textosForaDaCaixa() const {
+    QList<TextoForaDaCaixa> fora;
+    if (m_in.contraCapa)
+        if (const int linhas = m_bioArea->linesOutside(); linhas > 0)
+            fora.append({QStringLiteral("biografia"), QString(), linhas});
+    return fora;
 }
 
 } // namespace trovaleza::pageviews

@@ -54,6 +54,7 @@ public:
     // How far the biography is scrolled, and how far it can be.
     double biografiaScroll() const { return m_bioArea->scrollOffset(); }
     double biografiaMaxScroll() const { return m_bioArea->maxScroll(); }
+    QList<TextoForaDaCaixa> textosForaDaCaixa() const override;
 
 private:
     void relayout();
@@ -64,7 +65,7 @@ private:
     Callbacks m_callbacks;
     std::optional<ContraCapaLayout> m_layout;
     ScrollAreaItem* m_bioArea;
-    QGraphicsItem* m_bioOverflow; // the biography's scroll bar while its text goes on
+    OverflowSignItem* m_bioOverflow; // the biography's scroll bar while its text goes on
     PageTextField* m_bio;
     PageTextField* m_contatos;
     PictureBoxItem* m_logo;

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <utility>
@@ -97,6 +98,32 @@ void PageTextField::restyle() {
     applyTextStyle(*document(), m_style, m_box.width());
     setTextWidth(std::max(m_box.width(), 1.0));
     m_guard = wasGuarded;
+}
+
+int linesOutside(const QTextDocument& document, double top, double bottom) {
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double lineTop = layout->position().y() + line.y();
+            if (lineTop < top - 0.5 || lineTop + line.height() > bottom + 0.5)
+                ++lines;
+        }
+    }
+    return lines;
+}
+
+int PageTextField::linesOutsideBox() const {
+    if (!m_clip)
+        return 0;
+    return linesOutside(*document(), -m_padding, m_box.height() - m_padding);
+}
+
+double PageTextField::textHeight() const {
+    return document()->size().height();
 }
 
 void PageTextField::setCaretColor(const QColor& color) {
@@ -653,6 +680,12 @@ void ScrollAreaItem::ensureCaretVisible() {
     scrollTo(offset);
 }
 
+int ScrollAreaItem::linesOutside() const {
+    if (!m_field)
+        return 0;
+    return pageviews::linesOutside(*m_field->document(), m_offset, m_offset + m_area.height());
+}
+
 QRectF ScrollAreaItem::boundingRect() const {
     return m_area;
 }
@@ -673,6 +706,63 @@ ElementInfo ScrollAreaItem::elementInfo() const {
     info.exists = true;
     info.visible = isVisible();
     info.rect = m_area;
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// OverflowSignItem
+
+OverflowSignItem::OverflowSignItem(std::function<Extent()> extent) : m_extent(std::move(extent)) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+void OverflowSignItem::setBox(const QRectF& box, bool editing) {
+    prepareGeometryChange();
+    // Beside the box, inside the page.
+    const double left = std::min(box.right() + kGap, kPageWidth - kWidth);
+    m_track = QRectF(left, box.top() + 1, kWidth, std::max(0.0, box.height() - 2));
+    m_editing = editing;
+    update();
+}
+
+bool OverflowSignItem::shown() const {
+    if (!m_editing || m_track.isEmpty() || !m_extent)
+        return false;
+    const Extent e = m_extent();
+    return e.textHeight > e.shown + 0.5;
+}
+
+QRectF OverflowSignItem::thumb() const {
+    const Extent e = m_extent ? m_extent() : Extent{};
+    const double hidden = std::max(0.0, e.textHeight - e.shown);
+    if (hidden <= 0 || e.textHeight <= 0 || m_track.height() <= 8)
+        return m_track;
+    const double length =
+        std::clamp(m_track.height() * e.shown / e.textHeight, 8.0, m_track.height());
+    const double at = std::clamp(e.offset / hidden, 0.0, 1.0);
+    return QRectF(m_track.left(), m_track.top() + (m_track.height() - length) * at,
+                  m_track.width(), length);
+}
+
+void OverflowSignItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (!shown())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, 28));
+    painter->drawRoundedRect(m_track, 1.5, 1.5);
+    painter->setBrush(QColor(0x5D, 0x40, 0x37, 170));
+    painter->drawRoundedRect(thumb(), 1.5, 1.5);
+    painter->restore();
+}
+
+ElementInfo OverflowSignItem::elementInfo() const {
+    ElementInfo info;
+    info.exists = true;
+    info.visible = isVisible() && shown();
+    info.rect = thumb();
     return info;
 }
 

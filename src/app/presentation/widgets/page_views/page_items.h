@@ -47,6 +47,10 @@ public:
     virtual ElementInfo elementInfo() const = 0;
 };
 
+// The lines of a laid-out document lying above `top` or below `bottom` (document coordinates),
+// a hair's breadth (half a unit) allowed.
+int linesOutside(const QTextDocument& document, double top, double bottom);
+
 // A plain-text field of a page. Read-only fields stay focusable and selectable; a disabled field
 // (capture) takes no input at all. Its colour lives in the char format, so it survives disabling.
 class PageTextField : public QGraphicsTextItem, public PageElement {
@@ -66,6 +70,11 @@ public:
 
     QString text() const { return toPlainText(); }
     bool isEditable() const { return m_editable; }
+    // A field clipped to its box: the lines of its text the box cannot show.
+    int linesOutsideBox() const;
+    // A field clipped to its box: how tall its text is, and how much of it the box shows.
+    double textHeight() const;
+    double shownHeight() const { return m_box.height() - m_padding; }
     const QRectF& box() const { return m_box; }
 
     // Replaces the text only when it differs, keeping the caret where it was (clamped) and the
@@ -234,6 +243,35 @@ private:
     double m_width = 0.5;
 };
 
+// While editing, a thin bar just right of a box whose text runs past it: its track spans the
+// box's height and its thumb shows which part of the text the box shows. It stands beside the
+// box, never over a letter, and takes no clicks. The numbers are read as it paints, so a scroll
+// inside the box moves the thumb without a new layout.
+class OverflowSignItem : public QGraphicsItem, public PageElement {
+public:
+    struct Extent {
+        double textHeight = 0; // the whole text
+        double shown = 0;      // how much of it the box shows
+        double offset = 0;     // where the shown part starts, from the text's top
+    };
+    explicit OverflowSignItem(std::function<Extent()> extent);
+    void setBox(const QRectF& box, bool editing);
+    bool shown() const;
+    QRectF thumb() const;
+
+    QRectF boundingRect() const override { return m_track; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    ElementInfo elementInfo() const override;
+
+    static constexpr double kGap = 1.5;   // between the box and the bar
+    static constexpr double kWidth = 3.0; // of the bar
+
+private:
+    std::function<Extent()> m_extent;
+    QRectF m_track;
+    bool m_editing = false;
+};
+
 // A clipped area whose one child field scrolls vertically inside it (wheel, and following the
 // caret while typing).
 class ScrollAreaItem : public QGraphicsObject, public PageElement {
@@ -246,6 +284,9 @@ public:
     double maxScroll() const;
     void scrollTo(double offset);
     void ensureCaretVisible();
+    // The lines of the field's text the area does not show at its scroll.
+    int linesOutside() const;
+    double areaHeight() const { return m_area.height(); }
 
     ElementInfo elementInfo() const override;
     QRectF boundingRect() const override;

@@ -20,6 +20,15 @@ namespace trovaleza::pageviews {
 // The card colour behind every page (paper).
 inline const QColor kPaperColor = palette::kPaper;
 
+// A text of the page that its box does not show all of, and how many of its lines are out.
+struct TextoForaDaCaixa {
+    QString campo;   // "autor", "rodape", "biografia", "versos" or "bloco"
+    QString blocoId; // the text block's id, for "bloco"
+    int linhas = 0;
+
+    bool operator==(const TextoForaDaCaixa&) const = default;
+};
+
 // The base of the page views: one booklet page (kPageWidth × kPageHeight units) on a
 // QGraphicsScene, shown scaled to fit the view. Views register their items under element keys
 // (the style-target keys and a few of their own), so the editor and tests read what a user sees
@@ -35,6 +44,9 @@ public:
     // The text field under a key, or null.
     PageTextField* field(const QString& key) const;
     QStringList elementKeys() const;
+    // The texts whose boxes show them only in part, as the page stands (a capture of it prints
+    // them so).
+    virtual QList<TextoForaDaCaixa> textosForaDaCaixa() const { return {}; }
 
     // The page drawn onto a picture `scale` pixels per page unit, over `background`.
     QImage capture(double scale, const QColor& background = kPaperColor) const;

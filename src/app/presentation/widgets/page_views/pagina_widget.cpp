@@ -27,13 +27,21 @@ PaginaWidget::PaginaWidget(QWidget* parent)
     : PageView(parent), m_numero(new PageTextField),
       m_divider(new DecorationItem(DecorationItem::Kind::HorizontalLine)),
       m_imagem(new PictureBoxItem), m_crop(new CropButtonItem),
-      m_badge(new LockBadgeItem(QStringLiteral("Página bloqueada para edição"))) {
+      m_badge(new LockBadgeItem(QStringLiteral("Página bloqueada para edição"))),
+      m_bodySign(new OverflowSignItem([this] {
+          if (!m_body || !m_bodyArea)
+              return OverflowSignItem::Extent{};
+          return OverflowSignItem::Extent{m_body->textHeight(), m_bodyArea->areaHeight(),
+                                          m_bodyArea->scrollOffset()};
+      })) {
     m_numero->setTextInteractionFlags(Qt::NoTextInteraction);
     m_numero->setFlag(QGraphicsItem::ItemIsFocusable, false);
     m_numero->setAcceptedMouseButtons(Qt::NoButton);
     m_divider->setLine(kDividerLine, 0.5);
     m_crop->setZValue(2);
     m_badge->setZValue(3);
+    m_bodySign->setZValue(2);
+    registerElement(QStringLiteral("pagina_body_rolagem"), m_bodySign);
     registerElement(QStringLiteral("pagina_numero"), m_numero);
     registerElement(QStringLiteral("pagina_divider"), m_divider);
     registerElement(QStringLiteral("pagina_imagem"), m_imagem);
@@ -169,6 +177,7 @@ void PaginaWidget::relayout() {
     m_body->setStyle(l.body.style, l.body.fontUnits, l.body.rect);
     m_body->setFieldState(m_in.modoEdicao, edit);
     m_bodyArea->setArea(l.body.rect);
+    m_bodySign->setBox(l.body.rect, m_in.modoEdicao);
     fitBody();
 
     m_numero->setStyle(l.numero.style, l.numero.fontUnits, l.numero.rect);
@@ -208,6 +217,15 @@ void PaginaWidget::fitBody() {
     if (box != m_body->box())
         m_body->setStyle(body.style, body.fontUnits, box);
     m_bodyArea->scrollTo(m_bodyArea->scrollOffset());
+    m_bodySign->update();
+}
+
+QList<TextoForaDaCaixa> PaginaWidget::textosForaDaCaixa() const {
+    QList<TextoForaDaCaixa> fora;
+    if (m_bodyArea)
+        if (const int linhas = m_bodyArea->linesOutside(); linhas > 0)
+            fora.append({QStringLiteral("versos"), QString(), linhas});
+    return fora;
 }
 
 } // namespace trovaleza::pageviews

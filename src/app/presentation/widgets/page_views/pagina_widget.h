@@ -53,6 +53,7 @@ public:
     double bodyMaxScroll() const { return m_bodyArea ? m_bodyArea->maxScroll() : 0; }
     // The layout the items stand in now.
     const PaginaLayout& currentLayout() const { return *m_layout; }
+    QList<TextoForaDaCaixa> textosForaDaCaixa() const override;
 
 private:
     friend class PaginaWidgetTestAccess;
@@ -72,6 +73,7 @@ private:
     PictureBoxItem* m_imagem;
     CropButtonItem* m_crop;
     LockBadgeItem* m_badge;
+    OverflowSignItem* m_bodySign; // beside the body while verses run past it
     int m_layoutPasses = 0; // for tests: how often the items were laid out
 };
 

@@ -7,7 +7,9 @@
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -257,9 +259,17 @@ void SeletorThumbs::applyAxis() {
     }
 }
 
+std::optional<int> SeletorThumbs::addTileStart() const {
+    if (!m_built || m_tiles.isEmpty() || !isVisible())
+        return std::nullopt;
+    const QPoint at = m_tiles.last()->mapTo(viewport(), QPoint(0, 0));
+    return m_in.axis == Qt::Vertical ? at.y() : at.x();
+}
+
 void SeletorThumbs::buildTiles() {
     const CordelModel& c = *m_in.cordel;
     const int n = static_cast<int>(c.paginas->size());
+    const std::optional<int> addTileAt = m_startOver ? std::nullopt : addTileStart();
     // Every tile anew: keys are reused after renumbering, so no swipe state may survive.
     m_tiles.clear();
     m_dismissibles.clear();
@@ -271,6 +281,8 @@ void SeletorThumbs::buildTiles() {
     layout->setSpacing(6);
     layout->setAlignment(Qt::AlignCenter);
 
+    auto* before = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(before);
     for (int i = 0; i < n + 3; ++i) {
         PageThumbnail::Inputs t = thumbInputs(c, i, font());
         t.isSelected = i <= n + 1 && m_in.paginaAtual == i;
@@ -278,7 +290,11 @@ void SeletorThumbs::buildTiles() {
         tile->setObjectName(QStringLiteral("thumb_%1").arg(i));
         addTile(content, layout, i, tile);
     }
-    showContent(content, layout);
+    auto* after = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addItem(after);
+    m_before = before;
+    m_after = after;
+    showContent(content, layout, addTileAt);
 }
 
 void SeletorThumbs::addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile) {
@@ -316,24 +332,77 @@ void SeletorThumbs::addTile(QWidget* content, QBoxLayout* layout, int i, PageThu
     }
 }
 
-void SeletorThumbs::showContent(QWidget* content, QBoxLayout* layout) {
-    // A rebuild keeps the strip's end where it was on screen, so the "Nova Pág" tile stays
-    // under the pointer after a page is added (a fresh content would start at the top).
+void SeletorThumbs::showContent(QWidget* content, QBoxLayout* layout,
+                                std::optional<int> addTileAt) {
     QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    const int fromEnd = m_built && !m_startOver ? bar->maximum() - bar->value() : -1;
     setWidget(content); // deletes the previous content
     m_content = content;
     m_layout = layout;
-    if (m_startOver)
+    const bool vertical = m_in.axis == Qt::Vertical;
+    const int visible = vertical ? viewport()->height() : viewport()->width();
+    m_visibleLength = visible;
+    if (!addTileAt) {
+        // The first build or another booklet: centred, from the start.
+        m_shift = 0;
         bar->setValue(0);
-    if (fromEnd >= 0) {
-        content->adjustSize();
-        const int length = m_in.axis == Qt::Vertical ? content->height() : content->width();
-        const int visible = m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
-        const int maximum = std::max(0, length - visible);
-        bar->setRange(0, maximum);
-        bar->setValue(std::clamp(maximum - fromEnd, 0, maximum));
+        return;
     }
+    // Where "Nova Pág" starts along the tiles (margins included) before any shift or scroll.
+    const QSize hint = layout->sizeHint();
+    const int length = vertical ? hint.height() : hint.width();
+    const QMargins margins = layout->contentsMargins();
+    const int endMargin = vertical ? margins.bottom() : margins.right();
+    const int addLength = vertical ? m_tiles.last()->height() : m_tiles.last()->width();
+    if (length > visible) {
+        // A strip that scrolls keeps the tile in place by its scroll offset.
+        m_shift = 0;
+        const int maximum = length - visible;
+        bar->setRange(0, maximum);
+        bar->setValue(std::clamp(length - endMargin - addLength - *addTileAt, 0, maximum));
+        return;
+    }
+    // A short one moves its centred tiles along, as far as they still fit.
+    m_shift = 0;
+    layout->activate();
+    const auto along = [vertical](const QPoint& p) { return vertical ? p.y() : p.x(); };
+    // The cover's tile comes first and is never swiped: it sits in the layout itself.
+    const int firstStart = along(m_tiles.first()->mapTo(content, QPoint(0, 0)));
+    const int addStart = along(m_tiles.last()->mapTo(content, QPoint(0, 0)));
+    const int room = vertical ? content->height() : content->width();
+    const int startMargin = vertical ? margins.top() : margins.left();
+    const int offset = along(content->mapTo(viewport(), QPoint(0, 0)));
+    m_shift = std::clamp(*addTileAt - offset - addStart, -(firstStart - startMargin),
+                         std::max(0, room - (addStart + addLength + endMargin)));
+    placeShifted();
+}
+
+void SeletorThumbs::placeShifted() {
+    if (!m_layout || !m_before || !m_after)
+        return;
+    // Centred with twice the shift of room on one side, the tiles stand `m_shift` off the
+    // centre.
+    const int before = m_shift > 0 ? 2 * m_shift : 0;
+    const int after = m_shift < 0 ? -2 * m_shift : 0;
+    if (m_in.axis == Qt::Vertical) {
+        m_before->changeSize(0, before, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_after->changeSize(0, after, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    } else {
+        m_before->changeSize(before, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_after->changeSize(after, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    m_layout->invalidate();
+    m_layout->activate();
+}
+
+void SeletorThumbs::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    const int visible = m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
+    if (m_shift != 0 && visible != m_visibleLength) {
+        // Another length: the tiles go back to the centre.
+        m_shift = 0;
+        placeShifted();
+    }
+    m_visibleLength = visible;
 }
 
 void SeletorThumbs::centreCurrent() {

@@ -9,8 +9,11 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
+class QResizeEvent;
+class QSpacerItem;
 class QVariantAnimation;
 
 namespace trovaleza {
@@ -99,11 +102,20 @@ private:
     void buildTiles();
     // Its tap, and the swipe-to-delete wrapper where the page may go.
     void addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile);
-    // Puts the new tiles in place of the old ones, the strip's end where it was (at the start
-    // for another booklet).
-    void showContent(QWidget* content, QBoxLayout* layout);
+    // Where the "Nova Pág" tile starts along the strip, in the viewport; none before the strip
+    // is shown.
+    std::optional<int> addTileStart() const;
+    // Puts the new tiles in place of the old ones, the "Nova Pág" tile where it was on screen at
+    // `addTileAt` (at the start for another booklet), whether the strip scrolls or not.
+    void showContent(QWidget* content, QBoxLayout* layout, std::optional<int> addTileAt);
+    // Moves the tiles of a strip that does not scroll by `m_shift` from the centre.
+    void placeShifted();
     void centreCurrent();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // What the tiles show apart from the selection: pages, their numbers and locks, the axis.
     QByteArray shapeOf(const Inputs& inputs) const;
 
@@ -114,6 +126,13 @@ private:
     QByteArray m_builtShape;
     QWidget* m_content = nullptr;
     QBoxLayout* m_layout = nullptr;
+    // Empty room before and after the tiles, moving them off the centre of a strip too short to
+    // scroll so that "Nova Pág" stays under the pointer as pages come and go; dropped when the
+    // strip changes length.
+    QSpacerItem* m_before = nullptr;
+    QSpacerItem* m_after = nullptr;
+    int m_shift = 0; // pixels along the strip, negative towards its start
+    int m_visibleLength = -1;
     QList<PageThumbnail*> m_tiles;
     QList<QPointer<DismissibleThumb>> m_dismissibles;
     QVariantAnimation* m_scroll;

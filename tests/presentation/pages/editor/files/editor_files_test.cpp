@@ -510,6 +510,7 @@ TEST(EpubExportadoDialog, OpensTheFolderAndStaysOpenWhenTheLauncherFails) {
 // ---- pictures ----
 
 TEST_F(EditorFilesTest, PicturesArePickedAmongTheFourFormats) {
+    setSettings([&](SettingsModel& s) { s.storagePath = dir(QStringLiteral("acervo")); });
     editor().carregado(cordelComPaginas(2));
     openWithSeams();
     files.answer(QStringLiteral("/fotos/capa.webp"));
@@ -520,12 +521,13 @@ TEST_F(EditorFilesTest, PicturesArePickedAmongTheFourFormats) {
     run(page->selecionarImagemPagina(1));
     EXPECT_EQ(files.requests.value(0),
               QStringLiteral("open Selecionar imagem [jpg,jpeg,png,webp]"));
-    // Each dialog starts where the last picture came from; a cancel keeps that folder.
+    // The first dialog of a booklet never saved starts in the storage folder; each next one
+    // where the last picture came from; a cancel keeps that folder.
     files.answer(std::nullopt);
     run(page->selecionarImagemCapa());
     EXPECT_EQ(files.startFolders,
-              QStringList({QString(), QStringLiteral("/fotos"), QStringLiteral("/outras"),
-                           QStringLiteral("/outras")}));
+              QStringList({dir(QStringLiteral("acervo")), QStringLiteral("/fotos"),
+                           QStringLiteral("/outras"), QStringLiteral("/outras")}));
     ASSERT_EQ(editorEvents.count<AtualizarImagemCapa>(), 1);
     EXPECT_EQ(editorEvents.of<AtualizarImagemCapa>()[0]->arquivo,
               QStringLiteral("/fotos/capa.webp"));

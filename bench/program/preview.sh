@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The e-book preview in the whole program: a booklet of 48 and one of 192 inner pages (every
+# other page with a picture) opened from the command line, the e-book PDF preview opened from the
+# app bar's print menu, then every page scrolled through with Page Down, each press once the
+# pages in view have had time to draw. Prints the resident memory before the preview and its
+# peak while scrolling (the probe's rss lines), and the longest stall.
+#
+#   bench/program/preview.sh [page counts (48 192)]
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# Waits until the program has been answering for 3 s in a row (opening a long booklet keeps it
+# busy for a while on a loaded machine).
+wait_quiet() {
+    local log="$1" now last
+    sleep 3
+    for _ in $(seq 120); do
+        now="$(bench_now)"
+        last="$(awk '$1 == "stall" { e = $2 + $3 } END { printf "%.0f\n", e }' "$log")"
+        [ $((now - last)) -ge 3000 ] && return 0
+        sleep 1
+    done
+}
+
+[ -x "$BENCH_BUILD/trovaleza" ] || bench_build
+work="$(mktemp -d)"
+bench_display
+for n in ${@:-48 192}; do
+    bench_home "$work/home_$n"
+    booklet="$("$BENCH_BUILD/bench/editor_bench" --booklet "$n" "$HOME/Documents/Trovaleza" | tail -1)"
+    log="$work/preview_$n.log"
+    bench_start "$log" "$booklet"
+    bench_wait_window 60
+    wait_quiet "$log"
+    before="$(awk '$1 == "rss" { r = $3 } END { print r }' "$log")"
+    # The app bar's "Imprimir" menu (in the 1280 x 800 window), then its third item, "PDF Ebook".
+    bench_click 379 35
+    sleep 1
+    import -window root "$work/menu_$n.png" 2>/dev/null || true
+    xdotool key Down Down Down Return
+    from="$(bench_now)"
+    # Waits for the page list (the badge appears once the pages are known).
+    sleep "${PREVIEW_WAIT:-20}"
+    import -window "$BENCH_WINDOW" "$work/preview_$n.png" 2>/dev/null || true
+    presses=$((n * 2 + 20))
+    for _ in $(seq "$presses"); do
+        xdotool key Next
+        sleep 0.25
+    done
+    sleep 2
+    import -window "$BENCH_WINDOW" "$work/preview_end_$n.png" 2>/dev/null || true
+    echo "$n pages: resident before the preview ${before} MiB; while the preview scrolled:"
+    bench_summary "$log" "$from"
+    bench_stop
+done
+echo "screenshots and logs in $work"
