@@ -1,19 +1,17 @@
 // Opens the library screen on a storage folder of many packages and prints the longest time the
 // event loop went without a turn, from the screen's creation until every card is shown with its
 // thumbnail decoded, and the peak resident memory of the process.
-// Each package holds a cover thumbnail of 297 x 420 pixels with fine detail (about what the
-// editor writes), so decoding costs what it does for a poet's real library.
+// The packages are bench_packages.h's.
 // Usage: library_bench [packages (1000)]   (runs offscreen unless QT_QPA_PLATFORM is set)
 
 #include "bench_assets.h"
+#include "bench_packages.h"
 #include "core/assets/asset_bundle.h"
 #include "core/json/json.h"
-#include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/services/font_catalog.h"
 #include "data/services/settings_service.h"
 #include "data/services/tts_service.h"
-#include "data/services/zip/zip_archive.h"
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "logic/bloc/tts_bloc.h"
@@ -24,13 +22,9 @@
 #include "presentation/store_provider.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -53,40 +47,6 @@ qint64 peakKiB() {
     return -1;
 }
 
-QByteArray thumbnailPng(int seed) {
-    QImage picture(297, 420, QImage::Format_RGB32);
-    picture.fill(QColor::fromHsv(seed * 37 % 360, 120, 220));
-    QPainter painter(&picture);
-    QRandomGenerator random(quint32(seed) + 1);
-    for (int i = 0; i < 400; ++i) {
-        painter.setPen(QColor::fromRgb(random.generate()));
-        painter.drawLine(random.bounded(297), random.bounded(420), random.bounded(297),
-                         random.bounded(420));
-    }
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
-void writePackages(const QString& folder, int count) {
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        json::Json doc = CordelModel::vazio().toJson();
-        const std::string title = "Cordel " + std::to_string(i + 1);
-        doc["Capa"]["Titulo"] = title;
-        doc["DocTitulo"] = title;
-        const QByteArray archive = zip::buildArchive(
-            {{.name = QStringLiteral("projeto.json"), .data = json::dumpCompact(doc)},
-             {.name = QStringLiteral("thumb.png"), .data = thumbnailPng(i)}});
-        QFile file(QStringLiteral("%1/cordel_%2.crd").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
-            std::exit(2);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +64,8 @@ int main(int argc, char** argv) {
     const QString storage = user.filePath(QStringLiteral("cordeis"));
     std::printf("writing %d packages...\n", count);
     std::fflush(stdout);
-    writePackages(storage, count);
+    if (!bench::writePackages(storage, count))
+        return 2;
     json::Json config = {{"StoragePath", storage.toStdString()},
                          {"StoragePathDefinido", true},
                          {"ModelosPadraoExtraidos", true}};

@@ -19,6 +19,7 @@
 #include "platform/screen_geometry_plugin.h"
 #include "platform/window_manager_plugin.h"
 #include "presentation/kit/theme.h"
+#include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/pages/editor/editor_cordel_page.h"
 #include "presentation/pages/editor/editor_cordel_page_files.h"
 #include "presentation/pages/home/home_screen.h"
@@ -255,6 +256,8 @@ void TrovalezaApp::showFirstScreen() {
         m_screens->push(makeHomeScreen(HomeScreen::kEditorTab));
         return;
     }
+    // The dashboard's pictures are decoded while the splash shows.
+    DashboardPage::preparePictures(m_context->assets);
     QPointer<TrovalezaApp> self(this);
     m_screens->push(new SplashPage(*m_context, [self] {
         return self ? self->makeHomeScreen(HomeScreen::kDashboardTab) : nullptr;

@@ -96,6 +96,43 @@ TEST_F(LibraryTest, PeekReadsTitleAuthorMarkAndThumbnail) {
     EXPECT_FALSE(m_repo.peekCrdMetadata(file("completo.crd"))->isDownloaded());
 }
 
+TEST_F(LibraryTest, ALibraryListingCanLeaveThumbnailsInThePackagesAndReadThemLater) {
+    const QByteArray png("\x89PNG fake");
+    QByteArray damaged = package(cardJson("Danificado", "D"), png);
+    damaged.replace(png, QByteArray("\x89PNG fakf")); // stored: the CRC no longer matches
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool hasThumb;
+    } cases[] = {
+        {"a_completo.crd", package(cardJson("Lampião", "Ana"), png), true},
+        {"b_assets.crd", package(cardJson("T", "A"), png, "assets/thumb.png"), true},
+        {"c_vazia.crd", package(cardJson("Vazia", "V"), QByteArray()), false},
+        {"d_sem.crd", package(cardJson("Sem", "S")), false},
+        {"e_danificado.crd", damaged, false},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(test::writeFile(file(c.name), c.bytes));
+
+    const auto copied = m_repo.listLocalProjects(m_storage.path());
+    const auto left =
+        m_repo.listLocalProjects(m_storage.path(), CordelRepository::Thumbnails::LeftInPackage);
+    // The same cards in the same order; the damaged package gives none either way.
+    EXPECT_EQ(titles(left), (QStringList{"Lampião", "T", "Vazia", "Sem", "Exemplo"}));
+    ASSERT_EQ(titles(left), titles(copied));
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const std::string name = left[i].path().toStdString();
+        EXPECT_FALSE(left[i].thumbnail()) << name;
+        EXPECT_EQ(left[i].hasThumbnail(), copied[i].hasThumbnail()) << name;
+        EXPECT_EQ(left[i].thumbnailInPackage(), copied[i].hasThumbnail()) << name;
+        EXPECT_EQ(left[i].isDownloaded(), copied[i].isDownloaded()) << name;
+        EXPECT_EQ(m_repo.readThumbnail(left[i].path()), copied[i].thumbnail()) << name;
+    }
+    EXPECT_EQ(m_repo.readThumbnail(file("a_completo.crd")), png);
+    EXPECT_FALSE(m_repo.readThumbnail(file("e_danificado.crd")));
+    EXPECT_FALSE(m_repo.readThumbnail(file("nenhum.crd")));
+}
+
 TEST_F(LibraryTest, PeekGivesNoneForUnreadablePackagesAndWritesNothing) {
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"vazio.crd", QByteArray()},

@@ -1,25 +1,31 @@
 // The home screen: tabs, the dashboard's and the library's requests, opening files, the
 // new-booklet flow, the first-run dialog and the developer-mode key sequence.
 
+#include "core/log/log.h"
 #include "data/services/zip/zip_archive.h"
 #include "logic/bloc/fake_cordel_repository.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/dialogs/welcome_storage_dialog.h"
 #include "presentation/kit/theme.h"
+#include "presentation/pages/about/sobre_page.h"
 #include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/pages/editor/editor_cordel_page.h"
 #include "presentation/pages/home/home_screen.h"
 #include "presentation/pages/library/projects_page.h"
+#include "presentation/pages/settings/settings_page.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/shell_fixture.h"
 #include "presentation/widgets/cordel_bottom_nav.h"
 #include "support/bloc_test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -83,7 +89,7 @@ TEST_F(HomeScreenTest, TabsFollowTheBarAndTheLibraryCounterRisesOnEverySelection
     HomeScreen* home = makeHome();
     EXPECT_EQ(home->bottomNav()->item(0)->text(), QStringLiteral("Início"));
     EXPECT_EQ(home->bottomNav()->item(4)->text(), QStringLiteral("Sobre"));
-    EXPECT_FALSE(home->editorPage()->isActive());
+    EXPECT_EQ(home->editorPage(), nullptr); // made when first selected
     home->bottomNav()->item(1)->click();
     home->bottomNav()->item(1)->click();
     EXPECT_EQ(home->currentIndex(), 1);
@@ -96,14 +102,90 @@ TEST_F(HomeScreenTest, TabsFollowTheBarAndTheLibraryCounterRisesOnEverySelection
 TEST_F(HomeScreenTest, DashboardTemplatesRequestStaysForLaterLibraryVisits) {
     definedStorage();
     HomeScreen* home = makeHome();
+    log::Capture log;
     auto* modelos = home->dashboard()->findChild<QWidget*>(QStringLiteral("Modelos"));
     ASSERT_NE(modelos, nullptr);
     QTest::mouseClick(modelos, Qt::LeftButton);
     EXPECT_EQ(home->currentIndex(), 1);
     EXPECT_EQ(home->projectsPage()->initialTab(), 2);
+    // The library made by this request opens on "Modelos" with one listing.
+    EXPECT_EQ(home->projectsPage()->currentTab(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return home->projectsPage()->projects().has_value(); }));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Escaneando projetos em")).size(), 1);
     home->bottomNav()->item(0)->click();
     home->bottomNav()->item(1)->click();
     EXPECT_EQ(home->projectsPage()->initialTab(), 2);
+}
+
+// Only the tab shown is made at start: the others, the library with its listing of the storage
+// folder among them, are made when first selected, show their content then, and are kept.
+TEST_F(HomeScreenTest, TabsAreMadeWhenFirstSelectedAndTheLibraryListsOncePerSelection) {
+    definedStorage();
+    // One booklet of the poet's own.
+    ASSERT_TRUE(QDir().mkpath(fx.folders.root() + QStringLiteral("/s")));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/example/Trovaleza_ontem_hoje_e_sempre.crd"),
+        fx.folders.root() + QStringLiteral("/s/Meu_Cordel.crd")));
+    log::Capture log;
+    HomeScreen* home = makeHome();
+    QTest::qWait(100);
+    const auto listings = [&] {
+        return log.lines().filter(QStringLiteral("Escaneando projetos em")).size();
+    };
+    EXPECT_TRUE(home->dashboard()->isVisible());
+    EXPECT_EQ(home->projectsPage(), nullptr);
+    EXPECT_EQ(home->editorPage(), nullptr);
+    EXPECT_EQ(home->settingsPage(), nullptr);
+    EXPECT_EQ(home->sobrePage(), nullptr);
+    EXPECT_EQ(listings(), 0);
+
+    const auto click = [&](int tab) {
+        QTest::mouseClick(home->bottomNav()->item(tab), Qt::LeftButton);
+        EXPECT_EQ(home->currentIndex(), tab);
+    };
+    click(HomeScreen::kProjectsTab);
+    ProjectsPage* library = home->projectsPage();
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !library->visibleCards().empty(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(listings(), 1);
+    EXPECT_EQ(library->refreshCounter(), 1);
+    EXPECT_EQ(library->currentTab(), ProjectsPage::MeusCordeis);
+    test::saveScreenshot(&fx.screens, QStringLiteral("home_library_first_selected"));
+
+    // Selected again: one listing more, on the same screen.
+    click(HomeScreen::kProjectsTab);
+    ASSERT_TRUE(test::waitUntil([&] { return listings() == 2 && !library->isScanning(); }));
+
+    click(HomeScreen::kEditorTab);
+    ASSERT_NE(home->editorPage(), nullptr);
+    EXPECT_TRUE(home->editorPage()->isVisible());
+    EXPECT_TRUE(home->editorPage()->isActive());
+    QTest::qWait(200);
+    test::saveScreenshot(&fx.screens, QStringLiteral("home_editor_first_selected"));
+    click(3);
+    ASSERT_NE(home->settingsPage(), nullptr);
+    EXPECT_TRUE(home->settingsPage()->isVisible());
+    EXPECT_FALSE(home->editorPage()->isActive());
+    QTest::qWait(100);
+    // At its top, whatever had the focus on the editor.
+    for (auto* area : home->settingsPage()->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    test::saveScreenshot(&fx.screens, QStringLiteral("home_settings_first_selected"));
+    click(4);
+    ASSERT_NE(home->sobrePage(), nullptr);
+    EXPECT_TRUE(home->sobrePage()->isVisible());
+    QTest::qWait(100);
+    test::saveScreenshot(&fx.screens, QStringLiteral("home_about_first_selected"));
+
+    click(HomeScreen::kProjectsTab);
+    EXPECT_EQ(home->projectsPage(), library);
+    ASSERT_TRUE(test::waitUntil([&] { return listings() == 3 && !library->isScanning(); }));
+    click(HomeScreen::kDashboardTab);
+    EXPECT_TRUE(home->dashboard()->isVisible());
+    QTest::qWait(200);
+    EXPECT_EQ(listings(), 3);
 }
 
 TEST_F(HomeScreenTest, LibraryNavigationValueOneMeansTheEditor) {

@@ -744,13 +744,15 @@ CordelModel CordelRepository::abrirCrdDosAssets() {
 // ---- library -----------------------------------------------------------------------------------
 
 std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& arquivo,
-                                                                bool isDownloaded) const {
+                                                                bool isDownloaded,
+                                                                Thumbnails thumbnails) const {
     try {
         const zip::ZipReader reader = zip::ZipReader::fromFile(arquivo);
         QString titulo = QFileInfo(arquivo).completeBaseName();
         QString autor = QStringLiteral("Desconhecido");
         bool isTemplate = false;
         std::optional<QByteArray> thumbnail;
+        bool thumbnailInPackage = false;
         for (const zip::EntryInfo& entry : reader.entries()) {
             if (entry.name == kProjetoJson) {
                 const json::Json root = parseProjetoJson(reader.read(entry.index, kMaxJsonBytes));
@@ -762,18 +764,43 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
                 }
                 isTemplate = json::optBool(root, "IsTemplate").value_or(false);
             } else if (entry.name == kThumb || entry.name == QStringLiteral("assets/thumb.png")) {
-                thumbnail = reader.read(entry.index, kMaxThumbBytes);
+                if (thumbnails == Thumbnails::Copied) {
+                    thumbnail = reader.read(entry.index, kMaxThumbBytes);
+                } else {
+                    // Checked as a copy would be, then dropped.
+                    if (entry.size > kMaxThumbBytes)
+                        throw Error(QStringLiteral("Miniatura grande demais."));
+                    reader.check(entry.index);
+                    thumbnailInPackage = entry.size > 0;
+                }
             }
         }
-        return CordelMetadata(arquivo, titulo, autor, isTemplate, isDownloaded, thumbnail);
+        return CordelMetadata(arquivo, titulo, autor, isTemplate, isDownloaded, thumbnail,
+                              thumbnailInPackage);
     } catch (const std::exception&) {
         log::warning(QStringLiteral("Pacote .crd ilegível ignorado: %1").arg(arquivo), logText());
         return std::nullopt;
     }
 }
 
-std::vector<CordelMetadata>
-CordelRepository::listLocalProjects(const QString& storageFolder) const {
+std::optional<QByteArray> CordelRepository::readThumbnail(const QString& arquivo) const {
+    try {
+        const zip::ZipReader reader = zip::ZipReader::fromFile(arquivo);
+        int last = -1;
+        for (const zip::EntryInfo& entry : reader.entries())
+            if (entry.name == kThumb || entry.name == QStringLiteral("assets/thumb.png"))
+                last = entry.index;
+        if (last < 0)
+            return std::nullopt;
+        return reader.read(last, kMaxThumbBytes);
+    } catch (const std::exception&) {
+        log::warning(QStringLiteral("Miniatura ilegível: %1").arg(arquivo), logText());
+        return std::nullopt;
+    }
+}
+
+std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& storageFolder,
+                                                                Thumbnails thumbnails) const {
     std::vector<CordelMetadata> cards;
     const QDir storage(storageFolder);
     if (storageFolder.isEmpty() || !storage.exists())
@@ -786,7 +813,7 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
             continue;
         known.insert(file.completeBaseName());
         try {
-            if (auto card = peekCrdMetadata(file.filePath()))
+            if (auto card = peekCrdMetadata(file.filePath(), false, thumbnails))
                 cards.push_back(std::move(*card));
         } catch (const std::exception&) {
             log::warning(QStringLiteral("Erro ao ler metadados de %1").arg(file.filePath()),
@@ -814,7 +841,7 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
                           .arg(file.filePath(), targetPath));
             copyAtomically(file.filePath(), targetPath);
             known.insert(baseName);
-            if (auto card = peekCrdMetadata(targetPath))
+            if (auto card = peekCrdMetadata(targetPath, false, thumbnails))
                 cards.push_back(std::move(*card));
         } catch (const std::exception&) {
             log::warning(
@@ -831,7 +858,7 @@ CordelRepository::listLocalProjects(const QString& storageFolder) const {
             if (!file.fileName().toLower().endsWith(QStringLiteral(".crd")))
                 continue;
             try {
-                if (auto card = peekCrdMetadata(file.filePath(), true))
+                if (auto card = peekCrdMetadata(file.filePath(), true, thumbnails))
                     cards.push_back(std::move(*card));
             } catch (const std::exception&) {
                 log::warning(QStringLiteral("Erro ao ler metadados de cordel baixado %1")

@@ -34,12 +34,21 @@ public:
     CordelModel abrirArquivoCrd(const QString& arquivo) override;
     CordelModel abrirCrdDosAssets() override;
 
+    // Whether a card holds a copy of its package's thumbnail, or leaves it in the package to be
+    // read when the card is shown (a library of a thousand packages then holds no thumbnail
+    // bytes). Either way the package is checked whole, so the same packages give cards.
+    enum class Thumbnails { Copied, LeftInPackage };
+
     // The library card of one package, read without extracting it; none when it cannot be read.
-    std::optional<CordelMetadata> peekCrdMetadata(const QString& arquivo,
-                                                  bool isDownloaded = false) const;
+    std::optional<CordelMetadata> peekCrdMetadata(const QString& arquivo, bool isDownloaded = false,
+                                                  Thumbnails thumbnails = Thumbnails::Copied) const;
     // Cards of the storage folder's packages (restoring interrupted saves on the way), then of
     // its "baixados" sub-folder. Never fails: problems are logged and the file left out.
-    std::vector<CordelMetadata> listLocalProjects(const QString& storageFolder) const;
+    std::vector<CordelMetadata> listLocalProjects(const QString& storageFolder,
+                                                  Thumbnails thumbnails = Thumbnails::Copied) const;
+    // The package's thumbnail PNG, as its card would copy it; none when the package holds none
+    // or cannot be read.
+    std::optional<QByteArray> readThumbnail(const QString& arquivo) const;
     // Puts the shipped example booklet into `baixadosFolder` unless it is there. Never fails.
     void provisionarExemplosEmBaixados(const QString& baixadosFolder) const;
 

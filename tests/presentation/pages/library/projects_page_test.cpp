@@ -210,6 +210,9 @@ TEST_F(ProjectsPageTest, AThousandPackagesComeInWithoutHoldingTheWindowAndDecode
     turns.stop();
     EXPECT_LT(longest, 1000) << "ms without an event-loop turn";
 
+    // The listing holds no thumbnail bytes: each card reads its own when it comes into view.
+    for (const CordelMetadata& card : *page->projects())
+        ASSERT_FALSE(card.thumbnail()) << card.path().toStdString();
     EXPECT_FALSE(cards[0]->showsThumbnail()); // the broken one
     EXPECT_FALSE(cards[0]->wantsThumbnail());
     EXPECT_FALSE(cards.back()->wantsThumbnail()); // none in the package
@@ -234,6 +237,11 @@ TEST_F(ProjectsPageTest, AThousandPackagesComeInWithoutHoldingTheWindowAndDecode
         },
         20000));
     EXPECT_FALSE(cards[kCount / 2]->showsThumbnail());
+    // The pictures of the cards left far above are let go, and come back when scrolled to.
+    EXPECT_FALSE(cards[1]->showsThumbnail());
+    EXPECT_TRUE(cards[1]->wantsThumbnail());
+    bar->setValue(0);
+    EXPECT_TRUE(waitUntil([&] { return cards[1]->showsThumbnail(); }, 20000));
 }
 
 TEST_F(ProjectsPageTest, RecentesShowsReadablePackagesInOrderAndSkipsDeletedOnes) {

@@ -13,7 +13,9 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFuture>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,18 +24,68 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <array>
+#include <optional>
 
 namespace trovaleza {
 namespace {
 
-QPixmap assetPixmap(const ShellContext& context, const QString& name) {
-    QPixmap pm;
+const char* const kBackgroundPicture = "assets/images/fundo.png";
+const char* const kLogoPicture = "assets/images/logo-trovaleza-h.png";
+const char* const kButtonPictures[] = {"assets/images/btn-novo.png",
+                                       "assets/images/btn-meus-cordeis.png",
+                                       "assets/images/btn-recentes.png",
+                                       "assets/images/btn-modelos.png"};
+constexpr int kLogoHeight = 140;
+
+QImage assetImage(const SharedAssets& assets, const char* name) {
+    QImage image;
     try {
-        pm.loadFromData(context.assets->readBytes(name));
+        image.loadFromData(assets->readBytes(QString::fromLatin1(name)));
     } catch (const std::exception&) {
-        log::warning(QStringLiteral("Erro ao carregar imagem"), name);
+        log::warning(QStringLiteral("Erro ao carregar imagem"), QString::fromLatin1(name));
     }
-    return pm;
+    return image;
+}
+
+// The dashboard's pictures, decoded (on any thread) and the logo already at its height.
+struct Pictures {
+    QImage background;
+    QImage logo;
+    QImage buttons[4];
+};
+
+Pictures decodePictures(const SharedAssets& assets) {
+    Pictures pictures;
+    pictures.background = assetImage(assets, kBackgroundPicture);
+    pictures.logo = assetImage(assets, kLogoPicture);
+    if (!pictures.logo.isNull())
+        pictures.logo = pictures.logo.scaledToHeight(kLogoHeight, Qt::SmoothTransformation);
+    for (int i = 0; i < 4; ++i)
+        pictures.buttons[i] = assetImage(assets, kButtonPictures[i]);
+    return pictures;
+}
+
+// Pictures decoded ahead for the bundle they were read from; taken by the next dashboard.
+struct PreparedPictures {
+    const AssetBundle* bundle = nullptr;
+    QFuture<Pictures> pictures;
+};
+std::optional<PreparedPictures>& preparedPictures() {
+    static std::optional<PreparedPictures> prepared;
+    return prepared;
+}
+
+Pictures takePictures(const SharedAssets& assets) {
+    std::optional<PreparedPictures>& prepared = preparedPictures();
+    if (prepared && prepared->bundle == &*assets) {
+        Pictures pictures = prepared->pictures.result();
+        prepared.reset();
+        return pictures;
+    }
+    return decodePictures(assets);
 }
 
 // A plain-text label kept on one line.
@@ -179,18 +231,32 @@ QString DashboardPage::formatDate(const QDateTime& modified, const QDateTime& no
     return modified.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
+void DashboardPage::preparePictures(const SharedAssets& assets) {
+    std::optional<PreparedPictures>& prepared = preparedPictures();
+    if (prepared)
+        return;
+    prepared = PreparedPictures{.bundle = &*assets,
+                                .pictures = QtConcurrent::run([assets] {
+                                    return decodePictures(assets);
+                                })};
+}
+
 DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_context(context), m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("DashboardPage"));
-    m_background = assetPixmap(m_context, QStringLiteral("assets/images/fundo.png"));
+    Pictures pictures = takePictures(m_context.assets);
+    m_background = QPixmap::fromImage(std::move(pictures.background));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 16, 0, 12);
     col->setSpacing(12);
 
-    buildLogo(col);
+    buildLogo(col, QPixmap::fromImage(std::move(pictures.logo)));
     buildMiddleArea(col);
-    buildActionGrid();
+    buildActionGrid({QPixmap::fromImage(std::move(pictures.buttons[0])),
+                     QPixmap::fromImage(std::move(pictures.buttons[1])),
+                     QPixmap::fromImage(std::move(pictures.buttons[2])),
+                     QPixmap::fromImage(std::move(pictures.buttons[3]))});
     buildDivider();
     buildRecentPanel();
     col->addWidget(versionFooter(this), 0, Qt::AlignHCenter);
@@ -206,14 +272,12 @@ DashboardPage::DashboardPage(const ShellContext& context, Callbacks callbacks, Q
 }
 
 // 140 high.
-void DashboardPage::buildLogo(QVBoxLayout* col) {
+void DashboardPage::buildLogo(QVBoxLayout* col, const QPixmap& picture) {
     auto* logo = new QLabel(this);
-    const QPixmap logoPicture =
-        assetPixmap(m_context, QStringLiteral("assets/images/logo-trovaleza-h.png"));
-    if (!logoPicture.isNull())
-        logo->setPixmap(logoPicture.scaledToHeight(140, Qt::SmoothTransformation));
+    if (!picture.isNull())
+        logo->setPixmap(picture);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setFixedHeight(140);
+    logo->setFixedHeight(kLogoHeight);
     logo->setAccessibleName(QStringLiteral("Trovaleza"));
     col->addWidget(logo);
 }
@@ -244,26 +308,25 @@ void DashboardPage::buildMiddleArea(QVBoxLayout* col) {
 }
 
 // Two rows of two, 14 apart.
-void DashboardPage::buildActionGrid() {
+void DashboardPage::buildActionGrid(const std::array<QPixmap, 4>& pictures) {
     m_grid = new QWidget(m_middle);
     auto* grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(14);
+    // In the order of kButtonPictures.
     const struct {
-        const char* picture;
         std::function<void()>* callback;
         const char* name;
     } buttons[] = {
-        {"assets/images/btn-novo.png", &m_callbacks.onNovoCordel, "Novo Cordel"},
-        {"assets/images/btn-meus-cordeis.png", &m_callbacks.onMeusCordeis, "Meus Cordéis"},
-        {"assets/images/btn-recentes.png", &m_callbacks.onRecentes, "Recentes"},
-        {"assets/images/btn-modelos.png", &m_callbacks.onModelos, "Modelos"},
+        {&m_callbacks.onNovoCordel, "Novo Cordel"},
+        {&m_callbacks.onMeusCordeis, "Meus Cordéis"},
+        {&m_callbacks.onRecentes, "Recentes"},
+        {&m_callbacks.onModelos, "Modelos"},
     };
     for (int i = 0; i < 4; ++i) {
         auto* cb = buttons[i].callback;
         auto* b = new DashboardButton(
-            assetPixmap(m_context, QString::fromLatin1(buttons[i].picture)),
-            QString::fromUtf8(buttons[i].name),
+            pictures[size_t(i)], QString::fromUtf8(buttons[i].name),
             [cb] {
                 if (*cb)
                     (*cb)();

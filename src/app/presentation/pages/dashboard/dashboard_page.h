@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QBoxLayout;
@@ -42,6 +43,10 @@ public:
 
     DashboardPage(const ShellContext& context, Callbacks callbacks, QWidget* parent = nullptr);
 
+    // Starts decoding the dashboard's pictures on a worker, for the next dashboard made over
+    // `assets` (the splash screen's idle seconds do it, so the home screen comes in quickly).
+    static void preparePictures(const SharedAssets& assets);
+
     // "Hoje às 09:05", "Ontem às 23:59" or "03/03/2025 14:07".
     static QString formatDate(const QDateTime& modified, const QDateTime& now);
 
@@ -59,9 +64,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildLogo(QVBoxLayout* col);
+    void buildLogo(QVBoxLayout* col, const QPixmap& picture);
     void buildMiddleArea(QVBoxLayout* col);
-    void buildActionGrid();
+    void buildActionGrid(const std::array<QPixmap, 4>& pictures);
     void buildDivider();
     void buildRecentPanel();
     QHBoxLayout* recentHeader();

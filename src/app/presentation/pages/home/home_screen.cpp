@@ -68,39 +68,9 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
     m_nav = new CordelBottomNav(this);
     col->addWidget(m_nav);
 
-    QPointer<HomeScreen> self(this);
-    m_dashboard =
-        new DashboardPage(m_context,
-                          DashboardPage::Callbacks{
-                              .onNovoCordel = [this] { novoCordel(); },
-                              .onMeusCordeis =
-                                  [this] {
-                                      m_projectsInitialTab = 0;
-                                      selectTab(kProjectsTab);
-                                  },
-                              .onRecentes =
-                                  [this] {
-                                      m_projectsInitialTab = 1;
-                                      selectTab(kProjectsTab);
-                                  },
-                              .onModelos =
-                                  [this] {
-                                      m_projectsInitialTab = 2;
-                                      selectTab(kProjectsTab);
-                                  },
-                              .onAbrirArquivo = [this] { abrirArquivoCordel(); },
-                              .onAbrirRecente = [this](const QString& path) { abrirRecente(path); },
-                          },
-                          m_tabs);
-    m_projects = new ProjectsPage(
-        m_context, [this](int value) { onProjectsNavigate(value); }, m_tabs);
-    m_editor = new EditorCordelPage(m_context, m_tabs);
-    m_settings = new SettingsPage(m_context, m_tabs);
-    m_sobre = new SobrePage(m_context, m_tabs);
-    for (QWidget* tab : {static_cast<QWidget*>(m_dashboard), static_cast<QWidget*>(m_projects),
-                         static_cast<QWidget*>(m_editor), static_cast<QWidget*>(m_settings),
-                         static_cast<QWidget*>(m_sobre)})
-        m_tabs->addWidget(tab);
+    // A placeholder holds each tab's place until the tab is first selected.
+    for (int i = 0; i <= kAboutTab; ++i)
+        m_tabs->addWidget(new QWidget(m_tabs));
 
     connect(m_nav, &CordelBottomNav::tabTapped, this, &HomeScreen::onTabTapped);
 
@@ -116,24 +86,96 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
             showOpenRefused(erro->mensagem);
     });
 
-    m_projects->setInitialTab(m_projectsInitialTab);
-    m_projects->setRefreshCounter(m_projectsRefreshCounter);
+    makeTab(m_currentIndex);
     m_tabs->setCurrentIndex(m_currentIndex);
     m_nav->setCurrentIndex(m_currentIndex);
-    m_editor->setActive(m_currentIndex == kEditorTab);
+    if (m_editor)
+        m_editor->setActive(m_currentIndex == kEditorTab);
 }
 
 HomeScreen::~HomeScreen() = default;
+
+bool HomeScreen::makeTab(int index) {
+    QWidget* tab = nullptr;
+    switch (index) {
+    case kDashboardTab:
+        if (m_dashboard)
+            return false;
+        tab = m_dashboard = new DashboardPage(
+            m_context,
+            DashboardPage::Callbacks{
+                .onNovoCordel = [this] { novoCordel(); },
+                .onMeusCordeis =
+                    [this] {
+                        m_projectsInitialTab = 0;
+                        selectTab(kProjectsTab);
+                    },
+                .onRecentes =
+                    [this] {
+                        m_projectsInitialTab = 1;
+                        selectTab(kProjectsTab);
+                    },
+                .onModelos =
+                    [this] {
+                        m_projectsInitialTab = 2;
+                        selectTab(kProjectsTab);
+                    },
+                .onAbrirArquivo = [this] { abrirArquivoCordel(); },
+                .onAbrirRecente = [this](const QString& path) { abrirRecente(path); },
+            },
+            m_tabs);
+        break;
+    case kProjectsTab:
+        if (m_projects)
+            return false;
+        // Made with the counter and sub-tab of now: its first listing is the one this
+        // selection asks for.
+        tab = m_projects = new ProjectsPage(
+            m_context, [this](int value) { onProjectsNavigate(value); }, m_projectsRefreshCounter,
+            m_projectsInitialTab, m_tabs);
+        break;
+    case kEditorTab:
+        if (m_editor)
+            return false;
+        tab = m_editor = new EditorCordelPage(m_context, m_tabs);
+        break;
+    case kSettingsTab:
+        if (m_settings)
+            return false;
+        tab = m_settings = new SettingsPage(m_context, m_tabs);
+        break;
+    case kAboutTab:
+        if (m_sobre)
+            return false;
+        tab = m_sobre = new SobrePage(m_context, m_tabs);
+        break;
+    default:
+        return false;
+    }
+    QWidget* placeholder = m_tabs->widget(index);
+    m_tabs->insertWidget(index, tab);
+    m_tabs->removeWidget(placeholder);
+    delete placeholder;
+    return true;
+}
 
 void HomeScreen::onTabTapped(int index) {
     if (index == kProjectsTab)
         ++m_projectsRefreshCounter;
     m_currentIndex = index;
-    m_projects->setInitialTab(m_projectsInitialTab);
-    m_projects->setRefreshCounter(m_projectsRefreshCounter);
+    // A tab made now has no focus of its own to get back: handing it the focus of the tab left
+    // would scroll it to its first field.
+    if (makeTab(index) && m_tabs->currentWidget() &&
+        m_tabs->currentWidget()->isAncestorOf(focusWidget()))
+        setFocus();
+    if (m_projects) {
+        m_projects->setInitialTab(m_projectsInitialTab);
+        m_projects->setRefreshCounter(m_projectsRefreshCounter);
+    }
     m_tabs->setCurrentIndex(index);
     m_nav->setCurrentIndex(index);
-    m_editor->setActive(index == kEditorTab);
+    if (m_editor)
+        m_editor->setActive(index == kEditorTab);
     // Keys typed next belong to the home screen again, whatever had the focus.
     if (index == kDashboardTab && !isAncestorOf(focusWidget()))
         setFocus();

@@ -28,12 +28,17 @@ struct SettingsState;
 // The main screen for the rest of the run: five tabs kept alive side by side over the bottom
 // bar, the actions several tabs trigger (new booklet, open a file or a recent one), the
 // first-run storage dialog, and the developer-mode key sequence typed on the dashboard.
+//
+// A tab is made the first time it is selected and kept from then on, so the start makes only
+// the tab it shows (the library, say, lists the storage folder only once it is opened).
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDashboardTab = 0;
     static constexpr int kProjectsTab = 1;
     static constexpr int kEditorTab = 2;
+    static constexpr int kSettingsTab = 3;
+    static constexpr int kAboutTab = 4;
 
     // A logical key: the key and whether it came from the numeric keypad.
     using LogicalKey = std::pair<int, bool>;
@@ -49,6 +54,7 @@ public:
     const QList<LogicalKey>& keyBuffer() const { return m_keyBuffer; }
 
     CordelBottomNav* bottomNav() const { return m_nav; }
+    // The tabs; null until a tab was first selected.
     DashboardPage* dashboard() const { return m_dashboard; }
     ProjectsPage* projectsPage() const { return m_projects; }
     EditorCordelPage* editorPage() const { return m_editor; }
@@ -70,6 +76,8 @@ protected:
 
 private:
     void selectTab(int index);
+    // Makes tab `index` in its place unless it is made already; true when it was made now.
+    bool makeTab(int index);
     void handleKeyEvent(QKeyEvent* event);
     void maybeShowWelcome(const SettingsState& state);
     void openProject(const QString& path);

@@ -84,7 +84,7 @@ ProjectCard::ProjectCard(CordelMetadata cordel, QWidget* parent)
     picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_picture = picture;
     // Beige until the decoded thumbnail arrives; the icon when there is none.
-    if (m_cordel.thumbnail() && !m_cordel.thumbnail()->isEmpty())
+    if (m_cordel.hasThumbnail())
         picture->setProperty("hasThumbnail", true);
     else
         showIcon();
@@ -154,6 +154,8 @@ bool ProjectCard::wantsThumbnail() const {
 }
 
 void ProjectCard::setThumbnail(const QImage& picture) {
+    if (m_requested.isEmpty())
+        return; // let go while it was decoded: the card is far out of view
     if (picture.isNull()) {
         m_requested = m_shown = QSize();
         showIcon();
@@ -166,6 +168,13 @@ void ProjectCard::setThumbnail(const QImage& picture) {
     QPixmap pixmap = QPixmap::fromImage(picture);
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     m_picture->setPixmap(pixmap);
+}
+
+void ProjectCard::releaseThumbnail() {
+    if (m_shown.isEmpty() && m_requested.isEmpty())
+        return;
+    m_requested = m_shown = QSize();
+    m_picture->setPixmap(QPixmap());
 }
 
 QImage ProjectCard::decodeThumbnail(const QByteArray& bytes, QSize area) {

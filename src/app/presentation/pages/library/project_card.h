@@ -53,6 +53,9 @@ public:
     void thumbnailRequested() { m_requested = thumbnailArea(); }
     // The decoded thumbnail, already scaled; a null picture (unreadable bytes) shows the icon.
     void setThumbnail(const QImage& picture);
+    // Lets go of the decoded picture of a card far out of view; it is asked for again when the
+    // card comes near.
+    void releaseThumbnail();
     bool showsThumbnail() const { return !m_shown.isEmpty(); }
 
     // Decodes PNG `bytes` and scales them to fit `area`, keeping the aspect; null when unreadable.

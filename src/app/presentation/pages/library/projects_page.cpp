@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -81,7 +82,12 @@ protected:
 
 ProjectsPage::ProjectsPage(const ShellContext& context, std::function<void(int)> onNavigate,
                            QWidget* parent)
+    : ProjectsPage(context, std::move(onNavigate), 0, 0, parent) {}
+
+ProjectsPage::ProjectsPage(const ShellContext& context, std::function<void(int)> onNavigate,
+                           int refreshCounter, int initialTab, QWidget* parent)
     : QWidget(parent), m_context(context), m_onNavigate(std::move(onNavigate)),
+      m_refreshCounter(refreshCounter),
       m_repository(std::make_shared<const CordelRepository>(context.assets)) {
     setObjectName(QStringLiteral("ProjectsPage"));
     auto* layout = new QVBoxLayout(this);
@@ -90,6 +96,12 @@ ProjectsPage::ProjectsPage(const ShellContext& context, std::function<void(int)>
     m_root->addWidget(centred(busyIndicator(this), this));
     m_root->addWidget(buildMain());
     layout->addWidget(m_root);
+    if (initialTab > 0 && initialTab < m_tabs->count()) {
+        m_initialTab = initialTab;
+        // Not drawn yet: the first render below draws this sub-tab.
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->setCurrentIndex(initialTab);
+    }
 
     SettingsBloc& settings = m_context.stores.settingsBloc();
     settings.listen(this, [this](const auto& before, const auto& now) {
@@ -393,16 +405,21 @@ void ProjectsPage::scheduleThumbnails() {
 void ProjectsPage::requestThumbnails() {
     if (m_content->currentIndex() != kGrid || !isVisible())
         return;
-    // The part of the grid on screen, and a screen's height above and below it.
+    // The part of the grid on screen, and a screen's height above and below it; pictures of
+    // cards more than three screens away are let go.
     QWidget* viewport = m_gridScroll->viewport();
     const QRect shown(m_grid->mapFrom(viewport, QPoint(0, 0)), viewport->size());
     const QRect wanted = shown.adjusted(0, -shown.height(), 0, shown.height());
+    const QRect kept = shown.adjusted(0, -3 * shown.height(), 0, 3 * shown.height());
     for (ProjectCard* card : m_grid->cards()) {
+        if (!card->geometry().intersects(kept)) {
+            card->releaseThumbnail();
+            continue;
+        }
         if (!card->geometry().intersects(wanted) || !card->wantsThumbnail())
             continue;
         card->thumbnailRequested();
         const QSize area = card->thumbnailArea();
-        const QByteArray bytes = card->cordel().thumbnail().value_or(QByteArray());
         auto* watcher = new QFutureWatcher<QImage>(card);
         connect(watcher, &QFutureWatcher<QImage>::finished, card, [watcher, card, area] {
             watcher->deleteLater();
@@ -410,8 +427,15 @@ void ProjectsPage::requestThumbnails() {
             if (card->thumbnailArea() == area)
                 card->setThumbnail(watcher->result());
         });
-        watcher->setFuture(
-            QtConcurrent::run([bytes, area] { return ProjectCard::decodeThumbnail(bytes, area); }));
+        // The listing leaves the thumbnails in their packages: read on the worker with the
+        // decoding.
+        watcher->setFuture(QtConcurrent::run(
+            [repository = m_repository, cordel = card->cordel(), area] {
+                const std::optional<QByteArray> bytes =
+                    cordel.thumbnailInPackage() ? repository->readThumbnail(cordel.path())
+                                                : cordel.thumbnail();
+                return ProjectCard::decodeThumbnail(bytes.value_or(QByteArray()), area);
+            }));
     }
 }
 
@@ -502,8 +526,11 @@ QCoro::Task<> ProjectsPage::refreshProjects() {
     std::optional<std::vector<CordelMetadata>> listed;
     QString failure;
     try {
-        QFuture<std::vector<CordelMetadata>> listing = QtConcurrent::run(
-            [repository, folder] { return repository->listLocalProjects(folder); });
+        // Thumbnails stay in the packages until their cards come into view.
+        QFuture<std::vector<CordelMetadata>> listing = QtConcurrent::run([repository, folder] {
+            return repository->listLocalProjects(folder,
+                                                 CordelRepository::Thumbnails::LeftInPackage);
+        });
         listed = co_await listing;
     } catch (...) {
         failure = errorLogText(std::current_exception());

@@ -39,6 +39,9 @@ public:
     // `onNavigate(1)` asks for the editor tab; any other value for the tab of that index.
     ProjectsPage(const ShellContext& context, std::function<void(int)> onNavigate,
                  QWidget* parent = nullptr);
+    // Made with the home screen's counter and sub-tab of the moment; the first listing follows.
+    ProjectsPage(const ShellContext& context, std::function<void(int)> onNavigate,
+                 int refreshCounter, int initialTab, QWidget* parent = nullptr);
     ~ProjectsPage() override;
 
     // Raised by the home screen each time the tab is selected: the list reloads when it changes,
