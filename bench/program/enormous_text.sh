@@ -39,6 +39,12 @@ sleep 20
 echo "enormous text ($field, $characters characters) given on the command line; 20 s after start:"
 end="$((start + 20000))"
 bench_summary "$log" "$start" "$end"
+# Start-up itself (loading the program, fonts, first layout) stalls before the first frame;
+# what the enormous text does shows after it.
+awk -v to="$end" '
+    $1 == "mark" && $3 == "first-frame" { frame = $2 }
+    $1 == "stall" && frame > 0 && $2 >= frame && $2 <= to && $3 > longest { longest = $3 }
+    END { printf "longest stall after the first frame: %d ms\n", longest }' "$log"
 # A stall still going on at the end of the window has no line yet: the probe writes nothing
 # (not even memory) while the window does not answer, so the silence before the end is one.
 awk -v from="$start" -v to="$end" '
