@@ -1,3 +1,5 @@
+#include "core/errors/errors.h"
+#include "core/files/folder_errors.h"
 #include "core/files/working_folder.h"
 
 #include "support/test_support.h"
@@ -11,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 using namespace trovaleza;
 using files::WorkingFolder;
@@ -108,4 +114,36 @@ TEST(WorkingFolder, StartUpSweepRemovesOnlyStaleUnlockedFoldersOfOurScheme) {
           target + "/foto.png", root.filePath("1700000000008")})
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     EXPECT_TRUE(QFileInfo(root.filePath("1700000000007")).isSymLink());
+}
+
+// Qt's lock file tells a failed write only as an unknown error: the reason a poet reads comes
+// from the system's error number of the same write.
+TEST(WorkingFolder, AFolderWhoseLockCannotBeWrittenSaysWhy) {
+    EXPECT_EQ(files::reservationFailure("/tmp/Trovaleza_1", ENOSPC),
+              "Não foi possível reservar a pasta /tmp/Trovaleza_1: o disco está cheio.");
+    EXPECT_EQ(files::reservationFailure("/tmp/Trovaleza_1", 0),
+              "Não foi possível reservar a pasta /tmp/Trovaleza_1.");
+
+    // A real write that fails: with a file-size limit of 0 bytes the folder is made but no byte
+    // of its lock can be written (the system says EFBIG, as a full disk says ENOSPC).
+    QTemporaryDir root;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    QString message;
+    try {
+        WorkingFolder::create(root.path(), "Trovaleza_");
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(message.startsWith("Não foi possível reservar a pasta " + root.path() +
+                                   "/Trovaleza_"))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(": o arquivo é grande demais.")) << message.toStdString();
+    EXPECT_TRUE(QDir(root.path()).isEmpty()) << "the folder made for it went";
 }

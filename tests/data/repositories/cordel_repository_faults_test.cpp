@@ -3,10 +3,12 @@
 #include "data/repositories/repository_support.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
+
+#include <unistd.h>
 
 using namespace trovaleza;
 using test::folderNames;
@@ -100,8 +106,14 @@ TEST(SaveFaults, EveryFailingStepKeepsThePreviousPackageAndReportsTheError) {
          false},
         {"rename of the package to .bak", {Step::MoveTargetToBackup}, {}, injected, false, false},
         {"rename of the new package", {Step::MoveTempToTarget}, {}, injected, false, false},
-        {"rename and restore",
+        {"rename while the old package also has its .bak name",
          {Step::MoveTempToTarget, Step::RestoreBackup},
+         {},
+         injected,
+         false,
+         false},
+        {"rename and restore on a disk without second names",
+         {Step::LinkTargetToBackup, Step::MoveTempToTarget, Step::RestoreBackup},
          {},
          injected,
          false,
@@ -216,30 +228,48 @@ TEST(CorruptedPackages, RandomByteFlipsFailCleanlyAndNeverWriteOutsideTheWorking
     EXPECT_GT(refused, 0);
 }
 
-TEST(InterruptedSaves, ASuccessfulSaveRemovesThisPackagesOlderLeftoversOnly) {
+TEST(InterruptedSaves, ASuccessfulSaveRemovesOnlyLeftoversNoRunningSaveIsWriting) {
     QTemporaryDir dir, temp;
     CordelRepository repo(test::sourceAssets(), temp.path());
     const QString target = dir.filePath("cordel.crd");
     repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Antigo"), target, std::nullopt);
     const QByteArray package = test::readFile(target);
 
-    // What three killed saves of this package left beside it: each its temporary package, two
-    // of them also the ZIP library's own temporary file of it.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QStringList killed;
-    for (int k = 1; k <= 3; ++k) {
-        const QString tmp = QStringLiteral("%1.new_%2.tmp").arg(target).arg(now - k * 60000);
-        killed << tmp;
-        if (k != 2)
-            killed << tmp + (k == 1 ? ".a1B2c3" : ".Zz9yX8");
-    }
-    // Another package's leftovers, one of a save that started after this one, and names that
-    // only look alike.
+    const qint64 self = QCoreApplication::applicationPid();
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 running = ::getppid();
+    auto named = [&](qint64 ms, std::optional<qint64> pid) {
+        return pid ? QStringLiteral("%1.new_%2_%3.tmp").arg(target).arg(ms).arg(*pid)
+                   : QStringLiteral("%1.new_%2.tmp").arg(target).arg(ms);
+    };
+    const qint64 minute = 60000;
+    const qint64 hour = 60 * minute;
+
+    // Saves of this package that were killed, each with its temporary package and some with the
+    // ZIP library's own temporary file of it: this process's earlier ones, those of a process
+    // that has gone and those of older versions (no process id) when named long enough ago.
+    QStringList killed = {named(now - minute, self), named(now - minute, self) + ".a1B2c3",
+                          named(now - hour, gone), named(now - hour, gone) + ".Zz9yX8"};
+    for (int k = 1; k <= 3; ++k)
+        killed << named(now - k * hour, std::nullopt);
+    // What a running save may be writing: another process's, however old its name; a gone
+    // process's or an older version's named a moment ago (it may run on another computer sharing
+    // the folder); one named after this save started. Then another package's leftovers and
+    // names that only look alike.
     const QStringList kept = {
-        dir.filePath("outro.crd.new_%1.tmp").arg(now - 60000),
-        dir.filePath("outro.crd.new_%1.tmp.a1B2c3").arg(now - 60000),
-        dir.filePath("cordel.crd2.new_%1.tmp").arg(now - 60000),
-        QStringLiteral("%1.new_%2.tmp").arg(target).arg(now + 3600000),
+        named(now - hour, running),
+        named(now - hour, running) + ".q1W2e3",
+        named(now - minute, gone),
+        named(now - minute, std::nullopt),
+        named(now + hour, self),
+        dir.filePath("outro.crd.new_%1.tmp").arg(now - hour),
+        dir.filePath("outro.crd.new_%1_%2.tmp.a1B2c3").arg(now - hour).arg(self),
+        dir.filePath("cordel.crd2.new_%1.tmp").arg(now - hour),
         target + ".new_antigo.tmp",
         target + ".bak.tmp",
     };
@@ -256,11 +286,58 @@ TEST(InterruptedSaves, ASuccessfulSaveRemovesThisPackagesOlderLeftoversOnly) {
     EXPECT_EQ(folderNames(dir.path()).size(), kept.size() + 1);
 
     // A failed save removes nothing.
-    const QString another = QStringLiteral("%1.new_%2.tmp").arg(target).arg(now - 1000);
+    const QString another = named(now - hour, std::nullopt);
     ASSERT_TRUE(test::writeFile(another, "x"));
     FaultyRepository faulty(test::sourceAssets(), temp.path());
     faulty.failing = {Step::MoveTempToTarget};
     EXPECT_THROW(faulty.salvarPacote(test::bookletWithCoverPicture({}, {}), target, std::nullopt),
                  Error);
     EXPECT_TRUE(QFileInfo::exists(another));
+}
+
+// Two windows of the program saving one booklet: neither takes the other's temporary package
+// for a leftover or its ".bak" for its own, and the package is whole after every save.
+TEST(InterruptedSaves, TwoProcessesSavingOnePackageBothSucceedEveryTime) {
+    QTemporaryDir dir, temp;
+    const QString target = dir.filePath("peleja.crd");
+    const int saves = 20;
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (const char* title : {"Primeiro", "Segundo"}) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(TROVALEZA_CONCURRENT_SAVE_TOOL,
+                       {target, temp.path(), QString::number(saves), title});
+        savers.push_back(std::move(process));
+    }
+    for (const auto& process : savers) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAll().toStdString();
+    }
+    EXPECT_EQ(folderNames(dir.path()), QStringList{"peleja.crd"});
+    CordelRepository repo(test::sourceAssets(), temp.path());
+    const QString title = repo.abrirArquivoCrd(target).capa->titulo;
+    EXPECT_TRUE(title == "Primeiro 20" || title == "Segundo 20") << title.toStdString();
+}
+
+// A save the folder refuses names the booklet's file, never the temporary package it was
+// writing (here a folder is in the way of that name: the ZIP library cannot put its file there).
+TEST(SaveFaults, AFolderThatRefusesTheSaveIsToldByTheBookletsName) {
+    QTemporaryDir dir, temp;
+    FaultyRepository repo(test::sourceAssets(), temp.path());
+    const QString target = dir.filePath("peleja-ro.crd");
+    repo.action = [](Step step, const QString& path) {
+        if (step == Step::WriteZip)
+            QDir().mkpath(path + "/bloqueio");
+    };
+    QString message;
+    try {
+        repo.salvarPacote(test::bookletWithCoverPicture({}, {}, "Peleja"), target, std::nullopt);
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.startsWith("Não foi possível gravar o arquivo " + target + ": "))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(".tmp")) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -3,11 +3,13 @@
 // program down.
 
 #include "core/log/log.h"
+#include "data/models/booklet_limits.h"
 #include "data/repositories/cordel_repository.h"
 #include "data/repositories/repository_support.h"
 #include "data/services/remote_catalog_service.h"
 #include "support/test_support.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,7 +143,21 @@ TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeave
          zip::buildArchive({{"assets/capa.png", picture}, {"assets/.", "x"}}),
          "O pacote está danificado: \"assets/.\" é ao mesmo tempo um arquivo e uma pasta.", false},
         {"cut in half", good.left(good.size() / 2),
+         "O pacote está danificado ou incompleto: ele começa como um arquivo ZIP, mas o final do "
+         "arquivo está faltando ou estragado.",
+         true},
+        {"cut before its last bytes", good.left(good.size() - 10),
+         "O pacote está danificado ou incompleto: ele começa como um arquivo ZIP, mas o final do "
+         "arquivo está faltando ou estragado.",
+         true},
+        {"not a ZIP file at all", "Versos soltos, sem pacote nenhum.",
          "O arquivo não é um pacote do Trovaleza (não está no formato ZIP).", true},
+        {"one picture under two names",
+         zip::buildArchive(
+             {{"projeto.json", json}, {"assets/./capa.png", picture}, {"assets/capa.png", "x"}}),
+         "O pacote está danificado: \"assets/capa.png\" aparece duas vezes nele (também como "
+         "\"assets/./capa.png\").",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,4 +174,48 @@ TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeave
     }
     ASSERT_TRUE(test::writeFile(file("c.crd"), good));
     EXPECT_EQ(m_repo.abrirArquivoCrd(file("c.crd")).capa->titulo, "Bom") << "the fixture is sound";
+}
+
+// A package whose texts would take the window minutes to lay out is refused when it is read, on
+// the worker that reads it, with the field named; the library shows no card for it.
+TEST_F(HostilePackages, EnormousTextsAndEntryCountsAreRefusedBeforeAnythingIsLaidOut) {
+    const std::string tenMegabytes(10 * 1024 * 1024, 'a');
+    json::Json longTitle = {{"Capa", {{"Titulo", tenMegabytes}}}};
+    json::Json page = {{"NumeroPagina", 1}, {"Texto", tenMegabytes}};
+    json::Json longPage = {{"Paginas", json::Json::array({page})}};
+    std::vector<zip::MemoryEntry> many = {{"projeto.json", R"({"Capa":{"Titulo":"Muitos"}})"}};
+    for (int i = 0; i < 10000; ++i)
+        many.push_back({QStringLiteral("audio_cache/%1.mp3").arg(i), "x"});
+
+    const struct {
+        const char* name;
+        QByteArray package;
+        QString message;
+    } cases[] = {
+        {"a 10 MB cover title", zip::buildArchive({{"projeto.json", json::dumpCompact(longTitle)}}),
+         "O cordel não pode ser aberto: o campo \"Titulo\" da capa tem 10.485.760 caracteres, "
+         "e o limite é de 100.000."},
+        {"a 10 MB page", zip::buildArchive({{"projeto.json", json::dumpCompact(longPage)}}),
+         "O cordel não pode ser aberto: o campo \"Texto\" da página 1 tem 10.485.760 "
+         "caracteres, e o limite é de 100.000."},
+        {"10 001 entries", zip::buildArchive(many),
+         "O cordel não pode ser aberto: o pacote tem 10.001 entradas, e o limite é de 10.000."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeFile(file("enorme.crd"), c.package));
+        EXPECT_EQ(openError(file("enorme.crd")), c.message);
+        EXPECT_TRUE(folderNames(m_temp.path()).isEmpty()) << "no working folder left behind";
+        EXPECT_FALSE(m_repo.peekCrdMetadata(file("enorme.crd")).has_value());
+    }
+
+    // Just under both limits: it opens whole.
+    many.pop_back();
+    many[0].data = json::dumpCompact(
+        json::Json{{"Capa", {{"Titulo", std::string(kMaxCaracteresPorCampo, 'a')}}}});
+    ASSERT_TRUE(test::writeFile(file("grande.crd"), zip::buildArchive(many)));
+    const CordelModel cordel = m_repo.abrirArquivoCrd(file("grande.crd"));
+    EXPECT_EQ(cordel.capa->titulo.size(), kMaxCaracteresPorCampo);
+    EXPECT_TRUE(QFileInfo::exists(*cordel.baseDir + "/audio_cache/9998.mp3"));
+    EXPECT_EQ(m_repo.peekCrdMetadata(file("grande.crd"))->titulo().size(), kMaxCaracteresPorCampo);
 }

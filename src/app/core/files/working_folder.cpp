@@ -1,5 +1,7 @@
 #include "core/files/working_folder.h"
 
+#include "core/files/folder_errors.h"
+
 #include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
@@ -21,6 +23,7 @@
 #include <string>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -58,6 +61,33 @@ std::unique_ptr<QLockFile> makeLock(const QString& folder) {
     // Only a lock whose process is gone is stale: a booklet may stay open for weeks.
     lock->setStaleLockTime(0);
     return lock;
+}
+
+// Why no lock file could be written into `folder`, as an error number (0 when the write works):
+// QLockFile reports a failed write (a full disk, say) only as an unknown error, so a write of the
+// same small size is tried once more to learn the system's reason.
+int lockWriteError(const QString& folder) {
+    const QString probe = folder + QStringLiteral("/.trovaleza.probe");
+#ifdef Q_OS_WIN
+    QFile file(probe);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                         file.write(QByteArray(256, '\0')) == 256 && file.flush();
+    file.close();
+    QFile::remove(probe);
+    return written ? 0 : EIO;
+#else
+    const QByteArray name = QFile::encodeName(probe);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return errno;
+    const char bytes[256] = {};
+    int code = 0;
+    if (::write(fd, bytes, sizeof bytes) != ssize_t(sizeof bytes))
+        code = errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(name.constData());
+    return code;
+#endif
 }
 
 bool ownedByThisUser(const QFileInfo& info) {
@@ -137,12 +167,31 @@ std::shared_ptr<const WorkingFolder> WorkingFolder::create(const QString& root,
                             .arg(path, systemErrorText(code)));
         std::unique_ptr<QLockFile> lock = makeLock(path);
         if (!lock->tryLock(0)) {
+            int reason = 0;
+            switch (lock->error()) {
+            case QLockFile::LockFailedError:
+                reason = EBUSY;
+                break;
+            case QLockFile::PermissionError:
+                reason = EACCES;
+                break;
+            default:
+                reason = lockWriteError(path);
+                break;
+            }
             QDir(path).removeRecursively();
-            throw Error(QStringLiteral("Não foi possível reservar a pasta %1.").arg(path));
+            throw Error(reservationFailure(path, reason));
         }
         return std::shared_ptr<const WorkingFolder>(new WorkingFolder(path, std::move(lock)));
     }
     throw Error(QStringLiteral("Não foi possível criar uma pasta temporária em %1.").arg(base));
+}
+
+QString reservationFailure(const QString& folder, int systemCode) {
+    if (systemCode == 0)
+        return QStringLiteral("Não foi possível reservar a pasta %1.").arg(folder);
+    return QStringLiteral("Não foi possível reservar a pasta %1: %2.")
+        .arg(folder, systemErrorText(systemCode));
 }
 
 WorkingFolder::~WorkingFolder() {

@@ -1,6 +1,8 @@
 #include "data/models/cordel_model.h"
 
+#include "core/errors/errors.h"
 #include "core/utils/password_hash_helper.h"
+#include "data/models/booklet_limits.h"
 #include "data/models/model_json_helpers.h"
 
 #include <QRegularExpression>
@@ -127,6 +129,9 @@ json::Json CordelModel::toJson() const {
 
 CordelModel CordelModel::fromJson(const json::Json& o) {
     json::requireObject(o, "projeto");
+    // Before any field is taken: a booklet beyond the limits must never reach a screen.
+    if (const std::optional<QString> excesso = excessoNoCordel(o))
+        throw Error(QStringLiteral("O cordel não pode ser aberto: %1.").arg(*excesso));
     CordelModel cordel;
 
     static const json::Json kEmpty = json::Json::object();

@@ -7,14 +7,18 @@
 #include "core/files/file_paths.h"
 #include "core/files/working_folder.h"
 #include "core/log/log.h"
+#include "data/models/booklet_limits.h"
 #include "data/models/cordel_model.h"
 #include "data/services/zip/zip_archive.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -24,11 +28,17 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -104,11 +114,17 @@ void removeFile(const QString& path) {
         failFs(QStringLiteral("Não foi possível remover %1").arg(path), ec);
 }
 
-// Forces a written file onto the disk before it replaces anything.
-void flushToDisk(const QString& path) {
+// True when both names lead to the same file on the disk (one file under two names).
+bool sameFile(const QString& a, const QString& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;
+}
+
+// Forces a written file onto the disk before it replaces anything; messages name `shown`.
+void flushToDisk(const QString& path, const QString& shown) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        failFile(QStringLiteral("Não foi possível gravar %1").arg(path), file);
+        failFile(QStringLiteral("Não foi possível gravar %1").arg(shown), file);
 #ifdef Q_OS_WIN
     const int rc = ::_commit(file.handle());
 #else
@@ -117,7 +133,7 @@ void flushToDisk(const QString& path) {
     if (rc != 0) {
         const int code = errno;
         throw Error(QStringLiteral("Não foi possível gravar %1 no disco: %2.")
-                        .arg(path, systemErrorText(code)),
+                        .arg(shown, systemErrorText(code)),
                     QString::fromLocal8Bit(std::strerror(code)));
     }
 }
@@ -309,10 +325,61 @@ QString findLeftover(const QString& requested) {
 
 namespace {
 
-// After a successful save: the temporary packages of this target's earlier saves that were
-// interrupted ("<target>.new_<ms>.tmp" named before `startedMs`), and the ZIP library's own
-// temporary files of those ("….tmp.XXXXXX"). Another package's files, and any named at or after
-// the start (a save still running elsewhere), stay. A failure is only logged.
+// A save started this long after an earlier one has outlived it: leftovers named that long ago
+// by a process that has gone, or by an older version that wrote no process id, are tidied up.
+constexpr qint64 kLeftoverAgeMs = 10LL * 60 * 1000;
+
+// Temporary packages this process is writing right now (another repository of the process may
+// save a booklet of the same name): never leftovers for this process's own saves.
+QMutex g_writingMutex;
+QSet<QString> g_writing;
+
+class WritingTemp {
+public:
+    explicit WritingTemp(QString path) : m_path(std::move(path)) {
+        const QMutexLocker lock(&g_writingMutex);
+        g_writing.insert(m_path);
+    }
+    ~WritingTemp() {
+        const QMutexLocker lock(&g_writingMutex);
+        g_writing.remove(m_path);
+    }
+    WritingTemp(const WritingTemp&) = delete;
+    WritingTemp& operator=(const WritingTemp&) = delete;
+
+private:
+    QString m_path;
+};
+
+bool beingWrittenHere(const QString& path) {
+    const QMutexLocker lock(&g_writingMutex);
+    return g_writing.contains(path);
+}
+
+bool processIsRunning(qint64 pid) {
+#ifdef Q_OS_WIN
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+#else
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: the process exists but belongs to another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// After a successful save: the temporary packages of this target that no running save is
+// writing, with the ZIP library's own temporary files of them ("….tmp.XXXXXX"). A temporary
+// package is named "<target>.new_<ms>_<pid>.tmp" (older versions wrote no "_<pid>"). This
+// process's own are leftovers unless one of its saves is writing them now; another running
+// process's never are; those of a process that has gone, and those without a process id, are
+// when named at least kLeftoverAgeMs before this save started (a process on another computer
+// sharing the folder may look gone from here). Another package's files stay. A failure is only
+// logged.
 void removeOwnLeftovers(const QString& targetPath, qint64 startedMs) {
     const QFileInfo target(targetPath);
 #ifdef Q_OS_WIN
@@ -321,17 +388,32 @@ void removeOwnLeftovers(const QString& targetPath, qint64 startedMs) {
     const auto options = QRegularExpression::NoPatternOption;
 #endif
     const QRegularExpression own(
-        QStringLiteral("^%1\\.new_([0-9]{1,19})\\.tmp(\\.[A-Za-z0-9]{6})?$")
+        QStringLiteral("^%1\\.new_([0-9]{1,19})(?:_([0-9]{1,19}))?\\.tmp(\\.[A-Za-z0-9]{6})?$")
             .arg(QRegularExpression::escape(target.fileName())),
         options);
+    const qint64 ownPid = QCoreApplication::applicationPid();
     const QFileInfoList files =
         target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
         const QRegularExpressionMatch match = own.match(file.fileName());
+        if (!match.hasMatch())
+            continue;
         bool ok = false;
-        const qint64 named = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+        const qint64 named = match.captured(1).toLongLong(&ok);
         if (!ok || named >= startedMs)
             continue;
+        bool hasPid = false;
+        const qint64 pid = match.captured(2).toLongLong(&hasPid);
+        if (hasPid && pid == ownPid) {
+            const QString temp = target.absoluteDir().filePath(
+                file.fileName().left(match.capturedEnd(2) + 4)); // up to ".tmp"
+            if (beingWrittenHere(temp))
+                continue;
+        } else if (hasPid && processIsRunning(pid)) {
+            continue;
+        } else if (named > startedMs - kLeftoverAgeMs) {
+            continue;
+        }
         try {
             removeFile(file.filePath());
             log::info(QStringLiteral("Sobra de salvamento interrompido removida"), file.filePath());
@@ -340,6 +422,30 @@ void removeOwnLeftovers(const QString& targetPath, qint64 startedMs) {
         }
     }
 }
+
+// Serialises the swap of one package among the processes saving it: each keeps the previous
+// package as the one "<target>.bak", which two swaps at once would take from each other. Held
+// for the few file operations of the swap only.
+class SwapLock {
+public:
+    explicit SwapLock(const QString& targetPath)
+        : m_lock(targetPath + QStringLiteral(".lock")) {
+        // A lock older than this is left by a process that stopped in the middle of a swap.
+        m_lock.setStaleLockTime(60 * 1000);
+        if (m_lock.tryLock(30 * 1000))
+            return;
+        if (m_lock.error() == QLockFile::LockFailedError)
+            throw Error(QStringLiteral("O cordel não foi salvo: outro programa está gravando %1 "
+                                       "neste momento. Tente salvar de novo.")
+                            .arg(elidedPath(targetPath)));
+        // A folder where no lock can be made (no rights to make files there, say): the swap
+        // itself reports what the folder refuses.
+        log::warning(QStringLiteral("Não foi possível reservar o pacote para a troca"), targetPath);
+    }
+
+private:
+    QLockFile m_lock;
+};
 
 } // namespace
 
@@ -361,6 +467,24 @@ CordelRepository::CordelRepository(SharedAssets assets, QString tempRoot)
       m_tempRoot(tempRoot.isEmpty() ? QDir::tempPath() : QDir::cleanPath(tempRoot)) {}
 
 void CordelRepository::checkpoint(SaveStep, const QString&) {}
+
+bool CordelRepository::linkAsBackup(const QString& targetPath, const QString& backup) {
+    try {
+        checkpoint(SaveStep::LinkTargetToBackup, targetPath);
+        std::error_code ec;
+        std::filesystem::create_hard_link(toFsPath(targetPath), toFsPath(backup), ec);
+        if (!ec)
+            return true;
+        log::info(QStringLiteral("Disco sem segundo nome para arquivos: o pacote anterior é "
+                                 "movido para .bak"),
+                  QString::fromLocal8Bit(ec.message()));
+    } catch (const std::exception&) {
+        log::info(QStringLiteral("Disco sem segundo nome para arquivos: o pacote anterior é "
+                                 "movido para .bak"),
+                  logText());
+    }
+    return false;
+}
 
 namespace {
 
@@ -510,6 +634,10 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
     const QString& work = context.workFolder;
 
     json::Json root = cordel.toJson();
+    // A package the editor would refuse to open again is never written over the previous one.
+    if (const std::optional<QString> excesso = excessoNoCordel(root))
+        throw Error(QStringLiteral("O cordel não foi salvo: %1. O arquivo anterior foi mantido.")
+                        .arg(*excesso));
     replacePicturePaths(root, context);
     writeWholeFile(work + QLatin1Char('/') + kProjetoJson, json::dumpCompact(root));
 
@@ -544,15 +672,21 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
     if (!QDir().mkpath(targetDir))
         throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(targetDir));
 
+    // The process id tells other running instances whose temporary package this is (they leave
+    // it alone while this process lives); the reader recovers it as any "<target>….tmp".
     QString tempPackage;
     do {
-        tempPackage =
-            QStringLiteral("%1.new_%2.tmp").arg(targetPath).arg(files::uniqueMilliseconds());
+        tempPackage = QStringLiteral("%1.new_%2_%3.tmp")
+                          .arg(targetPath)
+                          .arg(files::uniqueMilliseconds())
+                          .arg(QCoreApplication::applicationPid());
     } while (existsOrLink(tempPackage));
+    const WritingTemp writing(QFileInfo(tempPackage).absoluteFilePath());
     checkpoint(SaveStep::WriteZip, tempPackage);
-    zip::writeFolderArchive(work, tempPackage, chooseCompression, [](const QString& name) {
-        return !files::WorkingFolder::isLockEntry(name);
-    });
+    // Messages name the booklet's file, which the poet chose, not the temporary one.
+    zip::writeFolderArchive(
+        work, tempPackage, chooseCompression,
+        [](const QString& name) { return !files::WorkingFolder::isLockEntry(name); }, targetPath);
 
     // Verification; a temporary package that fails it stays where it is.
     checkpoint(SaveStep::Verify, tempPackage);
@@ -572,7 +706,7 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
                 reader.check(entry.index);
         }
     }
-    flushToDisk(tempPackage);
+    flushToDisk(tempPackage, targetPath);
 
     const QString backup = targetPath + QStringLiteral(".bak");
     bool movedAway = false;
@@ -585,18 +719,32 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
             log::warning(QStringLiteral("Falha ao remover o pacote temporário"), logText());
         }
     };
+    std::optional<SwapLock> swapping;
     try {
+        swapping.emplace(targetPath);
         if (existsOrLink(targetPath)) {
             if (existsOrLink(backup))
                 removeFile(backup);
             checkpoint(SaveStep::MoveTargetToBackup, targetPath);
-            renameFile(targetPath, backup);
+            // The previous package is kept as ".bak" by a second name for the same file where
+            // the disk allows it, so the target never goes missing (another window may be reading
+            // it) and the rename below replaces it in one step; elsewhere it is moved away.
+            if (!linkAsBackup(targetPath, backup))
+                renameFile(targetPath, backup);
             movedAway = true;
         }
         checkpoint(SaveStep::MoveTempToTarget, tempPackage);
         renameFile(tempPackage, targetPath);
     } catch (...) {
-        if (movedAway && existsOrLink(backup) && !existsOrLink(targetPath)) {
+        if (movedAway && existsOrLink(backup) && existsOrLink(targetPath) &&
+            sameFile(backup, targetPath)) {
+            // The target never left: its second name goes.
+            try {
+                removeFile(backup);
+            } catch (const std::exception&) {
+                log::warning(QStringLiteral("Falha ao remover o pacote anterior"), logText());
+            }
+        } else if (movedAway && existsOrLink(backup) && !existsOrLink(targetPath)) {
             try {
                 checkpoint(SaveStep::RestoreBackup, backup);
                 renameFile(backup, targetPath);
@@ -655,7 +803,36 @@ struct Extracted {
                             .arg(entryName));
 }
 
+// Every package is counted before anything of it is read or extracted.
+void checkEntryCount(const zip::ZipReader& reader) {
+    if (reader.count() > kMaxEntradasPorLista)
+        throw Error(QStringLiteral("O cordel não pode ser aberto: o pacote tem %1 entradas, e o "
+                                   "limite é de %2.")
+                        .arg(formatarContagem(reader.count()),
+                             formatarContagem(kMaxEntradasPorLista)));
+}
+
+// Two entries that name one file ("assets/./a.png" and "assets/a.png"): one would silently
+// replace the other, so the package is damaged.
+[[noreturn]] void failSameEntryTwice(const QString& name, const QString& first,
+                                     const QString& second) {
+    QString also;
+    if (first != name)
+        also = first;
+    else if (second != name)
+        also = second;
+    throw zip::ZipError(zip::Problem::Damaged,
+                        also.isEmpty()
+                            ? QStringLiteral("O pacote está danificado: \"%1\" aparece duas "
+                                             "vezes nele.")
+                                  .arg(name)
+                            : QStringLiteral("O pacote está danificado: \"%1\" aparece duas "
+                                             "vezes nele (também como \"%2\").")
+                                  .arg(name, also));
+}
+
 Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) {
+    checkEntryCount(reader);
     if (reader.totalSize() > CordelRepository::kMaxUnpackedBytes)
         throw Error(QStringLiteral(
             "O pacote .crd é grande demais para ser aberto: mais de 2 GiB descompactados."));
@@ -663,6 +840,7 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
     result.workFolder = files::WorkingFolder::create(tempRoot);
     const QString& workFolder = result.workFolder->path();
     std::optional<json::Json> booklet;
+    QHash<QString, QString> extracted; // cleaned name -> the name the entry has in the package
     for (const zip::EntryInfo& entry : reader.entries()) {
         if (entry.isDirectory)
             continue;
@@ -679,6 +857,9 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
             log::warning(QStringLiteral("Entrada insegura ignorada no pacote"), entry.name);
             continue;
         }
+        if (const auto it = extracted.constFind(name); it != extracted.cend())
+            failSameEntryTwice(name, it.value(), entry.name);
+        extracted.insert(name, entry.name);
         const QString folder = QFileInfo(destination).absolutePath();
         if (!QDir().mkpath(folder)) {
             for (QString up = folder; up.size() > workFolder.size(); up = QFileInfo(up).path()) {
@@ -748,6 +929,7 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
                                                                 Thumbnails thumbnails) const {
     try {
         const zip::ZipReader reader = zip::ZipReader::fromFile(arquivo);
+        checkEntryCount(reader);
         QString titulo = QFileInfo(arquivo).completeBaseName();
         QString autor = QStringLiteral("Desconhecido");
         bool isTemplate = false;
@@ -756,6 +938,10 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
         for (const zip::EntryInfo& entry : reader.entries()) {
             if (entry.name == kProjetoJson) {
                 const json::Json root = parseProjetoJson(reader.read(entry.index, kMaxJsonBytes));
+                // A card never shows what the editor would refuse to open.
+                if (const std::optional<QString> excesso = excessoNoCordel(root))
+                    throw Error(
+                        QStringLiteral("O cordel não pode ser aberto: %1.").arg(*excesso));
                 if (const json::Json* capa = json::optObject(root, "Capa")) {
                     if (auto t = json::optString(*capa, "Titulo"))
                         titulo = *t;

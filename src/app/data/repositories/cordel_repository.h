@@ -16,9 +16,13 @@ namespace trovaleza {
 
 // Reads and writes project packages (".crd" ZIP files) and lists the project library.
 //
-// A save builds the package in a private work folder, zips it to "<target>.new_<n>.tmp" beside
-// the target, verifies it, then swaps it in keeping the previous package as "<target>.bak" until
-// the new one is in place. Opening restores a missing or empty package from those leftovers.
+// A save builds the package in a private work folder, zips it to "<target>.new_<ms>_<pid>.tmp"
+// beside the target, verifies it, then swaps it in keeping the previous package as "<target>.bak"
+// until the new one is in place. Several processes may save one package at once: the swap is
+// serialised through "<target>.lock", and a save tidies up only the leftovers no running save is
+// writing. Opening restores a missing or empty package from those leftovers (older versions'
+// "<target>.new_<ms>.tmp" included). Texts and lists beyond the limits of booklet_limits.h, and
+// packages of more than kMaxEntradasPorLista entries, are refused when read and never written.
 //
 // Holds nothing but its assets and folder: instances may be made freely. Every call blocks; callers
 // run them on a worker thread (QtConcurrent) and await the result. Failures throw trovaleza::Error
@@ -65,6 +69,7 @@ protected:
         WriteZip,
         Verify,
         MoveTargetToBackup,
+        LinkTargetToBackup, // failing: the disk gives a file no second name, the target moves
         MoveTempToTarget,
         RestoreBackup,
     };
@@ -75,6 +80,9 @@ private:
     struct SaveContext;
 
     // Copies one picture into the save work folder; returns the path to store ("" when none).
+    // Gives the target its ".bak" name as a second name of the same file; false where the disk
+    // cannot (the caller then moves the target).
+    bool linkAsBackup(const QString& targetPath, const QString& backup);
     QString copiarParaPacote(const std::optional<QString>& caminho, SaveContext& context);
     // A working-folder picture that has gone, taken from the replaced or the opened package;
     // throws when neither holds it.

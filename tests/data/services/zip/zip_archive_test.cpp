@@ -191,11 +191,21 @@ TEST(ZipReader, RefusesWhatIsNotAnArchive) {
     EXPECT_THROW(ZipReader::fromFile(dir.filePath("texto.crd")), ZipError);
     EXPECT_THROW(ZipReader::fromFile(dir.filePath("nenhum.crd")), ZipError);
     try {
-        ZipReader::fromBytes("PK\x03\x04 quebrado");
+        ZipReader::fromBytes("isto não é um zip");
         FAIL();
     } catch (const ZipError& e) {
         EXPECT_EQ(e.problem(), Problem::NotZip);
         EXPECT_EQ(e.message(), "O arquivo não é um pacote do Trovaleza (não está no formato ZIP).");
+        EXPECT_FALSE(e.detail().isEmpty()) << "libzip's own text is kept for the log";
+    }
+    // Bytes that begin as a ZIP file does but hold no archive were cut short or damaged.
+    try {
+        ZipReader::fromBytes("PK\x03\x04 quebrado");
+        FAIL();
+    } catch (const ZipError& e) {
+        EXPECT_EQ(e.problem(), Problem::Damaged);
+        EXPECT_EQ(e.message(), "O pacote está danificado ou incompleto: ele começa como um arquivo "
+                               "ZIP, mas o final do arquivo está faltando ou estragado.");
         EXPECT_FALSE(e.detail().isEmpty()) << "libzip's own text is kept for the log";
     }
 }

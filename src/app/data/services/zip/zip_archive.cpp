@@ -90,11 +90,21 @@ Failure plainFailure(const QString& phrase) {
     return {{Problem::Io, phrase}, {}};
 }
 
-// The sentence for an archive that cannot be opened as a package.
-[[noreturn]] void failOpen(const Failure& failure) {
+// The signature every ZIP file begins with (its first entry's local header).
+const QByteArray kZipStart("PK\x03\x04", 4);
+
+// The sentence for an archive that cannot be opened as a package. `startsAsZip`: the bytes begin
+// as a ZIP file does, so one that libzip finds no archive in was cut short or damaged.
+[[noreturn]] void failOpen(const Failure& failure, bool startsAsZip = false) {
     const Reason& r = failure.reason;
     switch (r.problem) {
     case Problem::NotZip:
+        if (startsAsZip)
+            throw ZipError(Problem::Damaged,
+                           QStringLiteral("O pacote está danificado ou incompleto: ele começa "
+                                          "como um arquivo ZIP, mas o final do arquivo está "
+                                          "faltando ou estragado."),
+                           failure.detail);
         throw ZipError(r.problem,
                        QStringLiteral("O arquivo não é um pacote do Trovaleza (não está "
                                       "no formato ZIP)."),
@@ -223,13 +233,13 @@ ZipError emptyPackage() {
 }
 
 // Opens `source` (owned by the archive from then on); throws the sentence of the failure.
-zip_t* openSource(zip_source_t* source, zip_error_t* error) {
+zip_t* openSource(zip_source_t* source, zip_error_t* error, bool startsAsZip) {
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error);
     if (!archive) {
         zip_source_free(source);
         const Failure failure = failureOf(error);
         zip_error_fini(error);
-        failOpen(failure);
+        failOpen(failure, startsAsZip);
     }
     zip_error_fini(error);
     return archive;
@@ -252,7 +262,7 @@ ZipReader ZipReader::fromBytes(const QByteArray& bytes) {
         zip_error_fini(&error);
         failOpen(failure);
     }
-    impl->archive = openSource(source, &error);
+    impl->archive = openSource(source, &error, impl->bytes.startsWith(kZipStart));
     return ZipReader(std::move(impl));
 }
 
@@ -274,7 +284,10 @@ ZipReader ZipReader::fromFile(const QString& path) {
         zip_error_fini(&error);
         failOpen(failure);
     }
-    impl->archive = openSource(source, &error);
+    QFile head(path);
+    const bool startsAsZip = head.open(QIODevice::ReadOnly) && head.read(4) == kZipStart;
+    head.close();
+    impl->archive = openSource(source, &error, startsAsZip);
     return ZipReader(std::move(impl));
 }
 
@@ -476,8 +489,11 @@ bool setEntryOptions(zip_t* archive, zip_int64_t index, Compression compression,
 } // namespace
 
 void writeFolderArchive(const QString& folder, const QString& zipPath,
-                        const CompressionChooser& choose, const EntryFilter& include) {
-    auto fail = [&](const Failure& failure) -> void { failWrite(zipPath, failure); };
+                        const CompressionChooser& choose, const EntryFilter& include,
+                        const QString& shownPath) {
+    auto fail = [&](const Failure& failure) -> void {
+        failWrite(shownPath.isEmpty() ? zipPath : shownPath, failure);
+    };
     const QFileInfo root(folder);
     if (!root.isDir())
         fail(plainFailure(QStringLiteral("a pasta %1 não existe").arg(folder)));

@@ -121,9 +121,11 @@ using EntryFilter = std::function<bool(const QString& entryName)>;
 // `folder` with "/" separators; sub-folders become directory entries; each file entry carries
 // its file's modification time. Entries are sorted by path, so equal folders give equal archives.
 // Without a chooser every file is deflated; with a filter, only the files and folders it accepts
-// are written.
+// are written. Messages name `shownPath` (the file the archive is meant to become when `zipPath`
+// is a temporary one), or `zipPath` when it is empty.
 void writeFolderArchive(const QString& folder, const QString& zipPath,
-                        const CompressionChooser& choose = {}, const EntryFilter& include = {});
+                        const CompressionChooser& choose = {}, const EntryFilter& include = {},
+                        const QString& shownPath = {});
 
 struct MemoryEntry {
     QString name; // written exactly as given ("a/b.txt"); a directory entry gets a trailing "/"
