@@ -27,26 +27,13 @@ port="$(cat "$work/port")"
 tab_x=387 tab_y=764
 download_x=1183 download_y=21
 
-# The app renames the window once it has started; either title will do.
-wait_window() {
-    local i
-    for i in $(seq 600); do
-        BENCH_WINDOW="$(xdotool search --onlyvisible --name '^[Tt]rovaleza' 2>/dev/null | head -1)" \
-            || true
-        [ -n "$BENCH_WINDOW" ] && return 0
-        sleep 0.1
-    done
-    echo "the window did not appear" >&2
-    return 1
-}
-
 run_scenario() {
     local path="$1" home="$work/home" log="$work/stall.log"
     bench_home "$home"
     printf '{\n  "StoragePath": "%s",\n  "StoragePathDefinido": true,\n  "FontesCordelsRemotas": ["http://127.0.0.1:%s/%s"]\n}\n' \
         "$home/Documents/Trovaleza" "$port" "$path" >"$home/.config/trovaleza/config.json"
     bench_start "$log"
-    wait_window
+    bench_wait_window 60
     sleep 3
     bench_click "$tab_x" "$tab_y"
     sleep 2

@@ -10,6 +10,7 @@
 #   bench_wait_window [seconds]      waits for the main window; sets BENCH_WINDOW
 #   bench_click <x> <y>              clicks at window coordinates
 #   bench_now                        epoch milliseconds (the probe's clock)
+#   bench_wait_quiet <log>           waits until the program has answered for 3 s in a row
 #   bench_stop                       SIGTERM, then waits (reports how long the exit took)
 #   bench_summary <log> [from] [to]  longest stall, stalls over 100 ms, peak memory in a window
 set -euo pipefail
@@ -77,6 +78,18 @@ bench_wait_window() {
 
 bench_click() {
     xdotool mousemove --window "$BENCH_WINDOW" "$1" "$2" click 1
+}
+
+# Opening a long booklet keeps the program busy for a while on a loaded machine.
+bench_wait_quiet() {
+    local log="$1" now last
+    sleep 3
+    for _ in $(seq 120); do
+        now="$(bench_now)"
+        last="$(awk '$1 == "stall" { e = $2 + $3 } END { printf "%.0f\n", e }' "$log")"
+        [ $((now - last)) -ge 3000 ] && return 0
+        sleep 1
+    done
 }
 
 bench_stop() {

@@ -8,19 +8,6 @@
 #   bench/program/preview.sh [page counts (48 192)]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Waits until the program has been answering for 3 s in a row (opening a long booklet keeps it
-# busy for a while on a loaded machine).
-wait_quiet() {
-    local log="$1" now last
-    sleep 3
-    for _ in $(seq 120); do
-        now="$(bench_now)"
-        last="$(awk '$1 == "stall" { e = $2 + $3 } END { printf "%.0f\n", e }' "$log")"
-        [ $((now - last)) -ge 3000 ] && return 0
-        sleep 1
-    done
-}
-
 [ -x "$BENCH_BUILD/trovaleza" ] || bench_build
 work="$(mktemp -d)"
 bench_display
@@ -30,7 +17,7 @@ for n in ${@:-48 192}; do
     log="$work/preview_$n.log"
     bench_start "$log" "$booklet"
     bench_wait_window 60
-    wait_quiet "$log"
+    bench_wait_quiet "$log"
     before="$(awk '$1 == "rss" { r = $3 } END { print r }' "$log")"
     # The app bar's "Imprimir" menu (in the 1280 x 800 window), then its third item, "PDF Ebook".
     bench_click 379 35

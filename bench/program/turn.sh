@@ -8,19 +8,6 @@
 #   bench/program/turn.sh [page counts (48 768)]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Waits until the program has been answering for 3 s in a row (opening a long booklet keeps it
-# busy for a while on a loaded machine).
-wait_quiet() {
-    local log="$1" now last
-    sleep 3
-    for _ in $(seq 120); do
-        now="$(bench_now)"
-        last="$(awk '$1 == "stall" { e = $2 + $3 } END { printf "%.0f\n", e }' "$log")"
-        [ $((now - last)) -ge 3000 ] && return 0
-        sleep 1
-    done
-}
-
 [ -x "$BENCH_BUILD/trovaleza" ] || bench_build
 work="$(mktemp -d)"
 bench_display
@@ -32,7 +19,7 @@ for pages in "${@:-48 768}"; do
         log="$work/turn_$n.log"
         bench_start "$log" "$booklet"
         bench_wait_window 60
-        wait_quiet "$log"
+        bench_wait_quiet "$log"
         # The workstation layout: the strip runs down the left side, from y = 72 to 729 of the
         # 1280 x 800 window; tiles 126 apart, the first one's centre 55 below the strip's top.
         top=72
@@ -43,7 +30,7 @@ for pages in "${@:-48 768}"; do
         # A first tap, not counted: the first turn also starts the speech engine (a page turn
         # stops the reading aloud), which can keep the window busy for seconds.
         bench_click 58 $((top + 10 + 126 + 45))
-        wait_quiet "$log"
+        bench_wait_quiet "$log"
         over=0
         longest=0
         current=1
