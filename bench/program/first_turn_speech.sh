@@ -45,13 +45,21 @@ sleep 15
 echo -n "first page turn (15 s): "
 bench_summary "$log" "$turn" $((turn + 15000))
 
-# Reading aloud: the play button of the side panel's voice section ("Ajustes" opens the panel).
+# Reading aloud: "Ajustes" opens the tools panel, then the play button of its voice section.
+# (The page canvas is at times drawn over the panel it opened beside, and the click misses: the
+# last line below says whether the speech daemon was reached.)
 bench_click "${TOOLS_X:-567}" "${TOOLS_Y:-35}"
 sleep 3
 read_at="$(bench_now)"
 bench_click "${PLAY_X:-1195}" "${PLAY_Y:-441}"
-sleep 15
+sleep 4
+# BENCH_SHOTS=1 keeps a picture of the screen while it reads, to check the clicks landed.
+[ -z "${BENCH_SHOTS:-}" ] || import -window root "$work/reading.png"
+sleep 11
 echo -n "reading aloud (15 s): "
 bench_summary "$log" "$read_at" $((read_at + 15000))
 grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
+[ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
+    echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
 bench_stop
+[ -z "${BENCH_SHOTS:-}" ] || echo "  screen while reading: $work/reading.png"
