@@ -12,8 +12,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 [ -n "${BENCH_NO_BUILD:-}" ] || bench_build
 work="$(mktemp -d /tmp/trovaleza-first-turn.XXXXXX)"
 bench_home "$work/home"
-# The voice tools are behind a feature switch.
-printf '{\n  "StoragePath": "%s",\n  "StoragePathDefinido": true,\n  "FeatureFlags": {"tts_cordel": true}\n}\n' \
+# The voice tools are behind a feature switch; the tools panel holding them is open from the start.
+printf '{\n  "StoragePath": "%s",\n  "StoragePathDefinido": true,\n  "FeatureFlags": {"tts_cordel": true},\n  "RememberAdjustmentsPanelState": true,\n  "AdjustmentsPanelOpen": true\n}\n' \
     "$work/home/Documents/Trovaleza" >"$XDG_CONFIG_HOME/trovaleza/config.json"
 cp "$BENCH_ROOT/assets/example/Trovaleza_ontem_hoje_e_sempre.crd" "$work/cordel.crd"
 bench_display
@@ -45,19 +45,17 @@ sleep 15
 echo -n "first page turn (15 s): "
 bench_summary "$log" "$turn" $((turn + 15000))
 
-# Reading aloud: "Ajustes" opens the tools panel, then the play button of its voice section.
-# (The page canvas is at times drawn over the panel it opened beside, and the click misses: the
-# last line below says whether the speech daemon was reached.)
-bench_click "${TOOLS_X:-567}" "${TOOLS_Y:-35}"
-sleep 3
+# Reading aloud: the play button of the tools panel's voice section (the last line below says
+# whether the speech daemon was reached, that is whether the click landed).
 read_at="$(bench_now)"
-bench_click "${PLAY_X:-1195}" "${PLAY_Y:-441}"
+bench_click "${PLAY_X:-1195}" "${PLAY_Y:-504}"
 sleep 4
 # BENCH_SHOTS=1 keeps a picture of the screen while it reads, to check the clicks landed.
 [ -z "${BENCH_SHOTS:-}" ] || import -window root "$work/reading.png"
 sleep 11
 echo -n "reading aloud (15 s): "
 bench_summary "$log" "$read_at" $((read_at + 15000))
+awk -v t="$read_at" '$1 == "stall" && $2 >= t && $3 > 100 { printf "  stall %d ms at +%.2f s\n", $3, ($2 - t) / 1000 }' "$log"
 grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
 [ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
     echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
