@@ -18,12 +18,12 @@
 #include "platform/printing_plugin.h"
 #include "platform/screen_geometry_plugin.h"
 #include "platform/window_manager_plugin.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/home/home_screen.h"
 #include "presentation/pages/splash/splash_page.h"
 #include "presentation/screen_stack.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/store_provider.h"
-#include "presentation/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>

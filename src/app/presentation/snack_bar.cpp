@@ -1,6 +1,6 @@
 #include "presentation/snack_bar.h"
 
-#include "presentation/theme.h"
+#include "presentation/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/theme.h"
+#include "presentation/kit/theme.h"
 #include "support/test_support.h"
 
 #include <QApplication>

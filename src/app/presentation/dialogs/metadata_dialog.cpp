@@ -3,8 +3,8 @@
 #include "data/models/cordel_model.h"
 #include "data/models/settings_model.h"
 #include "logic/bloc/editor_cordel_event.h"
-#include "presentation/labels.h"
-#include "presentation/theme.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

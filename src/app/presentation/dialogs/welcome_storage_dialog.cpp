@@ -2,10 +2,10 @@
 
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
-#include "presentation/icons.h"
-#include "presentation/labels.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 #include "presentation/seams/file_chooser.h"
-#include "presentation/theme.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "presentation/widgets/accessibility_adjuster.h"
 
-#include "presentation/icons.h"
+#include "presentation/kit/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "presentation/widgets/cordel_bottom_nav.h"
 
-#include "presentation/icons.h"
-#include "presentation/theme.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

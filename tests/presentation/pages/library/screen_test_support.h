@@ -3,10 +3,10 @@
 // Helpers of the screen tests: a window to host a screen, finding buttons and dialogs by their
 // Portuguese texts, and the snack bar's text.
 
+#include "presentation/kit/theme.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/fake_file_chooser.h"
 #include "presentation/support/widget_support.h"
-#include "presentation/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "data/models/capa_bloco_model.h"
 #include "data/services/border_frames_service.h"
 #include "presentation/dialogs/editor/editor_dialog_parts.h"
-#include "presentation/theme.h"
+#include "presentation/kit/theme.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
 
 #include <QAbstractButton>

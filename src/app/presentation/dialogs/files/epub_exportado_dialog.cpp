@@ -1,7 +1,7 @@
 #include "presentation/dialogs/files/epub_exportado_dialog.h"
 
 #include "platform/launcher_plugin.h"
-#include "presentation/icons.h"
+#include "presentation/kit/icons.h"
 #include "presentation/snack_bar.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "core/log/log.h"
 #include "data/services/font_catalog.h"
 #include "platform/launcher_plugin.h"
-#include "presentation/theme.h"
+#include "presentation/kit/theme.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "core/assets/asset_bundle.h"
 #include "core/log/log.h"
 #include "logic/bloc/settings_bloc.h"
-#include "presentation/icons.h"
-#include "presentation/labels.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 #include "presentation/store_provider.h"
-#include "presentation/theme.h"
 
 #include <QBoxLayout>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
-#include "presentation/labels.h"
+#include "presentation/kit/labels.h"
 #include "presentation/pages/feed_generator/feed_preview_dialog.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"

@@ -7,7 +7,8 @@
 #include "presentation/dialogs/dialog_host.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/dialogs/welcome_storage_dialog.h"
-#include "presentation/icons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/about/sobre_page.h"
 #include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/pages/editor/editor_cordel_page.h"
@@ -16,7 +17,6 @@
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
-#include "presentation/theme.h"
 #include "presentation/widgets/cordel_bottom_nav.h"
 
 #include <QDir>

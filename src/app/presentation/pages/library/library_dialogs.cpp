@@ -1,7 +1,7 @@
 #include "presentation/pages/library/library_dialogs.h"
 
-#include "presentation/icons.h"
-#include "presentation/theme.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

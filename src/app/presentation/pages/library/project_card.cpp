@@ -1,7 +1,7 @@
 #include "presentation/pages/library/project_card.h"
 
-#include "presentation/icons.h"
-#include "presentation/theme.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

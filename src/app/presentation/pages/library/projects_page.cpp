@@ -7,12 +7,12 @@
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
 #include "presentation/dialogs/metadata_dialog.h"
-#include "presentation/icons.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/library/library_dialogs.h"
 #include "presentation/pages/library/project_card.h"
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
-#include "presentation/theme.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

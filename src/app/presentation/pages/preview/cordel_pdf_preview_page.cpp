@@ -11,11 +11,11 @@
 #include "presentation/dialogs/print/cordel_print_dialog.h"
 #include "presentation/kit/icons.h"
 #include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/preview/preview_page_list.h"
 #include "presentation/shell_context.h"
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
-#include "presentation/theme.h"
 
 #include <QDir>
 #include <QFileInfo>

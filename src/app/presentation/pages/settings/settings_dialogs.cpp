@@ -1,8 +1,8 @@
 #include "presentation/pages/settings/settings_dialogs.h"
 
-#include "presentation/icons.h"
-#include "presentation/labels.h"
-#include "presentation/theme.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -8,15 +8,15 @@
 #include "data/services/gemini_tts_service.h"
 #include "logic/bloc/editor_cordel_bloc.h"
 #include "logic/bloc/settings_bloc.h"
-#include "presentation/icons.h"
-#include "presentation/labels.h"
+#include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
+#include "presentation/kit/theme.h"
 #include "presentation/pages/feed_generator/feed_generator_page.h"
 #include "presentation/pages/settings/settings_dialogs.h"
 #include "presentation/screen_stack.h"
 #include "presentation/seams/file_chooser.h"
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
-#include "presentation/theme.h"
 #include "presentation/widgets/accessibility_adjuster.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "core/assets/asset_bundle.h"
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
+#include "presentation/kit/theme.h"
 #include "presentation/screen_stack.h"
-#include "presentation/theme.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,4 +1,0 @@
-#pragma once
-
-// Moved to the look-and-feel kit; screens include "presentation/kit/icons.h" directly.
-#include "presentation/kit/icons.h"
