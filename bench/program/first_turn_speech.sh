@@ -27,13 +27,7 @@ stop_speech_daemon() {
 trap 'stop_speech_daemon; bench_cleanup' EXIT
 
 bench_start "$log" "$work/cordel.crd"
-# The window set-up renames the window as it comes up.
-for _ in $(seq 600); do
-    BENCH_WINDOW="$(xdotool search --onlyvisible --name '^(trovaleza|Trovaleza - Editor)$' \
-        2>/dev/null | head -1)" && [ -n "$BENCH_WINDOW" ] && break
-    sleep 0.1
-done
-[ -n "$BENCH_WINDOW" ] || { echo "the window did not appear" >&2; exit 1; }
+bench_wait_window 60
 # The booklet is open and the first frame drawn; let start-up work finish.
 for _ in $(seq 300); do grep -q first-frame "$log" 2>/dev/null && break; sleep 0.1; done
 sleep 4
