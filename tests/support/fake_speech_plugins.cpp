@@ -91,6 +91,10 @@ void FakeAudioPlayer::play() {
     calls << QStringLiteral("play");
     playing = true;
     emit stateChanged({true, AudioProcessingState::ready});
+    if (failToPlay) {
+        playing = false;
+        emit playbackFailed(QStringLiteral("sem saída de som"));
+    }
 }
 
 QCoro::Task<> FakeAudioPlayer::pause() {

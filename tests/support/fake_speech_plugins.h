@@ -55,6 +55,8 @@ public:
     bool playing = false;
     // When set, setPlaylist throws trovaleza::Error.
     bool failToLoad = false;
+    // When set, play reports that no sound can be played.
+    bool failToPlay = false;
 
     // The whole playlist has been played.
     void finish();

@@ -20,6 +20,7 @@ struct AudioPlayerState {
 
 // One player of local audio files, played one after the other as a single playlist. It reports
 // `completed` once, after the last file of the playlist has played to its end.
+// Nothing in it waits for the sound server on the caller's thread.
 class AudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
 
 signals:
     void stateChanged(trovaleza::AudioPlayerState state);
+    // Playback cannot go on (no sound can be played); the player has stopped.
+    void playbackFailed(const QString& message);
 };
 
 // Makes players; each store that plays audio owns its own.

@@ -13,6 +13,10 @@ namespace trovaleza {
 // The operating system's speech engine. Every report names the utterance it concerns (the id
 // given to speak), so a client can tell the end of a cancelled utterance from the end of the one
 // it is waiting for.
+//
+// The engine comes up at the first call, which can take seconds or never end (a speech daemon
+// that does not answer): no call waits for it. Calls are carried out in the order they were
+// made; whether the engine works shows in its reports.
 class TextToSpeechPlugin {
 public:
     static constexpr const char* registryName = kTextToSpeechPluginName;
@@ -35,9 +39,10 @@ public:
     virtual QCoro::Task<> setVolume(double volume) = 0;
     // -1 (lowest) .. 0 (normal) .. 1 (highest).
     virtual QCoro::Task<> setPitch(double pitch) = 0;
-    // Starts speaking, cancelling whatever is being spoken; returns once the engine took the text.
+    // Starts speaking, cancelling whatever is being spoken; a start report follows.
     virtual QCoro::Task<> speak(QString text, quint64 utterance) = 0;
     virtual QCoro::Task<> pause() = 0;
+    // Also drops a text handed over before it that the engine has not begun.
     virtual QCoro::Task<> stop() = 0;
     // Replaces the report handlers; reports arrive on the UI thread.
     virtual void setHandlers(Handlers handlers) = 0;

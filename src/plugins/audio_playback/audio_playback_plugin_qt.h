@@ -4,13 +4,18 @@
 #include "platform/plugin_registry.h"
 #include "trovaleza_engine.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include <QStringList>
+
+class QThread;
 
 namespace trovaleza {
 
+class AudioPlayerWorker;
+
 // A playlist player over QMediaPlayer, which plays one source at a time: at the end of each file
-// it loads the next and goes on playing.
+// it loads the next and goes on playing. The media player runs on a thread of its own, started
+// at the first playlist, so the sound server is never waited for on the caller's thread; a
+// thread stuck there is left behind when the player goes.
 class QtAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
@@ -23,21 +28,22 @@ public:
     QCoro::Task<> pause() override;
     QCoro::Task<> stop() override;
 
-private:
-    void load(int index);
-    void onMediaStatus(QMediaPlayer::MediaStatus status);
-    void onError(QMediaPlayer::Error error, const QString& message);
-    void advance();
-    void publish(AudioProcessingState state);
+    // How long a playlist may take to load, and how long the player waits for its thread when
+    // it goes.
+    static constexpr int kLoadLimitMs = 6000;
+    static constexpr int kExitWaitMs = 500;
 
-    // The output outlives the player that writes to it.
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
-    QStringList m_files;
-    int m_index = 0;
+signals:
+    void workerLoaded(quint64 request, const QString& error);
+
+private:
+    void start();
+    template <typename Command> void post(Command command);
+
+    QThread* m_thread = nullptr;
+    AudioPlayerWorker* m_worker = nullptr;
     double m_speed = 1.0;
-    bool m_playing = false;
-    AudioProcessingState m_state = AudioProcessingState::idle;
+    quint64 m_request = 0;
 };
 
 class QtAudioPlaybackPlugin final : public AudioPlaybackPlugin {

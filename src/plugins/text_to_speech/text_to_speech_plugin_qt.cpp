@@ -1,15 +1,16 @@
 #include "plugins/text_to_speech/text_to_speech_plugin_qt.h"
 #include "plugins/registrar.h"
+#include "plugins/text_to_speech/speech_worker.h"
 
 #include "core/log/log.h"
 
+#include <QDeadlineTimer>
 #include <QLocale>
-#include <QTextToSpeech>
+#include <QThread>
+#include <QTimer>
 #include <QVoice>
 
-#include <QCoro/QCoroSignal>
-
-#include <chrono>
+#include <utility>
 
 namespace trovaleza {
 
@@ -27,8 +28,159 @@ bool namesRegion(const QString& name, const QString& language) {
 }
 } // namespace
 
-QtTextToSpeechPlugin::QtTextToSpeechPlugin() = default;
-QtTextToSpeechPlugin::~QtTextToSpeechPlugin() = default;
+// --- SpeechWorker (the engine's thread) ----------------------------------------------------
+
+SpeechWorker::SpeechWorker(QString engineName, std::shared_ptr<std::atomic<quint64>> stoppedUpTo)
+    : m_engineName(std::move(engineName)), m_stoppedUpTo(std::move(stoppedUpTo)),
+      m_pendingLimit(new QTimer(this)) {
+    m_pendingLimit->setSingleShot(true);
+    m_pendingLimit->setInterval(1000);
+    connect(m_pendingLimit, &QTimer::timeout, this, [this] {
+        m_cancelled = 0;
+        sayPending();
+    });
+}
+
+SpeechWorker::~SpeechWorker() = default;
+
+QTextToSpeech* SpeechWorker::engine() {
+    if (!m_engine) {
+        QString name = m_engineName;
+        if (name.isEmpty() && QTextToSpeech::availableEngines().contains(QLatin1String("speechd")))
+            name = QStringLiteral("speechd");
+        // This is where the speech daemon is reached: it may take seconds.
+        m_engine = name.isEmpty() ? std::make_unique<QTextToSpeech>()
+                                  : std::make_unique<QTextToSpeech>(name);
+        connect(m_engine.get(), &QTextToSpeech::stateChanged, this,
+                &SpeechWorker::onStateChanged);
+        if (m_engine->state() == QTextToSpeech::Error)
+            log::warning(QStringLiteral("O mecanismo de fala do sistema não pôde ser iniciado"),
+                         m_engine->errorString());
+    }
+    return m_engine.get();
+}
+
+void SpeechWorker::setLanguage(const QString& language) {
+    QTextToSpeech* tts = engine();
+    tts->setLocale(QLocale(language));
+    const QList<QVoice> voices = tts->availableVoices();
+    QStringList names;
+    for (const QVoice& voice : voices)
+        names << voice.name();
+    const int chosen = QtTextToSpeechPlugin::chooseVoice(names, language);
+    if (chosen >= 0)
+        tts->setVoice(voices[chosen]);
+    else
+        log::warning(QStringLiteral("Nenhuma voz encontrada para o idioma"), language);
+}
+
+void SpeechWorker::setRate(double rate) {
+    engine()->setRate(rate);
+}
+
+void SpeechWorker::setVolume(double volume) {
+    engine()->setVolume(volume);
+}
+
+void SpeechWorker::setPitch(double pitch) {
+    engine()->setPitch(pitch);
+}
+
+void SpeechWorker::speak(const QString& text, quint64 utterance) {
+    // Stopped while it waited for the engine to come up: it is never spoken.
+    if (utterance <= m_stoppedUpTo->load())
+        return;
+    QTextToSpeech* tts = engine();
+    if (tts->state() == QTextToSpeech::Error) {
+        emit report(failed, utterance, tts->errorString());
+        return;
+    }
+    if (tts->state() == QTextToSpeech::Speaking || tts->state() == QTextToSpeech::Paused) {
+        // Let the current utterance end first, so its end is not taken for the new one's.
+        if (!m_cancelled)
+            m_cancelled = m_utterance;
+        m_pending = Pending{text, utterance};
+        m_pendingLimit->start();
+        tts->stop();
+        return;
+    }
+    say(text, utterance);
+}
+
+void SpeechWorker::say(const QString& text, quint64 utterance) {
+    m_utterance = utterance;
+    m_paused = false;
+    engine()->say(text);
+}
+
+void SpeechWorker::sayPending() {
+    m_pendingLimit->stop();
+    if (!m_pending)
+        return;
+    const Pending next = *std::exchange(m_pending, std::nullopt);
+    if (next.utterance > m_stoppedUpTo->load())
+        say(next.text, next.utterance);
+}
+
+void SpeechWorker::pause() {
+    engine()->pause();
+}
+
+void SpeechWorker::stop() {
+    m_pending.reset();
+    m_pendingLimit->stop();
+    engine()->stop();
+}
+
+void SpeechWorker::onStateChanged(QTextToSpeech::State state) {
+    const quint64 id = m_cancelled ? m_cancelled : m_utterance;
+    switch (state) {
+    case QTextToSpeech::Speaking:
+        if (m_paused) {
+            m_paused = false;
+            emit report(continued, id, QString());
+        } else {
+            emit report(started, id, QString());
+        }
+        break;
+    case QTextToSpeech::Ready:
+        m_paused = false;
+        emit report(completed, id, QString());
+        break;
+    case QTextToSpeech::Paused:
+        m_paused = true;
+        emit report(paused, id, QString());
+        break;
+    case QTextToSpeech::Error:
+        m_paused = false;
+        emit report(failed, id, m_engine ? m_engine->errorString() : QString());
+        break;
+    }
+    if ((state == QTextToSpeech::Ready || state == QTextToSpeech::Error) && m_cancelled) {
+        m_cancelled = 0;
+        sayPending();
+    }
+}
+
+// --- QtTextToSpeechPlugin (the caller's thread) ----------------------------------------------
+
+QtTextToSpeechPlugin::QtTextToSpeechPlugin(QString engineName)
+    : m_engineName(std::move(engineName)),
+      m_stoppedUpTo(std::make_shared<std::atomic<quint64>>(0)) {}
+
+QtTextToSpeechPlugin::~QtTextToSpeechPlugin() {
+    if (!m_thread)
+        return;
+    QObject::disconnect(m_worker, nullptr, this, nullptr);
+    m_thread->quit();
+    if (m_thread->wait(QDeadlineTimer(kExitWaitMs))) {
+        delete m_thread;
+        return;
+    }
+    // The engine never answered (a speech daemon that does not reply): its thread and the
+    // engine are left to the end of the process instead of holding it up.
+    log::warning(QStringLiteral("O mecanismo de fala não respondeu; o programa segue sem ele."));
+}
 
 int QtTextToSpeechPlugin::chooseVoice(const QStringList& names, const QString& language) {
     int variant = -1;
@@ -43,106 +195,88 @@ int QtTextToSpeechPlugin::chooseVoice(const QStringList& names, const QString& l
     return variant;
 }
 
-QTextToSpeech* QtTextToSpeechPlugin::engine() {
-    // Created on first use: connecting starts the speech daemon.
-    if (!m_engine) {
-        const QStringList engines = QTextToSpeech::availableEngines();
-        m_engine = engines.contains(QLatin1String("speechd"))
-                       ? std::make_unique<QTextToSpeech>(QStringLiteral("speechd"))
-                       : std::make_unique<QTextToSpeech>();
-        connect(m_engine.get(), &QTextToSpeech::stateChanged, this,
-                [this](QTextToSpeech::State state) { onStateChanged(int(state)); });
+void QtTextToSpeechPlugin::post(std::function<void(SpeechWorker&)> command) {
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("trovaleza-fala"));
+        m_worker = new SpeechWorker(m_engineName, m_stoppedUpTo);
+        m_worker->moveToThread(m_thread);
+        connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        connect(m_worker, &SpeechWorker::report, this, &QtTextToSpeechPlugin::onReport,
+                Qt::QueuedConnection);
+        m_thread->start();
     }
-    return m_engine.get();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, command = std::move(command)] { command(*worker); },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::setLanguage(QString language) {
-    QTextToSpeech* tts = engine();
-    tts->setLocale(QLocale(language));
-    const QList<QVoice> voices = tts->availableVoices();
-    QStringList names;
-    for (const QVoice& voice : voices)
-        names << voice.name();
-    const int chosen = chooseVoice(names, language);
-    if (chosen >= 0)
-        tts->setVoice(voices[chosen]);
-    else
-        log::warning(QStringLiteral("Nenhuma voz encontrada para o idioma"), language);
+    post([language](SpeechWorker& w) { w.setLanguage(language); });
     co_return;
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::setSpeechRate(double rate) {
-    engine()->setRate(rate);
+    post([rate](SpeechWorker& w) { w.setRate(rate); });
     co_return;
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::setVolume(double volume) {
-    engine()->setVolume(volume);
+    post([volume](SpeechWorker& w) { w.setVolume(volume); });
     co_return;
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::setPitch(double pitch) {
-    engine()->setPitch(pitch);
+    post([pitch](SpeechWorker& w) { w.setPitch(pitch); });
     co_return;
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::speak(QString text, quint64 utterance) {
-    QTextToSpeech* tts = engine();
-    if (tts->state() == QTextToSpeech::Speaking || tts->state() == QTextToSpeech::Paused) {
-        // Let the current utterance end first, so its end is not taken for the new one's.
-        m_cancelled = m_utterance;
-        tts->stop();
-        if (tts->state() != QTextToSpeech::Ready) {
-            auto ended = qCoro(tts, &QTextToSpeech::stateChanged, std::chrono::milliseconds(1000));
-            co_await ended;
-        }
-        m_cancelled = 0;
-    }
-    m_utterance = utterance;
-    m_paused = false;
-    tts->say(text);
+    m_lastUtterance = utterance;
+    post([text, utterance](SpeechWorker& w) { w.speak(text, utterance); });
+    co_return;
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::pause() {
-    engine()->pause();
+    // Nothing was ever spoken: there is nothing to pause, and no reason to reach the engine.
+    if (m_thread)
+        post([](SpeechWorker& w) { w.pause(); });
     co_return;
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::stop() {
-    engine()->stop();
-    co_return;
+    if (!m_thread)
+        co_return;
+    // Every text handed over so far is cancelled, even one still queued behind a slow start.
+    m_stoppedUpTo->store(m_lastUtterance);
+    post([](SpeechWorker& w) { w.stop(); });
 }
 
 void QtTextToSpeechPlugin::setHandlers(Handlers handlers) {
     m_handlers = std::move(handlers);
 }
 
-void QtTextToSpeechPlugin::onStateChanged(int state) {
-    const quint64 id = m_cancelled ? m_cancelled : m_utterance;
-    switch (QTextToSpeech::State(state)) {
-    case QTextToSpeech::Speaking:
-        if (m_paused) {
-            m_paused = false;
-            if (m_handlers.onContinue)
-                m_handlers.onContinue(id);
-        } else if (m_handlers.onStart) {
+void QtTextToSpeechPlugin::onReport(int kind, quint64 id, const QString& message) {
+    switch (SpeechWorker::Report(kind)) {
+    case SpeechWorker::started:
+        if (m_handlers.onStart)
             m_handlers.onStart(id);
-        }
         break;
-    case QTextToSpeech::Ready:
-        m_paused = false;
+    case SpeechWorker::completed:
         if (m_handlers.onCompletion)
             m_handlers.onCompletion(id);
         break;
-    case QTextToSpeech::Paused:
-        m_paused = true;
+    case SpeechWorker::paused:
         if (m_handlers.onPause)
             m_handlers.onPause(id);
         break;
-    case QTextToSpeech::Error:
-        m_paused = false;
+    case SpeechWorker::continued:
+        if (m_handlers.onContinue)
+            m_handlers.onContinue(id);
+        break;
+    case SpeechWorker::failed:
         if (m_handlers.onError)
-            m_handlers.onError(id, m_engine ? m_engine->errorString() : QString());
+            m_handlers.onError(id, message);
         break;
     }
 }

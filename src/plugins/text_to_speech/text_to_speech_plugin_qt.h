@@ -7,18 +7,29 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
-class QTextToSpeech;
+class QThread;
 
 namespace trovaleza {
 
+class SpeechWorker;
+
 // The speech engine over Qt TextToSpeech. On Linux the speech-dispatcher backend with espeak-ng
 // speaks Brazilian Portuguese offline.
+//
+// Connecting to the speech daemon can take seconds, or never end, so the engine lives on a
+// thread of its own, started on first use: every call queues a command for it and returns at
+// once, and the engine's reports come back to the caller's thread. A thread stuck in the engine
+// is left behind when the plug-in goes, so it never holds up the program's exit.
 class QtTextToSpeechPlugin final : public QObject, public TextToSpeechPlugin {
     Q_OBJECT
 public:
-    QtTextToSpeechPlugin();
+    // `engineName` names a Qt speech engine; empty: speech-dispatcher when present, otherwise
+    // Qt's default.
+    explicit QtTextToSpeechPlugin(QString engineName = QString());
     ~QtTextToSpeechPlugin() override;
 
     QCoro::Task<> setLanguage(QString language) override;
@@ -30,21 +41,30 @@ public:
     QCoro::Task<> stop() override;
     void setHandlers(Handlers handlers) override;
 
+    // Whether the engine's thread has been started (it is, from the first call on).
+    bool started() const { return m_thread != nullptr; }
+
+    // How long the plug-in waits, when it goes, for the engine's thread to end.
+    static constexpr int kExitWaitMs = 500;
+
     // Index of the voice to use for `language` among the engine's voice names, or -1. Asking
     // for "pt-BR" may leave a European Portuguese voice selected, so the voice is chosen by
     // name: the plain regional voice first, then any of its variants.
     static int chooseVoice(const QStringList& names, const QString& language);
 
 private:
-    QTextToSpeech* engine();
-    void onStateChanged(int state);
+    // Runs `command` on the engine's thread, after every command queued before it.
+    void post(std::function<void(SpeechWorker&)> command);
+    void onReport(int kind, quint64 utterance, const QString& message);
 
-    std::unique_ptr<QTextToSpeech> m_engine;
+    QString m_engineName;
+    QThread* m_thread = nullptr;
+    SpeechWorker* m_worker = nullptr;
     Handlers m_handlers;
-    quint64 m_utterance = 0;
-    // Set while a cancelled utterance winds down: its end is reported under its own id.
-    quint64 m_cancelled = 0;
-    bool m_paused = false;
+    // The newest utterance handed over, and the newest one a stop cancelled: the engine drops
+    // a text still queued behind a stop.
+    quint64 m_lastUtterance = 0;
+    std::shared_ptr<std::atomic<quint64>> m_stoppedUpTo;
 };
 
 // Registers the speech engine under TextToSpeechPlugin::registryName.

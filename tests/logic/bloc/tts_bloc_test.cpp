@@ -81,8 +81,9 @@ TEST_F(TtsBlocTest, NativeReadingFollowsTheEngineReports) {
     bloc->add(UpdateTtsSettings{.speed = 0.75, .pitch = 1.5});
     bloc->add(StartReading{.texto = QStringLiteral("Capa. Título: O Pavão.")});
     ASSERT_TRUE(test::waitForIdle(*bloc));
-    EXPECT_EQ(engine->calls,
-              (QStringList{"rate 0.5", "pitch 0.5", "speak Capa. Título: O Pavão."}));
+    // The engine starts with the first command that needs it, its defaults first.
+    EXPECT_EQ(engine->calls, (QStringList{"language pt-BR", "rate 0", "volume 1", "pitch 0",
+                                          "rate 0.5", "pitch 0.5", "speak Capa. Título: O Pavão."}));
     EXPECT_EQ(player->calls, (QStringList{"speed 0.75", "stop"}));
     EXPECT_EQ(bloc->state()->speed, 0.75);
     EXPECT_EQ(bloc->state()->pitch, 1.5);
@@ -105,6 +106,48 @@ TEST_F(TtsBlocTest, NativeReadingFollowsTheEngineReports) {
     EXPECT_EQ(statuses, (QList<S>{S::loading, S::playing, S::paused, S::stopped}));
     EXPECT_EQ(engine->calls.mid(engine->calls.size() - 2), (QStringList{"pause", "stop"}));
     EXPECT_TRUE(bloc->state()->currentText.isEmpty());
+}
+
+TEST_F(TtsBlocTest, AStopWithNothingBeingReadNeitherPublishesNorStartsAnything) {
+    // Every page turn sends one.
+    bloc->add(StopReading{});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_TRUE(engine->calls.isEmpty());
+    EXPECT_TRUE(player->calls.isEmpty());
+}
+
+TEST_F(TtsBlocTest, ReadingThatMakesNoSoundEndsStoppedAndTellsTheReaderOnce) {
+    // The native engine speaking for ever (no audio output), and a player that cannot play.
+    for (const bool onlineVoice : {false, true}) {
+        SCOPED_TRACE(onlineVoice ? "player" : "native engine");
+        QStringList told;
+        const auto reply = [&](const QString& message) { told << message; };
+        player->failToPlay = onlineVoice;
+        StartReading event = onlineVoice ? online(QStringLiteral("Um")) : StartReading{};
+        event.texto = QStringLiteral("verso");
+        event.onEngineFailed = reply;
+        bloc->add(event);
+        ASSERT_TRUE(test::waitForIdle(*bloc));
+        if (!onlineVoice)
+            engine->reportStart();
+        const int limit =
+            TtsBloc::kEngineStartTimeoutMs + 5 * TtsBloc::kSpeechMsPerCharacter + 2000;
+        ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, limit));
+        ASSERT_TRUE(test::waitForIdle(*bloc));
+        EXPECT_EQ(told, QStringList{TtsBloc::kNoSoundMessage});
+        EXPECT_EQ(bloc->state()->status, S::stopped);
+        EXPECT_TRUE(bloc->state()->currentText.isEmpty());
+        EXPECT_EQ((onlineVoice ? player->calls : engine->calls).last(), QStringLiteral("stop"));
+    }
+
+    // The button works again.
+    player->failToPlay = false;
+    bloc->add(StartReading{.texto = QStringLiteral("outra")});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    engine->reportStart();
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_EQ(bloc->state()->status, S::playing);
 }
 
 TEST_F(TtsBlocTest, OnlineReadingRequestsEveryStanzaAtOnceAndPlaysThemAsOnePlaylist) {

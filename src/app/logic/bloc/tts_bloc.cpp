@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,10 @@ TtsBloc::TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlaye
                              if (s.processingState == AudioProcessingState::completed)
                                  add(UpdateTtsStatus{.status = TtsStateStatus::stopped});
                          });
+        QObject::connect(m_player.get(), &AudioPlayer::playbackFailed, this,
+                         [this](const QString& message) {
+                             add(PlaybackFailed{.reading = m_reading, .message = message});
+                         });
     } else {
         log::warning(
             QStringLiteral("Reprodutor de áudio indisponível; a leitura usará a voz do sistema."));
@@ -48,6 +54,8 @@ TtsBloc::TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlaye
     on(&TtsBloc::onInitTts);
     on(&TtsBloc::onUpdateTtsStatus);
     on(&TtsBloc::onEngineFailed);
+    on(&TtsBloc::onSpeechStalled);
+    on(&TtsBloc::onPlaybackFailed);
     on(&TtsBloc::onStartReading);
     on(&TtsBloc::onPauseReading);
     on(&TtsBloc::onStopReading);
@@ -65,6 +73,8 @@ void TtsBloc::publishWith(const TtsState::Changes& changes) {
     publish(state()->copyWith(changes));
 }
 
+// Only the engine's reports are wired here: the engine itself starts when reading aloud is first
+// asked for, so opening the editor or turning a page never waits for the speech daemon.
 QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
     if (!m_service)
         co_return;
@@ -73,6 +83,7 @@ QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
             return;
         switch (engineState) {
         case TtsEngineState::stopped:
+            stopWatchingSpeech();
             // Stopped before it ever spoke: the engine failed (it reports errors as a stop).
             if (m_awaitingStart != 0)
                 add(EngineFailed{.reading = m_awaitingStart});
@@ -80,31 +91,83 @@ QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
                 add(UpdateTtsStatus{.status = TtsStateStatus::stopped});
             break;
         case TtsEngineState::paused:
+            stopWatchingSpeech();
             add(UpdateTtsStatus{.status = TtsStateStatus::paused});
             break;
         case TtsEngineState::playing:
         case TtsEngineState::continued:
             m_awaitingStart = 0;
+            watchSpeech();
             add(UpdateTtsStatus{.status = TtsStateStatus::playing});
             break;
         }
     };
+    co_return;
+}
+
+QCoro::Task<> TtsBloc::startEngine() {
+    if (m_engineStarted || !m_service)
+        co_return;
+    m_engineStarted = true;
     auto init = m_service->init();
     co_await init;
+}
+
+void TtsBloc::watchSpeech() {
+    const quint64 watch = ++m_speechWatch;
+    const int limit = kEngineStartTimeoutMs + int(std::min<qsizetype>(m_speechLength, 1000000)) *
+                                                  kSpeechMsPerCharacter;
+    QTimer::singleShot(limit, this, [this, watch, reading = m_reading] {
+        add(SpeechStalled{.reading = reading, .watch = watch});
+    });
+}
+
+void TtsBloc::failReading(const QString& message) {
+    m_awaitingStart = 0;
+    stopWatchingSpeech();
+    publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
+    if (auto reply = std::exchange(m_onFailed, nullptr))
+        reply(message);
 }
 
 void TtsBloc::onUpdateTtsStatus(const UpdateTtsStatus& event) {
     publishWith({.status = event.status});
 }
 
-void TtsBloc::onEngineFailed(const EngineFailed& event) {
+QCoro::Task<> TtsBloc::onEngineFailed(const EngineFailed& event) {
     if (event.reading != m_awaitingStart || event.reading != m_reading)
-        return;
-    m_awaitingStart = 0;
+        co_return;
     log::warning(QStringLiteral("O mecanismo de fala não começou a ler."));
-    publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
-    if (auto reply = std::exchange(m_onEngineFailed, nullptr))
-        reply(kEngineFailedMessage);
+    failReading(kEngineFailedMessage);
+    // An engine that comes up later must not read a text the reader was told it could not.
+    if (m_service) {
+        auto stopping = m_service->stop();
+        co_await stopping;
+    }
+}
+
+QCoro::Task<> TtsBloc::onSpeechStalled(const SpeechStalled& event) {
+    if (event.watch != m_speechWatch || event.reading != m_reading ||
+        m_activeEngine != kNative || status() != TtsStateStatus::playing)
+        co_return;
+    log::warning(QStringLiteral("O mecanismo de fala não terminou de ler; sem saída de som?"));
+    failReading(kNoSoundMessage);
+    if (m_service) {
+        auto stopping = m_service->stop();
+        co_await stopping;
+    }
+}
+
+QCoro::Task<> TtsBloc::onPlaybackFailed(const PlaybackFailed& event) {
+    if (event.reading != m_reading || m_activeEngine != kGemini ||
+        status() == TtsStateStatus::stopped)
+        co_return;
+    log::warning(QStringLiteral("Erro ao reproduzir áudio"), event.message);
+    failReading(kNoSoundMessage);
+    if (m_player) {
+        auto stopping = m_player->stop();
+        co_await stopping;
+    }
 }
 
 QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
@@ -112,6 +175,9 @@ QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
     const double pitch = event.pitch;
     publishWith({.speed = speed, .pitch = pitch});
     if (m_service) {
+        // The engine's defaults go first, so these values are not overwritten by them.
+        auto starting = startEngine();
+        co_await starting;
         auto rate = m_service->setSpeechRate(speed);
         co_await rate;
         auto tone = m_service->setPitch(pitch);
@@ -125,28 +191,28 @@ QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
     }
 }
 
-QCoro::Task<> TtsBloc::speakNatively(QString texto, quint64 reading,
-                                     std::function<void(const QString&)> onFailed) {
+QCoro::Task<> TtsBloc::speakNatively(QString texto, quint64 reading) {
     m_activeEngine = kNative;
     publishWith({.status = TtsStateStatus::playing});
     if (texto.isEmpty())
         co_return;
     // Until the engine says it started, this reading may still fail.
     m_awaitingStart = reading;
-    m_onEngineFailed = std::move(onFailed);
-    if (m_service) {
-        auto speaking = m_service->speak(texto);
-        co_await speaking;
-    }
-    if (m_awaitingStart != reading)
-        co_return;
+    m_speechLength = texto.size();
     if (!m_service) {
         add(EngineFailed{.reading = reading});
         co_return;
     }
-    // An engine that never came up takes the text and says nothing at all.
+    // The wait counts from here, however long the engine takes to come up or to take the text:
+    // an engine that never comes up says nothing at all.
     QTimer::singleShot(kEngineStartTimeoutMs, this,
                        [this, reading] { add(EngineFailed{.reading = reading}); });
+    auto starting = startEngine();
+    co_await starting;
+    if (m_awaitingStart != reading)
+        co_return;
+    auto speaking = m_service->speak(texto);
+    co_await speaking;
 }
 
 QCoro::Task<QStringList> TtsBloc::fetchStanzas(QString texto, QString apiKey, QString cacheDir,
@@ -174,9 +240,9 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
     const quint64 reading = ++m_reading;
     const QString texto = event.texto;
     const QString apiKey = event.apiKey;
-    const auto onFailed = event.onEngineFailed;
     m_awaitingStart = 0;
-    m_onEngineFailed = nullptr;
+    stopWatchingSpeech();
+    m_onFailed = event.onEngineFailed;
     m_activeEngine = event.provider;
     publishWith({.status = TtsStateStatus::loading, .currentText = texto});
     // A newer StartReading took over while this one waited: it ends without a trace.
@@ -223,7 +289,7 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
                 co_return;
             }
         }
-        auto speaking = speakNatively(texto, reading, onFailed);
+        auto speaking = speakNatively(texto, reading);
         co_await speaking;
         co_return;
     }
@@ -234,12 +300,13 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
         if (superseded())
             co_return;
     }
-    auto speaking = speakNatively(texto, reading, onFailed);
+    auto speaking = speakNatively(texto, reading);
     co_await speaking;
 }
 
 QCoro::Task<> TtsBloc::onPauseReading(const PauseReading&) {
     m_awaitingStart = 0;
+    stopWatchingSpeech();
     publishWith({.status = TtsStateStatus::paused});
     if (m_activeEngine == kGemini) {
         if (m_player) {
@@ -253,7 +320,11 @@ QCoro::Task<> TtsBloc::onPauseReading(const PauseReading&) {
 }
 
 QCoro::Task<> TtsBloc::onStopReading(const StopReading&) {
+    // Nothing is being read (every page turn sends a stop): nothing to do, nothing to start.
+    if (status() == TtsStateStatus::stopped)
+        co_return;
     m_awaitingStart = 0;
+    stopWatchingSpeech();
     publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
     if (m_activeEngine == kGemini) {
         if (m_player) {

@@ -31,11 +31,18 @@ public:
     // "native" or "gemini": the engine the last command went to.
     const QString& activeEngine() const { return m_activeEngine; }
 
-    // How long the native engine may take to start speaking before reading counts as failed.
+    // How long the native engine may take to start speaking, however long it takes to come up,
+    // before reading counts as failed.
     static constexpr int kEngineStartTimeoutMs = 3000;
+    // Once speaking, the engine may take this long per character, after the start delay above,
+    // before it counts as speaking without sound (an engine with no audio output never ends).
+    static constexpr int kSpeechMsPerCharacter = 250;
     static inline const QString kEngineFailedMessage =
         QStringLiteral("Não foi possível ler em voz alta: o mecanismo de fala do sistema não "
                        "está disponível.");
+    static inline const QString kNoSoundMessage =
+        QStringLiteral("Não foi possível ler em voz alta: nenhum som pôde ser reproduzido. "
+                       "Verifique a saída de som do sistema.");
 
 private:
     struct UpdateTtsStatus : TtsEvent {
@@ -45,10 +52,22 @@ private:
     struct EngineFailed : TtsEvent {
         quint64 reading = 0;
     };
+    // The native engine has been speaking `reading` for longer than its text can take.
+    struct SpeechStalled : TtsEvent {
+        quint64 reading = 0;
+        quint64 watch = 0;
+    };
+    // The audio player cannot play the playlist of `reading`.
+    struct PlaybackFailed : TtsEvent {
+        quint64 reading = 0;
+        QString message;
+    };
 
     QCoro::Task<> onInitTts(const InitTts& event);
     void onUpdateTtsStatus(const UpdateTtsStatus& event);
-    void onEngineFailed(const EngineFailed& event);
+    QCoro::Task<> onEngineFailed(const EngineFailed& event);
+    QCoro::Task<> onSpeechStalled(const SpeechStalled& event);
+    QCoro::Task<> onPlaybackFailed(const PlaybackFailed& event);
     QCoro::Task<> onStartReading(const StartReading& event);
     QCoro::Task<> onPauseReading(const PauseReading& event);
     QCoro::Task<> onStopReading(const StopReading& event);
@@ -56,9 +75,16 @@ private:
 
     void publishWith(const TtsState::Changes& changes);
     TtsStateStatus status() const { return state()->status; }
-    // The native engine reads the whole text; `onFailed` hears when it cannot.
-    QCoro::Task<> speakNatively(QString texto, quint64 reading,
-                                std::function<void(const QString&)> onFailed);
+    // The engine is started once, when reading aloud is first asked for.
+    QCoro::Task<> startEngine();
+    // The native engine reads the whole text; the reading's reply hears when it cannot.
+    QCoro::Task<> speakNatively(QString texto, quint64 reading);
+    // Watches the engine speaking (anew at every start or continuation); disarmed by anything
+    // else.
+    void watchSpeech();
+    void stopWatchingSpeech() { ++m_speechWatch; }
+    // Ends the current reading with the status stopped and tells the reader why.
+    void failReading(const QString& message);
     // The stanzas' audio files in stanza order; empty when a request ended with an error.
     QCoro::Task<QStringList> fetchStanzas(QString texto, QString apiKey, QString cacheDir,
                                           QString voiceName);
@@ -69,10 +95,14 @@ private:
     QString m_activeEngine = QStringLiteral("native");
     // Counts StartReading events: a reading that a newer one replaced ends after its wait.
     quint64 m_reading = 0;
-    // The native reading waiting for the engine to start speaking (0: none), and who hears
-    // when it does not.
+    // The native reading waiting for the engine to start speaking (0: none).
     quint64 m_awaitingStart = 0;
-    std::function<void(const QString&)> m_onEngineFailed;
+    // Who hears, once, when the current reading cannot be heard.
+    std::function<void(const QString&)> m_onFailed;
+    bool m_engineStarted = false;
+    // Counts arming of the speech watch: a watch that a newer one replaced is void.
+    quint64 m_speechWatch = 0;
+    qsizetype m_speechLength = 0;
 };
 
 } // namespace trovaleza

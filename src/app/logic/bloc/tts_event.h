@@ -20,8 +20,8 @@ struct StartReading : TtsEvent {
     QString voiceName; // setting "GeminiVoiceName"
     // The booklet's working folder, or empty when it has none.
     QString cacheDir;
-    // Called once, with a message for the user, when the system's speech engine cannot start
-    // reading this text.
+    // Called once, with a message for the user, when this text cannot be heard: the system's
+    // speech engine does not start reading it, or no sound comes out.
     std::function<void(const QString& message)> onEngineFailed;
 };
 

@@ -3,6 +3,7 @@
 
 #include "data/models/capa_bloco_model.h"
 #include "data/models/capa_linha_model.h"
+#include "presentation/snack_bar.h"
 #include "presentation/widgets/tools/editor_compact_toolbar.h"
 #include "presentation/widgets/visualizador_paginado.h"
 
@@ -277,6 +278,23 @@ TEST_F(ToolsBindingTest, PlayReadsThePageOnScreenOnlyWithALoadedBooklet) {
     EXPECT_TRUE(starts[0]->texto.contains(QStringLiteral("Verso da página 2")));
     EXPECT_EQ(starts[0]->cacheDir, "") << "the booklet has no working folder";
     EXPECT_DOUBLE_EQ(ttsEvents.of<UpdateTtsSettings>()[0]->speed, settingsNow.ttsSpeed);
+}
+
+TEST_F(ToolsBindingTest, ReadingThatCannotStartSaysWhyAndThePlayButtonWorksAgain) {
+    // The stand-in engine takes every text and never starts speaking.
+    openTools(cordelComPaginas(2));
+    click("tts_play_pause");
+    TtsBloc& tts = stores.ttsBloc();
+    ASSERT_EQ(tts.state()->status, TtsStateStatus::playing);
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(window.get()) != nullptr; },
+                          TtsBloc::kEngineStartTimeoutMs + 2000));
+    EXPECT_EQ(SnackBar::current(window.get())->text(), TtsBloc::kEngineFailedMessage);
+    EXPECT_EQ(tts.state()->status, TtsStateStatus::stopped);
+    QApplication::processEvents();
+
+    ttsEvents.clear();
+    click("tts_play_pause");
+    EXPECT_EQ(ttsEvents.count<StartReading>(), 1);
 }
 
 TEST_F(ToolsBindingTest, ClosingForgetsTheMenuAndSavesOnlyWhenRemembered) {

@@ -1,0 +1,123 @@
+// The reading-aloud store over the real speech and audio plug-ins, with a Qt speech engine that
+// takes long to come up (tests/plugins/slow_speech_engine): the UI thread never waits for it.
+#include "plugins/audio_playback/audio_playback_plugin_qt.h"
+#include "plugins/text_to_speech/text_to_speech_plugin_qt.h"
+
+#include "data/services/tts_service.h"
+#include "logic/bloc/tts_bloc.h"
+#include "support/bloc_test_support.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace trovaleza;
+using S = TtsStateStatus;
+
+namespace {
+
+// The longest time the event loop went without turning while it lives.
+class LoopGapMeter {
+public:
+    LoopGapMeter() {
+        m_clock.start();
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_tick.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_longest = 0;
+};
+
+// The stores as the application root makes them, over the slow engine.
+class SlowSpeechEngineTest : public ::testing::Test {
+protected:
+    void start(int delayMs) {
+        qputenv("TROVALEZA_SLOW_ENGINE_MS", QByteArray::number(delayMs));
+        QCoreApplication::addLibraryPath(QStringLiteral(TROVALEZA_TEST_QT_PLUGIN_DIR));
+        engine = std::make_shared<QtTextToSpeechPlugin>(QStringLiteral("trovaleza-lenta"));
+        service = std::make_shared<TtsService>(engine);
+        bloc = std::make_unique<TtsBloc>(service, QtAudioPlaybackPlugin().createPlayer());
+        bloc->listen([this](const auto&, const auto& next) { statuses << next->status; });
+        bloc->add(InitTts{});
+    }
+
+    // The voice tools' play button.
+    void play() {
+        bloc->add(UpdateTtsSettings{.speed = 0.5, .pitch = 1.0});
+        bloc->add(StartReading{.texto = QStringLiteral("Capa. Título: O Pavão."),
+                               .onEngineFailed = [this](const QString& m) { told << m; }});
+    }
+
+    std::shared_ptr<QtTextToSpeechPlugin> engine;
+    std::shared_ptr<TtsService> service;
+    std::unique_ptr<TtsBloc> bloc;
+    QList<S> statuses;
+    QStringList told;
+};
+
+} // namespace
+
+TEST_F(SlowSpeechEngineTest, APageTurnAndReadingNeverWaitForAnEngineSlowToComeUp) {
+    start(10000);
+    LoopGapMeter gaps;
+    QElapsedTimer clock;
+    clock.start();
+
+    // A page turn stops reading: nothing is being read, so nothing starts.
+    bloc->add(StopReading{});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_FALSE(engine->started());
+    EXPECT_TRUE(statuses.isEmpty());
+
+    // Reading aloud: the engine is still coming up when its deadline passes.
+    play();
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 6000));
+    EXPECT_GE(clock.elapsed(), TtsBloc::kEngineStartTimeoutMs - 100);
+    EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
+    // (The settings are published first, while stopped.)
+    EXPECT_EQ(statuses, (QList<S>{S::stopped, S::loading, S::playing, S::stopped}));
+
+    // Once it is up it does not read the text the reader was told it could not.
+    test::waitUntil([] { return false; }, 10000 + 800 - int(clock.elapsed()));
+    EXPECT_EQ(bloc->state()->status, S::stopped);
+
+    // The button works again: the engine reads and the reading ends.
+    statuses.clear();
+    play();
+    ASSERT_TRUE(test::waitUntil([&] { return statuses.size() >= 5; }, 4000));
+    EXPECT_EQ(statuses, (QList<S>{S::stopped, S::loading, S::playing, S::playing, S::stopped}));
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_LT(gaps.longestMs(), 1000);
+}
+
+TEST_F(SlowSpeechEngineTest, AnEngineThatNeverComesUpNeitherFreezesNorHoldsUpTheExit) {
+    start(-1);
+    LoopGapMeter gaps;
+    play();
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 6000));
+    EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
+    EXPECT_EQ(bloc->state()->status, S::stopped);
+    bloc->add(StopReading{});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_LT(gaps.longestMs(), 1000);
+
+    // Quitting lets go of the engine's stuck thread instead of joining it.
+    QElapsedTimer clock;
+    clock.start();
+    bloc.reset();
+    service.reset();
+    engine.reset();
+    EXPECT_LT(clock.elapsed(), QtTextToSpeechPlugin::kExitWaitMs + 500);
+}
