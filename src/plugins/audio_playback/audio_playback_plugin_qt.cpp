@@ -1,6 +1,7 @@
 #include "plugins/audio_playback/audio_playback_plugin_qt.h"
 #include "plugins/audio_playback/audio_player_worker.h"
 #include "plugins/registrar.h"
+#include "plugins/worker_thread.h"
 
 #include "core/errors/errors.h"
 #include "core/log/log.h"
@@ -201,12 +202,8 @@ QtAudioPlayer::~QtAudioPlayer() {
         return;
     QObject::disconnect(m_worker, nullptr, this, nullptr);
     // The worker stops the media player as it goes, on its own thread.
-    m_thread->quit();
-    if (m_thread->wait(QDeadlineTimer(kExitWaitMs))) {
-        delete m_thread;
-        return;
-    }
-    log::warning(QStringLiteral("O reprodutor de áudio não respondeu; o programa segue sem ele."));
+    endWorkerThread(m_thread, kExitWaitMs,
+                    QStringLiteral("O reprodutor de áudio não respondeu; o programa segue sem ele."));
 }
 
 void QtAudioPlayer::start() {

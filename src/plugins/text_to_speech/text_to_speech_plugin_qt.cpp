@@ -1,5 +1,6 @@
 #include "plugins/text_to_speech/text_to_speech_plugin_qt.h"
 #include "plugins/registrar.h"
+#include "plugins/worker_thread.h"
 #include "plugins/text_to_speech/speech_worker.h"
 
 #include "core/log/log.h"
@@ -172,14 +173,8 @@ QtTextToSpeechPlugin::~QtTextToSpeechPlugin() {
     if (!m_thread)
         return;
     QObject::disconnect(m_worker, nullptr, this, nullptr);
-    m_thread->quit();
-    if (m_thread->wait(QDeadlineTimer(kExitWaitMs))) {
-        delete m_thread;
-        return;
-    }
-    // The engine never answered (a speech daemon that does not reply): its thread and the
-    // engine are left to the end of the process instead of holding it up.
-    log::warning(QStringLiteral("O mecanismo de fala não respondeu; o programa segue sem ele."));
+    endWorkerThread(m_thread, kExitWaitMs,
+                    QStringLiteral("O mecanismo de fala não respondeu; o programa segue sem ele."));
 }
 
 int QtTextToSpeechPlugin::chooseVoice(const QStringList& names, const QString& language) {
