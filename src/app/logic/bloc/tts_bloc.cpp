@@ -204,8 +204,9 @@ QCoro::Task<> TtsBloc::speakNatively(QString texto, quint64 reading) {
         co_return;
     }
     // The wait counts from here, however long the engine takes to come up or to take the text:
-    // an engine that never comes up says nothing at all.
-    QTimer::singleShot(kEngineStartTimeoutMs, this,
+    // an engine that never comes up says nothing at all. Precise: a coarse timer of 3 s may fire
+    // 150 ms early.
+    QTimer::singleShot(kEngineStartTimeoutMs, Qt::PreciseTimer, this,
                        [this, reading] { add(EngineFailed{.reading = reading}); });
     auto starting = startEngine();
     co_await starting;
