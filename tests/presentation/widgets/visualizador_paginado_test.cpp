@@ -409,41 +409,48 @@ TEST_F(VisualizadorPaginadoTest, AnAnimatedTurnMakesOnlyTheCardItGoesTo) {
     }));
 }
 
-TEST_F(VisualizadorPaginadoTest, ATurnMakesItsCardOneStepAFrame) {
+TEST_F(VisualizadorPaginadoTest, AMovingTurnMakesItsCardOneStepAFrame) {
     in.cordel = booklet(40);
     carousel->setInputs(in);
     carousel->jumpToPage(10);
     ASSERT_TRUE(test::waitUntil([&] { return carousel->isBuilt(9) && carousel->isBuilt(11); }));
     QApplication::processEvents();
 
-    // Every step of making the card the turn goes to waits for a frame of the moving strip: no
-    // two steps come between two moves.
+    // Before the strip first moves, the card a turn goes to is made step after step; once it
+    // moves, every step waits for a frame: no two steps come between two moves. A turn to the
+    // neighbour (made already) is taken over, once moving, by one to a card not made yet.
     QWidget* strip = carousel->findChild<QWidget*>(u"VisualizadorPaginadoStrip"_s);
     ASSERT_TRUE(strip);
     struct Moves : QObject {
         VisualizadorPaginado* carousel = nullptr;
+        bool counting = false;
         int steps = 0;
         int moves = 0;
         int mostBetweenMoves = 0;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Move) {
+            if (e->type() != QEvent::Move)
+                return false;
+            ++moves;
+            if (counting) {
                 const int now = VisualizadorPaginadoTestAccess::buildSteps(*carousel);
                 mostBetweenMoves = std::max(mostBetweenMoves, now - steps);
                 steps = now;
-                ++moves;
             }
             return false;
         }
     } moves;
     moves.carousel = carousel;
-    moves.steps = VisualizadorPaginadoTestAccess::buildSteps(*carousel);
     strip->installEventFilter(&moves);
+    carousel->animateToPage(11, 250);
+    ASSERT_TRUE(test::waitUntil([&] { return moves.moves > 0; }));
+    ASSERT_FALSE(carousel->isBuilt(20));
+    moves.steps = VisualizadorPaginadoTestAccess::buildSteps(*carousel);
+    moves.counting = true;
     carousel->animateToPage(20, 250);
     ASSERT_TRUE(test::waitUntil([&] { return !carousel->isAnimating(); }));
     strip->removeEventFilter(&moves);
-    const int mostBetweenMoves = moves.mostBetweenMoves;
     EXPECT_GT(moves.moves, 4);
-    EXPECT_LE(mostBetweenMoves, 1);
+    EXPECT_LE(moves.mostBetweenMoves, 1);
     EXPECT_EQ(reported.last(), 20);
     EXPECT_TRUE(carousel->isBuilt(20));
 }

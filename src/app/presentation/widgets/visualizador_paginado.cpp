@@ -358,7 +358,9 @@ void VisualizadorPaginado::buildStep() {
     for (int i : wanted) {
         if (!m_items.at(i)->ready()) {
             advance(i);
-            if (!isAnimating())
+            // Until the strip first moves there is no frame to keep: the steps follow one
+            // another (after the events waiting); from then on one comes after each frame.
+            if (!isAnimating() || !m_turn->moved)
                 m_builder->start();
             return;
         }
@@ -654,6 +656,8 @@ void VisualizadorPaginado::jumpToPage(int index) {
 
 void VisualizadorPaginado::animateToPage(int index, int ms) {
     index = std::clamp(index, 0, std::max(0, count() - 1));
+    // A turn that takes over from one already moving keeps to one step a frame from the start.
+    const bool moving = m_turn && m_turn->moved;
     stopTurn();
     if (std::abs(m_offset - index) < 1e-9 || ms <= 0) {
         m_offset = index;
@@ -665,10 +669,11 @@ void VisualizadorPaginado::animateToPage(int index, int ms) {
     m_turn->from = m_offset;
     m_turn->to = index;
     m_turn->ms = ms;
+    m_turn->moved = moving;
     m_turn->clock.start();
     m_ticker->start(kTurnTickMs);
-    // The card the turn goes to starts while the ease-in still moves the strip by less than a
-    // pixel.
+    // The card the turn goes to is made while the ease-in still moves the strip by less than a
+    // pixel, as far as that time goes.
     m_builder->start();
 }
 
@@ -695,7 +700,9 @@ void VisualizadorPaginado::turnTick() {
         return;
     }
     m_offset = m_turn->from + (m_turn->to - m_turn->from) * m_easing.valueForProgress(progress);
+    const QPoint before = m_strip->pos();
     placeStrip();
+    m_turn->moved = m_turn->moved || m_strip->pos() != before;
     updateWindow();
     // The next step of card making: a zero timer started now fires once the events posted by
     // this move, its frame among them, are done.

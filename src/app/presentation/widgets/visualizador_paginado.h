@@ -201,6 +201,7 @@ private:
         int to = 0;
         int ms = 300;
         QElapsedTimer clock;
+        bool moved = false; // the strip has left its first place: one step of card making a frame
         bool arrived = false;
     };
     std::optional<Turn> m_turn;
