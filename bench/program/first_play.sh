@@ -31,7 +31,7 @@ one_run() {
         "$HOME/Documents/Trovaleza" >"$XDG_CONFIG_HOME/trovaleza/config.json"
     cp "$BENCH_ROOT/assets/example/Trovaleza_ontem_hoje_e_sempre.crd" "$work/cordel$run.crd"
     if [ -n "${BENCH_DAEMON:-}" ]; then
-        speech-dispatcher --spawn >/dev/null 2>&1 || true
+        speech-dispatcher --spawn --timeout 120 >/dev/null 2>&1 || true
         for _ in $(seq 50); do
             [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] && break
             sleep 0.1
