@@ -1,5 +1,8 @@
 #include "plugins/text_to_speech/speech_daemon.h"
 
+// The speech daemon is a service of Linux desktops; Windows speaks through its own engine.
+#ifndef Q_OS_WIN
+
 #include "core/log/log.h"
 
 #include <QByteArray>
@@ -98,3 +101,5 @@ void ensureRunning() {
 }
 
 } // namespace trovaleza::speech_daemon
+
+#endif

@@ -52,8 +52,10 @@ QTextToSpeech* SpeechWorker::engine() {
             name = QStringLiteral("speechd");
         // This is where the speech daemon is reached: it may take seconds. Started here, it is
         // not started by the engine, whose way of starting it holds up the whole program.
+#ifndef Q_OS_WIN
         if (name == QLatin1String("speechd"))
             speech_daemon::ensureRunning();
+#endif
         m_engine = name.isEmpty() ? std::make_unique<QTextToSpeech>()
                                   : std::make_unique<QTextToSpeech>(name);
         connect(m_engine.get(), &QTextToSpeech::stateChanged, this,
