@@ -96,16 +96,16 @@ TEST(LongFields, CoverTextsShrinkToTheSizesTheSteppingChose) {
                              .color = l.color};
         };
 
-        const double titulo = steppedTitle(style(c.bold, l.tituloStart), c.titulo, l.tituloStart,
-                                           w, l.tituloAlturaMaxima);
+        const double titulo = steppedTitle(style(c.bold, l.tituloStart), c.titulo, l.tituloStart, w,
+                                           l.tituloAlturaMaxima);
         EXPECT_EQ(l.titulo->fontUnits, titulo);
         // The title's box is its whole text's height, as measured before.
         EXPECT_DOUBLE_EQ(l.titulo->rect.height(),
                          measureText(c.titulo, style(c.bold, titulo), colWidth).height + 4);
         EXPECT_EQ(l.autor->fontUnits,
                   steppedLines(1, style(false, 8), c.autor, w, capa.fontSizeAutorMultiplier * H));
-        EXPECT_EQ(l.rodape->fontUnits, steppedLines(2, style(false, 8), c.rodape, w,
-                                                    capa.fontSizeRodapeMultiplier * H));
+        EXPECT_EQ(l.rodape->fontUnits,
+                  steppedLines(2, style(false, 8), c.rodape, w, capa.fontSizeRodapeMultiplier * H));
     }
 }
 
@@ -166,18 +166,16 @@ TEST(LongFields, FieldsAtTheLimitLayOutPaintAndTakeAKeyInBoundedWork) {
         {"author",
          [&] {
              auto v = std::make_unique<CapaWidget>(test::sourceAssets());
-             v->setInputs(
-                 {.capa = std::make_shared<const CapaModel>(CapaFields{.autor = limite}),
-                  .modoEdicao = true});
+             v->setInputs({.capa = std::make_shared<const CapaModel>(CapaFields{.autor = limite}),
+                           .modoEdicao = true});
              return v;
          },
          QStringLiteral("capa_autor")},
         {"footer",
          [&] {
              auto v = std::make_unique<CapaWidget>(test::sourceAssets());
-             v->setInputs(
-                 {.capa = std::make_shared<const CapaModel>(CapaFields{.rodape = limite}),
-                  .modoEdicao = true});
+             v->setInputs({.capa = std::make_shared<const CapaModel>(CapaFields{.rodape = limite}),
+                           .modoEdicao = true});
              return v;
          },
          QStringLiteral("capa_rodape")},
@@ -194,12 +192,11 @@ TEST(LongFields, FieldsAtTheLimitLayOutPaintAndTakeAKeyInBoundedWork) {
         {"page title",
          [&] {
              auto v = std::make_unique<PaginaWidget>();
-             v->setInputs({.pagina = test::pagina(
-                               {.numeroPagina = 1,
-                                .texto = QStringLiteral("Verso"),
-                                .fontSize = 18,
-                                .templateId = QStringLiteral("pagina_modelo_2"),
-                                .tituloPagina = limite}),
+             v->setInputs({.pagina = test::pagina({.numeroPagina = 1,
+                                                   .texto = QStringLiteral("Verso"),
+                                                   .fontSize = 18,
+                                                   .templateId = QStringLiteral("pagina_modelo_2"),
+                                                   .tituloPagina = limite}),
                            .modoEdicao = true});
              return v;
          },

@@ -188,29 +188,30 @@ TEST(PageViewScreenshots, BackCovers) {
 TEST(PageViewScreenshots, LongTexts) {
     const QString verso = QStringLiteral("Vou contar uma peleja do sertão ");
     const auto longo = [&](int n) { return verso.repeated(n / verso.size() + 1).left(n); };
-    for (const auto& [name, titulo, autor, rodape] : std::vector<std::tuple<QString, int, int, int>>{
+    for (const auto& [name, titulo, autor, rodape] :
+         std::vector<std::tuple<QString, int, int, int>>{
              {"capa_titulo_longo", 300, 0, 0},
              {"capa_titulo_enorme", 100000, 0, 0},
              {"capa_autor_rodape_enormes", 0, 100000, 100000}}) {
         CapaWidget view(test::sourceAssets());
-        view.setInputs({.capa = std::make_shared<const CapaModel>(CapaFields{
-                            .titulo = titulo ? longo(titulo) : QStringLiteral("Peleja"),
-                            .autor = autor ? longo(autor) : QStringLiteral("Ana"),
-                            .rodape = rodape ? longo(rodape) : QStringLiteral("Cordel"),
-                            .boldTitulo = true}),
+        view.setInputs({.capa = std::make_shared<const CapaModel>(
+                            CapaFields{.titulo = titulo ? longo(titulo) : QStringLiteral("Peleja"),
+                                       .autor = autor ? longo(autor) : QStringLiteral("Ana"),
+                                       .rodape = rodape ? longo(rodape) : QStringLiteral("Cordel"),
+                                       .boldTitulo = true}),
                         .modoEdicao = true});
         shoot(view, QStringLiteral("page_views_") + name, false);
     }
     for (const auto& [name, texto, titulo] : std::vector<std::tuple<QString, int, int>>{
              {"pagina_versos_enormes", 100000, 0}, {"pagina_titulo_enorme", 0, 100000}}) {
         PaginaWidget view;
-        view.setInputs({.pagina = test::pagina({.numeroPagina = 1,
-                                                .texto = texto ? longo(texto) : kVersos,
-                                                .fontSize = 18,
-                                                .textAlign = QStringLiteral("left"),
-                                                .templateId = QStringLiteral("pagina_modelo_2"),
-                                                .tituloPagina = titulo ? longo(titulo)
-                                                                       : QStringLiteral("Peleja")}),
+        view.setInputs({.pagina = test::pagina(
+                            {.numeroPagina = 1,
+                             .texto = texto ? longo(texto) : kVersos,
+                             .fontSize = 18,
+                             .textAlign = QStringLiteral("left"),
+                             .templateId = QStringLiteral("pagina_modelo_2"),
+                             .tituloPagina = titulo ? longo(titulo) : QStringLiteral("Peleja")}),
                         .modoEdicao = true});
         shoot(view, QStringLiteral("page_views_") + name, false);
     }
