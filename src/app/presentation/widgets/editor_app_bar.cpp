@@ -268,7 +268,13 @@ void EditorAppBar::relayout() {
 
 void EditorAppBar::updateTitleText() {
     const QFontMetrics fm(m_titleLabel->font());
-    m_titleLabel->setText(fm.elidedText(m_title, Qt::ElideRight, m_titleLabel->maximumWidth()));
+    // Eliding shapes the whole text: of a long title only a beginning wider than the label is
+    // shaped (every letter is wider than a pixel), which elides at the same place.
+    const int width = m_titleLabel->maximumWidth();
+    const qsizetype reach = qsizetype(std::max(width, 0)) + 64;
+    const QString shown =
+        m_title.size() > reach ? m_title.left(reach) + QStringLiteral("…") : m_title;
+    m_titleLabel->setText(fm.elidedText(shown, Qt::ElideRight, width));
     m_titleLabel->setToolTip(m_title);
 }
 
