@@ -275,7 +275,15 @@ void EditorAppBar::updateTitleText() {
     const QString shown =
         m_title.size() > reach ? m_title.left(reach) + QStringLiteral("…") : m_title;
     m_titleLabel->setText(fm.elidedText(shown, Qt::ElideRight, width));
-    m_titleLabel->setToolTip(m_title);
+    // The tip shows the whole of any real title; of an enormous one, a beginning (a tip lays its
+    // whole text out when the pointer rests on it).
+    constexpr qsizetype kTipChars = 1000;
+    qsizetype tipChars = std::min(m_title.size(), kTipChars);
+    if (tipChars < m_title.size() && m_title.at(tipChars - 1).isHighSurrogate())
+        --tipChars;
+    m_titleLabel->setToolTip(tipChars < m_title.size()
+                                 ? m_title.left(tipChars) + QStringLiteral("…")
+                                 : m_title);
 }
 
 void EditorAppBar::resizeEvent(QResizeEvent* event) {
