@@ -8,11 +8,17 @@
 //  - turn:     a jump to the next page until its card has painted (40), 30 ms apart, as a
 //              held arrow key turns them;
 //  - tap:      a tap on the next page's tile in the thumbnail strip, which animates the turn
-//              (300 ms): the longest gap between two painted frames of the carousel from the
-//              tap until the page has settled and 150 ms more, and the longest time the UI
-//              thread could not answer a heartbeat while the strip moved ("busy") and in the
-//              150 ms after it settled ("settled"; one figure per turn, 20);
-//              "tap+5" the same for a tile five pages on;
+//              (300 ms). "frame": the longest time between two frames of the moving strip
+//              (window repaints, timed to their end, that show the strip at a new place), from
+//              the first one in which it moved to the one in which it arrived, and the number
+//              of them over 16.7 ms; "start": from the tap to the end of the first frame in
+//              which the strip moved (the ease-in keeps the first few milliseconds under one
+//              pixel); "paints": the longest pause between paints under the carousel from the
+//              tap until 150 ms after the page settled, counted whether or not anything had to
+//              be painted (the figure this bench gave before); "busy" and "settled": the
+//              longest time the UI thread could not answer a heartbeat while the strip moved
+//              and in the 150 ms after it settled (one figure per turn, 20); "tap+5" the same
+//              for a tile five pages on;
 //  - open:     from the open event to the cover card's first frame;
 //  - memory:   resident set after 200 edits.
 // Median and p99 of each, in milliseconds.
@@ -64,6 +70,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -211,6 +218,23 @@ private:
     bool m_quit = false;
     std::atomic<long long> m_longestUs{0};
     std::atomic<bool> m_active{false};
+};
+
+// Times every repaint of a top-level window: one frame, all its dirty widgets painted into the
+// backing store and flushed to the screen.
+class BenchApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::function<void(qint64 endNs)> onFrame;
+    QElapsedTimer frameClock;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || !onFrame || !receiver->isWidgetType() ||
+            !static_cast<QWidget*>(receiver)->isWindow())
+            return QApplication::notify(receiver, event);
+        const bool done = QApplication::notify(receiver, event);
+        onFrame(frameClock.nsecsElapsed());
+        return done;
+    }
 };
 
 struct Stats {
@@ -452,7 +476,10 @@ public:
     }
 
     struct TapFigures {
-        std::vector<double> gaps;   // the longest gap between painted frames, per turn
+        std::vector<double> gaps;   // the longest pause between paints, per turn
+        std::vector<double> frameGaps; // the longest time between frames of the moving strip
+        std::vector<double> starts;    // from the tap to the first frame of the moving strip
+        std::vector<double> frameTimes; // every time between two frames of the moving strip
         std::vector<double> stalls; // the longest heartbeat wait while the strip moves, per turn
         std::vector<double> after;  // the longest heartbeat wait once it settled, per turn
         int frames = 0;             // frames painted in all
@@ -465,6 +492,9 @@ public:
         goTo(from);
         pump(300);
         VisualizadorPaginado* carousel = m_page->carousel();
+        auto* strip = carousel->findChild<QWidget*>(QStringLiteral("VisualizadorPaginadoStrip"));
+        if (!strip)
+            fail("no carousel strip");
         for (int i = 0; i < turns; ++i) {
             const int target = from + step * (i + 1);
             if (target >= carousel->count() - 2)
@@ -476,6 +506,16 @@ public:
             m_counter.clock.start();
             m_counter.recording = true;
             m_heartbeat.reset();
+            // The frames of the window, with where the strip stood in each.
+            struct Frame {
+                qint64 endNs;
+                QPoint strip;
+            };
+            std::vector<Frame> shown;
+            auto* app = static_cast<BenchApp*>(qApp);
+            app->frameClock = m_counter.clock;
+            app->onFrame = [&](qint64 endNs) { shown.push_back({endNs, strip->pos()}); };
+            const QPoint startPlace = strip->pos();
             const QPointF centre = QRectF(tile->rect()).center();
             QMouseEvent press(QEvent::MouseButtonPress, centre, tile->mapToGlobal(centre),
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -506,7 +546,30 @@ public:
             poll.start();
             loop.exec();
             m_counter.recording = false;
+            static_cast<BenchApp*>(qApp)->onFrame = nullptr;
             m_heartbeat.stop();
+            // The frames that show the strip at a new place; a repaint that leaves it where it
+            // was (or a pause while the ease-in still moves it less than a pixel) is no frame
+            // of the move.
+            {
+                QPoint place = startPlace;
+                qint64 previous = -1;
+                double longestFrame = 0;
+                for (const Frame& f : shown) {
+                    if (f.strip == place)
+                        continue;
+                    place = f.strip;
+                    if (previous < 0) {
+                        out.starts.push_back(f.endNs / 1e6);
+                    } else {
+                        const double ms = (f.endNs - previous) / 1e6;
+                        out.frameTimes.push_back(ms);
+                        longestFrame = std::max(longestFrame, ms);
+                    }
+                    previous = f.endNs;
+                }
+                out.frameGaps.push_back(longestFrame);
+            }
             // Frames: paints more than 2 ms apart; the first gap runs from the tap.
             double longest = 0;
             qint64 last = 0;
@@ -539,7 +602,7 @@ private:
 void printMax(const char* what, const std::vector<double>& v) {
     const Stats s = stats(v);
     const double most = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-    std::printf("  %-8s median %8.2f ms   max %8.2f ms   (n=%zu)\n", what, s.median, most,
+    std::printf("  %-9s median %8.2f ms   max %8.2f ms   (n=%zu)\n", what, s.median, most,
                 v.size());
     std::fflush(stdout);
 }
@@ -562,7 +625,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    QApplication app(argc, argv);
+    BenchApp app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trovaleza_bench"));
     FontCatalog::inicializar(bench::sourceAssets());
     theme::apply(app);
@@ -600,9 +663,15 @@ int main(int argc, char** argv) {
         for (int step : {1, 5}) {
             const auto taps = bench.tileTaps(pages / 3, step, 20);
             const QByteArray name = step == 1 ? "tap" : "tap+5";
-            std::printf("  %s: longest frame gap and longest busy stretch per turn (%d frames)\n",
-                        name.constData(), taps.frames);
-            printMax("  gap", taps.gaps);
+            const long over = std::count_if(taps.frameTimes.begin(), taps.frameTimes.end(),
+                                            [](double ms) { return ms > 16.7; });
+            std::printf("  %s: %zu turns, %zu frames of the moving strip, %ld over 16.7 ms\n",
+                        name.constData(), taps.frameGaps.size(),
+                        taps.frameTimes.size() + taps.starts.size(), over);
+            printMax("  frame", taps.frameGaps);
+            printMax("  start", taps.starts);
+            std::printf("    (%d paints in all)\n", taps.frames);
+            printMax("  paints", taps.gaps);
             printMax("  busy", taps.stalls);
             printMax("  settled", taps.after);
         }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +71,23 @@ public:
     bool answered = true;
 };
 
+// Notes when each repaint of a window begins: one frame painted and put on the screen.
+class FrameWatch final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+            char line[64];
+            writeLine(line, std::snprintf(line, sizeof line, "frame %lld.%03lld\n", us / 1000,
+                                          us % 1000));
+        }
+        return false;
+    }
+};
+
 void watch(Heartbeat* heartbeat, int minimumMs) {
     auto lastMemory = Clock::now() - std::chrono::seconds(1);
     for (;;) {
@@ -119,6 +137,8 @@ void startStallProbe() {
     // Lives for the whole process, like its thread: the log ends with the program.
     auto* heartbeat = new Heartbeat;
     markStall(QStringLiteral("start"));
+    if (qEnvironmentVariableIntValue("TROVALEZA_STALL_FRAMES") > 0)
+        QCoreApplication::instance()->installEventFilter(new FrameWatch);
     std::thread(watch, heartbeat, ok && minimumMs > 0 ? minimumMs : 20).detach();
 }
 

@@ -11,6 +11,8 @@ namespace trovaleza::host {
 //   stall <epoch ms when it began> <ms>      (TROVALEZA_STALL_MIN_MS, default 20 ms)
 //   rss <epoch ms> <MiB now> <MiB peak>      (every 250 ms)
 //   mark <epoch ms> <name>                   (markStall)
+//   frame <epoch ms, to the microsecond>      (each repaint of a window begins; only with
+//                                             TROVALEZA_STALL_FRAMES=1)
 // Lines are written as they happen, so a killed program leaves what it measured.
 void startStallProbe();
 

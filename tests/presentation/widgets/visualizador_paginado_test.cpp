@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace trovaleza;
 using namespace Qt::StringLiterals;
 
@@ -27,6 +29,7 @@ class VisualizadorPaginadoTestAccess {
 public:
     static int viewUpdates(const VisualizadorPaginado& c) { return c.m_viewUpdates; }
     static int cardStyles(const VisualizadorPaginado& c) { return c.m_cardStyles; }
+    static int buildSteps(const VisualizadorPaginado& c) { return c.m_buildSteps; }
 };
 } // namespace trovaleza
 
@@ -389,7 +392,8 @@ TEST_F(VisualizadorPaginadoTest, AnAnimatedTurnMakesOnlyTheCardItGoesTo) {
     bool passedBuilt = false;
     while (carousel->isAnimating()) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (int i = 12; i <= 14; ++i)
+        // Once the turn has ended, the neighbours of its page may follow in the same pass.
+        for (int i = 12; i <= 14 && carousel->isAnimating(); ++i)
             passedBuilt = passedBuilt || carousel->isBuilt(i);
     }
     EXPECT_FALSE(passedBuilt);
@@ -403,6 +407,86 @@ TEST_F(VisualizadorPaginadoTest, AnAnimatedTurnMakesOnlyTheCardItGoesTo) {
         return carousel->isBuilt(14) && carousel->isBuilt(16) && !carousel->isBuilt(9) &&
                !carousel->isBuilt(11);
     }));
+}
+
+TEST_F(VisualizadorPaginadoTest, AMovingTurnMakesItsCardOneStepAFrame) {
+    in.cordel = booklet(40);
+    carousel->setInputs(in);
+    carousel->jumpToPage(10);
+    ASSERT_TRUE(test::waitUntil([&] { return carousel->isBuilt(9) && carousel->isBuilt(11); }));
+    QApplication::processEvents();
+
+    // Before the strip first moves, the card a turn goes to is made step after step; once it
+    // moves, every step waits for a frame: no two steps come between two moves. A turn to the
+    // neighbour (made already) is taken over, once moving, by one to a card not made yet.
+    QWidget* strip = carousel->findChild<QWidget*>(u"VisualizadorPaginadoStrip"_s);
+    ASSERT_TRUE(strip);
+    struct Moves : QObject {
+        VisualizadorPaginado* carousel = nullptr;
+        bool counting = false;
+        int steps = 0;
+        int moves = 0;
+        int mostBetweenMoves = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::Move)
+                return false;
+            ++moves;
+            if (counting) {
+                const int now = VisualizadorPaginadoTestAccess::buildSteps(*carousel);
+                mostBetweenMoves = std::max(mostBetweenMoves, now - steps);
+                steps = now;
+            }
+            return false;
+        }
+    } moves;
+    moves.carousel = carousel;
+    strip->installEventFilter(&moves);
+    carousel->animateToPage(11, 250);
+    ASSERT_TRUE(test::waitUntil([&] { return moves.moves > 0; }));
+    ASSERT_FALSE(carousel->isBuilt(20));
+    moves.steps = VisualizadorPaginadoTestAccess::buildSteps(*carousel);
+    moves.counting = true;
+    carousel->animateToPage(20, 250);
+    ASSERT_TRUE(test::waitUntil([&] { return !carousel->isAnimating(); }));
+    strip->removeEventFilter(&moves);
+    EXPECT_GT(moves.moves, 4);
+    EXPECT_LE(moves.mostBetweenMoves, 1);
+    EXPECT_EQ(reported.last(), 20);
+    EXPECT_TRUE(carousel->isBuilt(20));
+}
+
+TEST_F(VisualizadorPaginadoTest, ATurnReportsItsPageAfterTheFrameThatShowsItArrived) {
+    // What the editor changes for a new page comes in a frame of its own, not in the one that
+    // brings the strip to rest.
+    QWidget* strip = carousel->findChild<QWidget*>(u"VisualizadorPaginadoStrip"_s);
+    ASSERT_TRUE(strip);
+    const QPoint arrived(-3 * carousel->width(), 0);
+    struct Painted : QObject {
+        QWidget* strip = nullptr;
+        QPoint at;
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == strip && e->type() == QEvent::Paint && strip->pos() == at)
+                ++paints;
+            return false;
+        }
+    } painted;
+    painted.strip = strip;
+    painted.at = arrived;
+    strip->installEventFilter(&painted);
+    int paintedWhenReported = -1;
+    VisualizadorPaginado::Callbacks cb;
+    cb.onPageChanged = [&](int i) {
+        reported << i;
+        paintedWhenReported = painted.paints;
+    };
+    carousel->setCallbacks(cb);
+    carousel->animateToPage(3, 120);
+    ASSERT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, QList<int>{3});
+    EXPECT_EQ(strip->pos(), arrived);
+    EXPECT_GE(paintedWhenReported, 1);
+    strip->removeEventFilter(&painted);
 }
 
 TEST_F(VisualizadorPaginadoTest, NewInputsUpdateOnlyTheCardsWhoseInputsChanged) {

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QEasingCurve>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -24,7 +23,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -137,15 +135,18 @@ VisualizadorPaginado::VisualizadorPaginado(SharedAssets assets, QWidget* parent)
     m_strip = new Strip(this);
     m_strip->setObjectName(QStringLiteral("VisualizadorPaginadoStrip"));
     m_strip->setAttribute(Qt::WA_TranslucentBackground);
-    m_animation = new QVariantAnimation(this);
-    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_offset = v.toDouble();
-        placeStrip();
-        updateWindow();
-    });
-    connect(m_animation, &QVariantAnimation::finished, this,
-            [this] { settle(m_animation->endValue().toInt()); });
+    // The background covers the whole carousel: nothing behind it needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A turn runs on a precise timer of its own rather than the shared 16 ms animation timer,
+    // whose wake-ups come up to a millisecond late and so miss a 60 Hz frame now and then.
+    m_ticker = new QTimer(this);
+    m_ticker->setTimerType(Qt::PreciseTimer);
+    m_ticker->setInterval(kTurnTickMs);
+    connect(m_ticker, &QTimer::timeout, this, [this] { turnTick(); });
+    m_builder = new QTimer(this);
+    m_builder->setSingleShot(true);
+    m_builder->setInterval(0);
+    connect(m_builder, &QTimer::timeout, this, [this] { buildStep(); });
     try {
         m_background.loadFromData(m_assets->readBytes(QStringLiteral("assets/images/fundo.png")));
     } catch (...) {
@@ -185,7 +186,7 @@ void VisualizadorPaginado::setInputs(Inputs inputs) {
     if (newSession) {
         // Another booklet session: the cards start over on the cover.
         m_builtCount = -1;
-        m_animation->stop();
+        stopTurn();
         m_offset = 0;
         rebuild();
         jumpToPage(0);
@@ -202,7 +203,6 @@ void VisualizadorPaginado::setInputs(Inputs inputs) {
     }
     if (m_current >= count()) {
         // The current item is gone: settle on the last one.
-        m_animation->stop();
         jumpToPage(count() - 1);
     }
 }
@@ -242,6 +242,7 @@ VisualizadorPaginado::Item* VisualizadorPaginado::materialize(int index) {
 
 void VisualizadorPaginado::advance(int index) {
     Item* item = m_items.at(index);
+    ++m_buildSteps;
     switch (item->stage) {
     case Item::kNone:
         // The place and the card's frame, hidden until the card is whole; the style sheets are
@@ -309,24 +310,18 @@ void VisualizadorPaginado::updateWindow() {
     const int last = std::clamp(int(std::ceil(m_offset)), 0, n - 1);
     if (isAnimating()) {
         // A turn builds nothing while the strip moves: the cards it passes are drawn empty, and
-        // the one it goes to is made in steps between the frames (see buildStep).
+        // the one it goes to is made in steps, one after each frame (see turnTick).
         for (int i = first; i <= last; ++i)
             if (m_items.at(i)->ready() && m_items.at(i)->zoomed != m_zoom)
                 applyZoom(i);
-    } else {
-        // At rest the place on screen is built at once; its neighbours follow in steps once
-        // the events waiting now are done, and the far cards go.
-        for (int i = first; i <= last; ++i) {
-            Item* item = materialize(i);
-            if (item->zoomed != m_zoom)
-                applyZoom(i);
-        }
+        return;
     }
-    if (!m_builder) {
-        m_builder = new QTimer(this);
-        m_builder->setSingleShot(true);
-        m_builder->setInterval(0);
-        connect(m_builder, &QTimer::timeout, this, [this] { buildStep(); });
+    // At rest the place on screen is built at once; its neighbours follow in steps once the
+    // events waiting now are done, and the far cards go.
+    for (int i = first; i <= last; ++i) {
+        Item* item = materialize(i);
+        if (item->zoomed != m_zoom)
+            applyZoom(i);
     }
     m_builder->start();
 }
@@ -338,7 +333,7 @@ QList<int> VisualizadorPaginado::wantedPlaces() const {
         return wanted;
     if (isAnimating()) {
         // The card a turn goes to, first of all.
-        wanted << std::clamp(int(std::lround(m_animation->endValue().toDouble())), 0, n - 1);
+        wanted << std::clamp(m_turn->to, 0, n - 1);
         return wanted;
     }
     // The places on screen, then one on each side.
@@ -358,12 +353,15 @@ void VisualizadorPaginado::buildStep() {
     if (n == 0)
         return;
     // One step of one card, the most wanted first; the next step comes after the events (and
-    // the frame) waiting now.
+    // the frame) waiting now, or during a turn after the next move's frame.
     const QList<int> wanted = wantedPlaces();
     for (int i : wanted) {
         if (!m_items.at(i)->ready()) {
             advance(i);
-            m_builder->start();
+            // Until the strip first moves there is no frame to keep: the steps follow one
+            // another (after the events waiting); from then on one comes after each frame.
+            if (!isAnimating() || !m_turn->moved)
+                m_builder->start();
             return;
         }
     }
@@ -621,23 +619,35 @@ void VisualizadorPaginado::resizeEvent(QResizeEvent* event) {
     layoutItems();
 }
 
-void VisualizadorPaginado::paintEvent(QPaintEvent*) {
+void VisualizadorPaginado::paintEvent(QPaintEvent* event) {
+    // Every frame of a turn paints the whole background again, beneath the moving strip: it is
+    // scaled and blended once for the carousel's size and copied from then on.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_backgroundCache.size() != pixels || m_backgroundCache.devicePixelRatio() != dpr) {
+        m_backgroundCache = QPixmap(pixels);
+        m_backgroundCache.setDevicePixelRatio(dpr);
+        QPainter c(&m_backgroundCache);
+        c.fillRect(rect(), palette::kMist);
+        if (!m_background.isNull()) {
+            // The picture covers the whole background, cropped to keep its proportions.
+            const QSizeF scaled =
+                QSizeF(m_background.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(
+                QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+            c.setOpacity(0.08);
+            c.setRenderHint(QPainter::SmoothPixmapTransform);
+            c.drawImage(target, m_background);
+        }
+    }
     QPainter p(this);
-    p.fillRect(rect(), palette::kMist);
-    if (m_background.isNull())
-        return;
-    // The picture covers the whole background, cropped to keep its proportions.
-    const QSizeF scaled =
-        QSizeF(m_background.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
-                        scaled);
-    p.setOpacity(0.08);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, m_background);
+    const QRect dirty = event->rect();
+    p.drawPixmap(dirty.topLeft(), m_backgroundCache,
+                 QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
 }
 
 void VisualizadorPaginado::jumpToPage(int index) {
-    m_animation->stop();
+    stopTurn();
     index = std::clamp(index, 0, std::max(0, count() - 1));
     m_offset = index;
     placeStrip();
@@ -646,21 +656,66 @@ void VisualizadorPaginado::jumpToPage(int index) {
 
 void VisualizadorPaginado::animateToPage(int index, int ms) {
     index = std::clamp(index, 0, std::max(0, count() - 1));
-    m_animation->stop();
-    if (std::abs(m_offset - index) < 1e-9) {
+    // A turn that takes over from one already moving keeps to one step a frame from the start.
+    const bool moving = m_turn && m_turn->moved;
+    stopTurn();
+    if (std::abs(m_offset - index) < 1e-9 || ms <= 0) {
+        m_offset = index;
+        placeStrip();
         settle(index);
         return;
     }
-    m_animation->setStartValue(m_offset);
-    m_animation->setEndValue(index);
-    m_animation->setDuration(ms);
-    // endValue must read back as the index on finish.
-    m_animation->setEndValue(QVariant::fromValue(double(index)));
-    m_animation->start();
+    m_turn.emplace();
+    m_turn->from = m_offset;
+    m_turn->to = index;
+    m_turn->ms = ms;
+    m_turn->moved = moving;
+    m_turn->clock.start();
+    m_ticker->start(kTurnTickMs);
+    // The card the turn goes to is made while the ease-in still moves the strip by less than a
+    // pixel, as far as that time goes.
+    m_builder->start();
+}
+
+void VisualizadorPaginado::turnTick() {
+    if (!m_turn) {
+        m_ticker->stop();
+        return;
+    }
+    if (m_turn->arrived) {
+        // The frame that shows the strip on its page is painted: now the page change is
+        // reported, and what the editor changes for it comes in a frame of its own.
+        const int to = m_turn->to;
+        stopTurn();
+        settle(to);
+        return;
+    }
+    const double progress = m_turn->clock.nsecsElapsed() / (m_turn->ms * 1e6);
+    if (progress >= 1.0) {
+        m_turn->arrived = true;
+        m_offset = m_turn->to;
+        placeStrip();
+        updateWindow();
+        m_ticker->start(0);
+        return;
+    }
+    m_offset = m_turn->from + (m_turn->to - m_turn->from) * m_easing.valueForProgress(progress);
+    const QPoint before = m_strip->pos();
+    placeStrip();
+    m_turn->moved = m_turn->moved || m_strip->pos() != before;
+    updateWindow();
+    // The next step of card making: a zero timer started now fires once the events posted by
+    // this move, its frame among them, are done.
+    m_builder->start();
+}
+
+void VisualizadorPaginado::stopTurn() {
+    m_turn.reset();
+    m_ticker->stop();
 }
 
 bool VisualizadorPaginado::isAnimating() const {
-    return m_animation->state() == QAbstractAnimation::Running;
+    return m_turn.has_value();
 }
 
 void VisualizadorPaginado::settle(int index) {

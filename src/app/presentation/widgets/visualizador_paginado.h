@@ -7,20 +7,23 @@
 #include "presentation/kit/theme.h"
 
 #include <QColor>
+#include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGraphicsView;
 
 class QScrollArea;
 class QTimer;
-class QVariantAnimation;
 
 namespace trovaleza {
 
@@ -42,6 +45,10 @@ public:
     static constexpr double kPageHeight = 420.945;
     static constexpr double kAspect = kPageWidth / kPageHeight;
     static constexpr int kCardPadding = 20;
+    // How often an animated turn moves the strip: well inside a 60 Hz frame, so a late wake-up
+    // of the event loop or a short piece of work between two moves still leaves the next frame
+    // on time. A move that changes no pixel paints nothing.
+    static constexpr int kTurnTickMs = 8;
     static inline const QColor kPaperColor = palette::kPaper;
 
     struct Inputs {
@@ -161,6 +168,10 @@ private:
     QSizeF cardSize() const;
     void applyZoom(int index);
     void settle(int index);
+    // One move of an animated turn: the strip goes where the turn's clock says; the turn
+    // settles (and reports its page) after the frame that shows it arrived.
+    void turnTick();
+    void stopTurn();
     void turnBy(int step);
     void showLockMenu(int globalIndex, const QPoint& screenPos);
     bool isLocked(int globalIndex) const;
@@ -183,15 +194,30 @@ private:
     QList<Item*> m_items; // one per index; only the ones near the screen are built
     int m_current = 0;
     double m_offset = 0; // strip offset along the axis, in items
-    QVariantAnimation* m_animation = nullptr;
+    // An animated turn: the offset eases from `from` to the index `to` over `ms`; once
+    // `arrived`, the strip stands on `to` and the turn ends after that frame.
+    struct Turn {
+        double from = 0;
+        int to = 0;
+        int ms = 300;
+        QElapsedTimer clock;
+        bool moved = false; // the strip has left its first place: one step of card making a frame
+        bool arrived = false;
+    };
+    std::optional<Turn> m_turn;
+    QTimer* m_ticker = nullptr;
+    QEasingCurve m_easing{QEasingCurve::InOutCubic};
     QTimer* m_builder = nullptr; // makes the wanted cards step by step
     int m_builtCount = -1;
     QString m_builtSession;
     QImage m_background;
+    QPixmap m_backgroundCache; // the background at the carousel's size, drawn once
     QPointer<QMenu> m_lockMenu;
-    // What the diff saved, for tests: page views updated and card styles set.
+    // What the diff saved, for tests: page views updated and card styles set; and the steps of
+    // card making done so far.
     int m_viewUpdates = 0;
     int m_cardStyles = 0;
+    int m_buildSteps = 0;
     // Drag state.
     bool m_dragging = false;
     QPoint m_dragStart;
