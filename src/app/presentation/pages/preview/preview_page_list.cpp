@@ -164,9 +164,9 @@ int PreviewPageList::nextPage() const {
     return -1;
 }
 
-void PreviewPageList::release() {
+void PreviewPageList::release(qint64 incoming) {
     qint64 bytes = pictureBytes();
-    if (bytes <= m_budget)
+    if (bytes + incoming <= m_budget)
         return;
     // Only pages outside the kept ones give their pictures back, farthest first, so a picture
     // given back is never one the list would draw again at once.
@@ -180,7 +180,7 @@ void PreviewPageList::release() {
         return std::abs(a - centre) > std::abs(b - centre);
     });
     for (int page : others) {
-        if (bytes <= m_budget)
+        if (bytes + incoming <= m_budget)
             return;
         bytes -= m_cards[page]->picture().sizeInBytes();
         m_cards[page]->setPicture({}, {});
@@ -197,6 +197,9 @@ QCoro::Task<> PreviewPageList::pump(quint64 generation) {
     m_drawing = true;
     for (int page = nextPage(); page >= 0; page = nextPage()) {
         const QSize pixels = m_cards[page]->targetPixels();
+        // Room is made before the page is drawn, so the pictures held and the one on its way
+        // stay within the budget together.
+        release(qint64(pixels.width()) * pixels.height() * 4);
         // The copy keeps the document alive while this page is drawn.
         const Renderer renderer = m_renderer;
         QImage picture;
