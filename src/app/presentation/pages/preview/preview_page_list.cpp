@@ -76,6 +76,9 @@ PreviewPageList::PreviewPageList(int pageWidth, QWidget* parent)
     m_content->setObjectName(QStringLiteral("PreviewPageContent"));
     m_content->setAutoFillBackground(true);
     m_content->setPalette(pal);
+    // One rule for every caption: a style sheet of each caption's own is read and kept once per
+    // page, which a long booklet pays for in time and memory when the list is built.
+    m_content->setStyleSheet(QStringLiteral("QLabel { color: #E0E0E0; }"));
     setWidget(m_content);
     m_animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
@@ -98,7 +101,6 @@ void PreviewPageList::setPages(const QList<QSizeF>& pageSizes, Renderer renderer
             new QLabel(QStringLiteral("Página %1 de %2").arg(i + 1).arg(total), m_content);
         caption->setTextFormat(Qt::PlainText);
         caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
         card->show();
         caption->show();
         m_cards << card;
