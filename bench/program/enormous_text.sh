@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The Release program given, on the command line, a package whose cover title (or first page)
-# holds an enormous text. Prints the longest stall and the peak memory in the 20 s after start,
-# what the program showed, and how long it takes to end after SIGTERM.
+# The Release program given, on the command line, a package one of whose fields holds an
+# enormous text. Prints the longest stall and the peak memory in the 20 s after start, what the
+# program showed, and how long it takes to end after SIGTERM. With BENCH_INTERACT=1 it also turns
+# to the field's page and back (thumbnail taps) and types a key into the field, and prints the
+# longest stall of each.
 #
-#   bench/program/enormous_text.sh [title|page] [characters]   (defaults: title 10485760, 10 MB)
+#   bench/program/enormous_text.sh [field] [characters]   (defaults: title 10485760, 10 MB)
+#
+# Fields: title, author, footer (the cover's), block (a text block of a flexible cover), page
+# (the first inner page's verses), pagetitle (its title), bio (the back cover's biography).
 #
 # Uses $BENCH_BUILD (build-bench/) as it is; set BENCH_REBUILD=1 to build it first.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -24,8 +29,23 @@ booklet = {"Capa": {"Titulo": "Peleja", "Autor": "Ana"},
            "Paginas": [{"NumeroPagina": 1, "Texto": "Verso"}]}
 if field == "title":
     booklet["Capa"]["Titulo"] = text
-else:
+elif field == "author":
+    booklet["Capa"]["Autor"] = text
+elif field == "footer":
+    booklet["Capa"]["Rodape"] = text
+elif field == "block":
+    booklet["Capa"]["TipoDiagramacao"] = "flexivel"
+    booklet["Capa"]["LinhasFlexiveis"] = [
+        {"Id": "l1", "Blocos": [{"Id": "b1", "Tipo": "texto", "Texto": text}]}]
+elif field == "page":
     booklet["Paginas"][0]["Texto"] = text
+elif field == "pagetitle":
+    booklet["Paginas"][0]["TemplateId"] = "pagina_modelo_2"  # the one with a title
+    booklet["Paginas"][0]["TituloPagina"] = text
+elif field == "bio":
+    booklet["ContraCapa"] = {"Biografia": text}
+else:
+    sys.exit("unknown field " + field)
 with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("projeto.json", json.dumps(booklet, ensure_ascii=False, separators=(",", ":")))
 EOF
@@ -55,6 +75,49 @@ awk -v from="$start" -v to="$end" '
         if (silent > 250) printf "window not answering for the last %d ms of the 20 s\n", silent
         else printf "window answering at the end of the 20 s\n"
     }' "$log"
+
+# The longest stall that started in the 3 s after a moment (epoch ms), and the silence after it.
+longest_after() {
+    local from="$1"
+    sleep 3
+    awk -v from="$from" -v to="$((from + 3000))" '
+        $1 == "stall" && $2 >= from - 20 && $2 <= to && $3 > l { l = $3 }
+        END { printf "%d ms\n", l }' "$log"
+}
+# Screen positions on the private 1600 x 1000 display: the thumbnails of the cover, the first
+# page and the back cover, and a point inside the field.
+tile() {
+    case "$1" in cover) echo "218 298" ;; page) echo "218 425" ;; back) echo "218 550" ;; esac
+}
+if [ "${BENCH_INTERACT:-0}" = 1 ]; then
+    case "$field" in
+        title | block) home=cover away=page at="691 460" ;;
+        author) home=cover away=page at="691 255" ;;
+        footer) home=cover away=page at="560 722" ;;
+        page) home=page away=cover at="691 600" ;;
+        pagetitle) home=page away=cover at="691 300" ;;
+        bio) home=back away=cover at="520 300" ;;
+    esac
+    if [ "$home" != cover ]; then
+        # shellcheck disable=SC2046
+        from="$(bench_now)"; xdotool mousemove $(tile "$home") click 1
+        echo "turn to the field's page: longest stall $(longest_after "$from")"
+    fi
+    from="$(bench_now)"; xdotool mousemove $(tile "$away") click 1
+    echo "turn away from it: longest stall $(longest_after "$from")"
+    from="$(bench_now)"; xdotool mousemove $(tile "$home") click 1
+    echo "turn back to it: longest stall $(longest_after "$from")"
+    # The footer lies below the view at the program's zoom: scroll the page up first.
+    [ "$field" = footer ] && { xdotool mousemove 691 500 click --repeat 15 5; sleep 1; }
+    # shellcheck disable=SC2086
+    xdotool mousemove $at click 1
+    sleep 1
+    from="$(bench_now)"; xdotool key BackSpace
+    echo "Backspace in the field: longest stall $(longest_after "$from")"
+    from="$(bench_now)"; xdotool key a
+    echo "a key typed into the field: longest stall $(longest_after "$from")"
+fi
+[ -n "${BENCH_SHOT:-}" ] && import -window root "$BENCH_SHOT" 2>/dev/null || true
 
 # SIGTERM: how long until the program has ended (killed after 60 s if it has not).
 from="$(bench_now)"

@@ -1,6 +1,7 @@
 #include "plugins/text_to_speech/text_to_speech_plugin_qt.h"
 #include "plugins/registrar.h"
 #include "plugins/worker_thread.h"
+#include "plugins/text_to_speech/speech_daemon.h"
 #include "plugins/text_to_speech/speech_worker.h"
 
 #include "core/log/log.h"
@@ -49,7 +50,12 @@ QTextToSpeech* SpeechWorker::engine() {
         QString name = m_engineName;
         if (name.isEmpty() && QTextToSpeech::availableEngines().contains(QLatin1String("speechd")))
             name = QStringLiteral("speechd");
-        // This is where the speech daemon is reached: it may take seconds.
+        // This is where the speech daemon is reached: it may take seconds. Started here, it is
+        // not started by the engine, whose way of starting it holds up the whole program.
+#ifndef Q_OS_WIN
+        if (name == QLatin1String("speechd"))
+            speech_daemon::ensureRunning();
+#endif
         m_engine = name.isEmpty() ? std::make_unique<QTextToSpeech>()
                                   : std::make_unique<QTextToSpeech>(name);
         connect(m_engine.get(), &QTextToSpeech::stateChanged, this,

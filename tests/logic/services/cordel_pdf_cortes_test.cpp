@@ -1,4 +1,5 @@
 // Which texts a print product would cut, and the sentences the poet reads about them.
+#include "data/models/booklet_limits.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/services/texto_cortado.h"
 #include "support/booklets.h"
@@ -7,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -274,4 +276,32 @@ TEST(TextosCortados, SentencesNameThePageTheFieldAndTheLines) {
     EXPECT_EQ(juntos[0].campo, "autor");
     EXPECT_EQ(juntos[1].campo, "versos");
     EXPECT_EQ(juntos[2].linhasFora, 5);
+}
+
+// Every field as long as a booklet may hold: the check ends in bounded work on its worker (a
+// generous bound; the layout of each text is linear in its length) and names the cut texts.
+TEST(TextosCortados, FieldsAtTheLimitAreCheckedInBoundedWork) {
+    const QString verso = QStringLiteral("Vou contar uma peleja do sertão ");
+    const QString limite =
+        verso.repeated(kMaxCaracteresPorCampo / verso.size() + 1).left(kMaxCaracteresPorCampo);
+    CordelModel c = cabeTudo(1);
+    c.paginas = std::make_shared<const QList<PaginaPtr>>(
+        QList<PaginaPtr>{test::pagina({.numeroPagina = 1,
+                                       .texto = limite,
+                                       .templateId = QStringLiteral("pagina_modelo_2"),
+                                       .tituloPagina = limite})});
+    c.capa = std::make_shared<const CapaModel>(
+        CapaFields{.titulo = limite, .autor = limite, .rodape = limite});
+    c.contraCapa = std::make_shared<const ContraCapaModel>(
+        ContraCapaFields{.biografia = limite, .contatos = limite});
+    QElapsedTimer timer;
+    timer.start();
+    for (TipoEnum tipo : {TipoEnum::capa, TipoEnum::conteudo, TipoEnum::ebook}) {
+        const std::vector<TextoCortado> todos = cortes(c, tipo);
+        EXPECT_FALSE(todos.empty());
+        if (tipo != TipoEnum::capa) {
+            EXPECT_NE(achar(todos, Pagina::miolo, QStringLiteral("versos")), nullptr);
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 30000);
 }

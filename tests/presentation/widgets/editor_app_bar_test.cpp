@@ -130,6 +130,12 @@ TEST_F(EditorAppBarTest, TitleIsElidedWithinAThirdOfTheBar) {
     // Markup in a title is shown as typed.
     bar->setTitle(u"<b>x</b>"_s);
     EXPECT_EQ(title()->text(), u"<b>x</b>"_s);
+    // A real title's tip is the whole title; an enormous one's, a beginning.
+    const QString real = u"O Pavão Misterioso que Voou Sobre o Sertão do Cariri Cearense"_s;
+    bar->setTitle(real);
+    EXPECT_EQ(title()->toolTip(), real);
+    bar->setTitle(QString(100000, u'a'));
+    EXPECT_EQ(title()->toolTip(), QString(1000, u'a') + u"…"_s);
 }
 
 TEST_F(EditorAppBarTest, UndoAndRedoFollowTheHistory) {

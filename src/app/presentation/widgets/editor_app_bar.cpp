@@ -268,8 +268,22 @@ void EditorAppBar::relayout() {
 
 void EditorAppBar::updateTitleText() {
     const QFontMetrics fm(m_titleLabel->font());
-    m_titleLabel->setText(fm.elidedText(m_title, Qt::ElideRight, m_titleLabel->maximumWidth()));
-    m_titleLabel->setToolTip(m_title);
+    // Eliding shapes the whole text: of a long title only a beginning wider than the label is
+    // shaped (every letter is wider than a pixel), which elides at the same place.
+    const int width = m_titleLabel->maximumWidth();
+    const qsizetype reach = qsizetype(std::max(width, 0)) + 64;
+    const QString shown =
+        m_title.size() > reach ? m_title.left(reach) + QStringLiteral("…") : m_title;
+    m_titleLabel->setText(fm.elidedText(shown, Qt::ElideRight, width));
+    // The tip shows the whole of any real title; of an enormous one, a beginning (a tip lays its
+    // whole text out when the pointer rests on it).
+    constexpr qsizetype kTipChars = 1000;
+    qsizetype tipChars = std::min(m_title.size(), kTipChars);
+    if (tipChars < m_title.size() && m_title.at(tipChars - 1).isHighSurrogate())
+        --tipChars;
+    m_titleLabel->setToolTip(tipChars < m_title.size()
+                                 ? m_title.left(tipChars) + QStringLiteral("…")
+                                 : m_title);
 }
 
 void EditorAppBar::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace trovaleza::pageviews {
@@ -179,6 +181,45 @@ TEST(PageViewScreenshots, BackCovers) {
         view.setInputs({.contraCapa = contra, .modoEdicao = s.modoEdicao, .margemCapaPercent = 4});
         shoot(view, QStringLiteral("page_views_") + s.name, !s.modoEdicao);
     }
+}
+
+// Texts that shrink, scroll or run past their boxes, from a long title to fields at the length a
+// booklet may hold.
+TEST(PageViewScreenshots, LongTexts) {
+    const QString verso = QStringLiteral("Vou contar uma peleja do sertão ");
+    const auto longo = [&](int n) { return verso.repeated(n / verso.size() + 1).left(n); };
+    for (const auto& [name, titulo, autor, rodape] :
+         std::vector<std::tuple<QString, int, int, int>>{
+             {"capa_titulo_longo", 300, 0, 0},
+             {"capa_titulo_enorme", 100000, 0, 0},
+             {"capa_autor_rodape_enormes", 0, 100000, 100000}}) {
+        CapaWidget view(test::sourceAssets());
+        view.setInputs({.capa = std::make_shared<const CapaModel>(
+                            CapaFields{.titulo = titulo ? longo(titulo) : QStringLiteral("Peleja"),
+                                       .autor = autor ? longo(autor) : QStringLiteral("Ana"),
+                                       .rodape = rodape ? longo(rodape) : QStringLiteral("Cordel"),
+                                       .boldTitulo = true}),
+                        .modoEdicao = true});
+        shoot(view, QStringLiteral("page_views_") + name, false);
+    }
+    for (const auto& [name, texto, titulo] : std::vector<std::tuple<QString, int, int>>{
+             {"pagina_versos_enormes", 100000, 0}, {"pagina_titulo_enorme", 0, 100000}}) {
+        PaginaWidget view;
+        view.setInputs({.pagina = test::pagina(
+                            {.numeroPagina = 1,
+                             .texto = texto ? longo(texto) : kVersos,
+                             .fontSize = 18,
+                             .textAlign = QStringLiteral("left"),
+                             .templateId = QStringLiteral("pagina_modelo_2"),
+                             .tituloPagina = titulo ? longo(titulo) : QStringLiteral("Peleja")}),
+                        .modoEdicao = true});
+        shoot(view, QStringLiteral("page_views_") + name, false);
+    }
+    ContraCapaWidget view(test::sourceAssets());
+    view.setInputs({.contraCapa = std::make_shared<const ContraCapaModel>(
+                        ContraCapaFields{.biografia = longo(100000), .biografiaFontSize = 10}),
+                    .modoEdicao = true});
+    shoot(view, QStringLiteral("page_views_contracapa_biografia_enorme"), false);
 }
 
 } // namespace

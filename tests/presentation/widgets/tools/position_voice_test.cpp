@@ -191,6 +191,37 @@ TEST_F(Voice, ButtonsFollowTheReadingStatus) {
     EXPECT_EQ(sent[1].action, "stop");
 }
 
+// Reading starts, plays and stops while the poet works in the side panel: only the voice row
+// changes, so the panel's other controls, and the focus in them, stay.
+TEST_F(Voice, TheSidePanelKeepsItsOtherControlsWhileTheStatusChanges) {
+    ToolbarInputs in = innerPage();
+    in.isSidePanel = true;
+    setFlag(in, "tts_cordel", true);
+    show(in, QSize(340, 1300));
+    QWidget* panel = find("ToolsSidePanel");
+    QWidget* close = find("panel_close");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(close, nullptr);
+    close->setFocus();
+    for (const TtsStateStatus status : {TtsStateStatus::loading, TtsStateStatus::playing,
+                                        TtsStateStatus::paused, TtsStateStatus::stopped}) {
+        SCOPED_TRACE(int(status));
+        in.ttsStatus = status;
+        toolbar->setInputs(in);
+        EXPECT_EQ(find("ToolsSidePanel"), panel);
+        EXPECT_EQ(find("panel_close"), close);
+        EXPECT_EQ(has("tts_loading"), status == TtsStateStatus::loading);
+        EXPECT_EQ(has("tts_stop"), status != TtsStateStatus::stopped);
+        QWidget* shown = find(status == TtsStateStatus::loading ? "tts_loading" : "tts_play_pause");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    click("tts_play_pause");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().action, "playPause");
+}
+
 // The events the play button turns into.
 TEST(VoiceCommandsTest, PlayPausesOrReadsThePageOnScreen) {
     SettingsModel s;

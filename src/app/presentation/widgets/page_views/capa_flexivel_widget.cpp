@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -345,12 +346,12 @@ void CapaFlexivelWidget::dropItems() {
     m_blockControls.clear();
 }
 
-PageTextField* CapaFlexivelWidget::fieldFor(const CapaBlocoPtr& bloco) {
+PageTextField* CapaFlexivelWidget::fieldFor(const CapaBlocoPtr& bloco, bool& fresh) {
     QPointer<PageTextField>& field = m_fields[bloco->id];
+    fresh = !field;
     if (!field) {
         field = new PageTextField;
         field->setZValue(1);
-        field->setPlainText(bloco->texto);
         field->setHint(QStringLiteral("Digite o texto..."));
         const QString id = bloco->id;
         field->onFocusIn = [this, id] {
@@ -588,8 +589,15 @@ void CapaFlexivelWidget::addTextBlock(const FlexBlocoLayout& bl, const CapaBloco
     auto* box = add(QStringLiteral("bloco_container_") + bl.id,
                     new FlexItem(FlexItem::Kind::Container, bl.rect));
     box->setVisible(bl.rect.intersects(clip));
-    PageTextField* field = fieldFor(bloco);
+    bool fresh = false;
+    PageTextField* field = fieldFor(bloco, fresh);
     field->setStyle(bl.style, bl.fontUnits, bl.fieldRect);
+    if (fresh) {
+        // Styled before its text goes in, the field lays it out once; with no history, as if
+        // the text had always been there.
+        field->setTextKeepingCaret(bloco->texto);
+        field->document()->clearUndoRedoStacks();
+    }
     field->setFieldState(edit, edit);
     field->setUnderlineWhenFocused(edit);
     field->setVisible(bl.rect.intersects(clip));

@@ -169,7 +169,8 @@ private:
                       const std::function<CapaBlocoPtr(const CapaBlocoModel&)>& change);
     void emitRows(const LinhasFlexiveis& linhas);
     CapaBlocoPtr findBloco(const QString& blocoId) const;
-    PageTextField* fieldFor(const CapaBlocoPtr& bloco);
+    // The block's field; a new one is made empty (`fresh` set), to take its text once styled.
+    PageTextField* fieldFor(const CapaBlocoPtr& bloco, bool& fresh);
     void dropItems();
 
     SharedAssets m_assets;

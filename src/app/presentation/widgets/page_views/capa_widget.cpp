@@ -86,6 +86,8 @@ void CapaWidget::setInputs(Inputs inputs) {
     const bool first = !m_in.capa;
     m_in = std::move(inputs);
     if (first) {
+        // Styled before their texts go in, the fields lay each text out once.
+        relayout();
         for (int i = 0; i < 3; ++i)
             m_fields[i]->setTextKeepingCaret(recordText(Campo(i)));
     } else {

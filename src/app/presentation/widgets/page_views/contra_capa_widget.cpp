@@ -95,7 +95,10 @@ void ContraCapaWidget::tapPicture(const QString& word, const std::function<void(
 void ContraCapaWidget::setInputs(Inputs inputs) {
     if (!inputs.contraCapa)
         return;
+    const bool first = !m_in.contraCapa;
     m_in = std::move(inputs);
+    if (first)
+        relayout(); // styled before their texts go in, the fields lay each text out once
     m_bio->setTextKeepingCaret(m_in.contraCapa->biografia);
     m_contatos->setTextKeepingCaret(m_in.contraCapa->contatos);
     relayout();
@@ -114,9 +117,11 @@ void ContraCapaWidget::relayout() {
     const ContraCapaLayout& l = *m_layout;
     const bool edit = editavel();
 
-    // The biography field is as tall as its text, at least its area, and scrolls inside it.
+    // The biography field is as tall as its text, at least its area, and scrolls inside it. Its
+    // document is styled for the area's width, so its own layout gives the text's height.
     const QRectF area = l.biografia.rect;
-    const double textHeight = measureText(m_bio->text(), l.biografia.style, area.width()).height;
+    m_bio->setStyle(l.biografia.style, l.biografia.fontUnits, area);
+    const double textHeight = m_bio->document()->documentLayout()->documentSize().height();
     m_bio->setStyle(
         l.biografia.style, l.biografia.fontUnits,
         QRectF(area.topLeft(), QSizeF(area.width(), std::max(area.height(), textHeight))));

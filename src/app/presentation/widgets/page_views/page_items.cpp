@@ -92,11 +92,37 @@ QTextCharFormat PageTextField::charFormat() const {
 void PageTextField::restyle() {
     const bool wasGuarded = m_guard;
     m_guard = true;
-    setFont(m_style.font);
+    // Each change of font, width or format lays the whole text out again. A long text is taken
+    // out while the field is restyled and put back in the new style, laid out once; both in one
+    // step of the field's history, which gives back the same text.
+    QTextDocument& doc = *document();
+    const bool longText = doc.characterCount() > kRestyleEmptied;
+    QTextCursor all(&doc);
+    QString text;
+    int caret = 0;
+    int anchor = 0;
+    if (longText) {
+        text = toPlainText();
+        caret = textCursor().position();
+        anchor = textCursor().anchor();
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+    }
+    if (doc.defaultFont() != m_style.font)
+        setFont(m_style.font);
     // Every character carries its colour in its format; the default colour is the caret's.
     setDefaultTextColor(m_caret.isValid() ? m_caret : m_style.color);
-    applyTextStyle(*document(), m_style, m_box.width());
-    setTextWidth(std::max(m_box.width(), 1.0));
+    applyTextStyle(doc, m_style, m_box.width());
+    if (longText) {
+        all.insertText(text, charFormat());
+        all.endEditBlock();
+        const int last = std::max(0, doc.characterCount() - 1);
+        QTextCursor c(&doc);
+        c.setPosition(std::clamp(anchor, 0, last));
+        c.setPosition(std::clamp(caret, 0, last), QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
     m_guard = wasGuarded;
 }
 

@@ -115,6 +115,9 @@ private:
     void restyle();
     QTextCharFormat charFormat() const;
 
+    // A text longer than this is taken out of the field while it is restyled.
+    static constexpr int kRestyleEmptied = 20000;
+
     TextStyle m_style;
     double m_units = 0;
     QRectF m_box;

@@ -3,6 +3,9 @@
 #include "logic/utils/template_color.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <vector>
 
 namespace trovaleza::pageviews {
 
@@ -27,12 +30,45 @@ TextBox textBox(const QRectF& rect, double units, TextStyle style) {
     return TextBox{rect, units, std::move(style)};
 }
 
+// A field that grows with its text is measured no taller than this: twice the page, beyond which
+// nothing more of it, or of what it pushes down, is on the page.
+constexpr double kTallestField = 2 * kPageHeight;
+
 // A field's height for its text: the measured lines, at most `maxLines` of them (0: no limit).
+// A text taller than kTallestField is measured only that far.
 double fieldHeight(const QString& text, const TextStyle& style, double width, int maxLines = 0) {
-    const TextMeasure m = measureText(text, style, width);
+    const TextMeasure m = measureTextWithin(text, style, width, kTallestField, maxLines);
     if (maxLines > 0 && m.lines > maxLines)
         return m.height * maxLines / m.lines;
     return m.height;
+}
+
+// The sizes a shrinking text tries, from `start` down by 0.5 while above 8, and the first one at
+// or below 8 last; the same subtractions the stepping makes, so the sizes are exactly its own.
+std::vector<double> shrinkSteps(double start) {
+    std::vector<double> steps{start};
+    while (steps.back() > 8)
+        steps.push_back(steps.back() - 0.5);
+    return steps;
+}
+
+// The first of `steps` at which `fits` holds, the last one when none before it does. A smaller
+// size never wraps into more lines nor grows taller (design metrics scale every advance with
+// the size), so the sizes that fit are the tail of the steps and a bisection finds the first.
+double firstFitting(const std::vector<double>& steps, const std::function<bool(double)>& fits) {
+    size_t lo = 0;                // the sizes before lo do not fit
+    size_t hi = steps.size() - 1; // the last size is taken whether it fits or not
+    if (fits(steps[lo]))
+        return steps[lo];
+    ++lo;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(steps[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return steps[hi];
 }
 
 RoundButton insideTopRight(const QRectF& box, double inset, double radius) {
@@ -119,14 +155,33 @@ double calcularTamanhoFonteAutoShrink(int maxLines, const TextStyle& style, cons
                                       double width, double start) {
     if (text.isEmpty())
         return start;
+    std::vector<double> steps = shrinkSteps(start);
+    steps.back() = 8; // below the sizes above 8, 8 itself
     TextStyle sized = style;
-    for (double s = start; s > 8; s -= 0.5) {
+    return firstFitting(steps, [&](double s) {
         sized.font = resizedPageFont(style.font, s);
-        if (measureText(text, sized, width).lines <= maxLines)
-            return s;
-    }
-    return 8;
+        return measureTextWithin(text, sized, width, std::numeric_limits<double>::infinity(),
+                                 maxLines)
+                   .lines <= maxLines;
+    });
 }
+
+namespace {
+
+// The cover title's size: the largest of its steps at which it is at most `maxHeight` tall.
+double shrinkTitle(const TextStyle& style, const QString& text, double start, double width,
+                   double maxHeight) {
+    if (text.isEmpty())
+        return start;
+    TextStyle sized = style;
+    sized.lineHeight.reset(); // measured as the field draws it: no fixed lines on covers
+    return firstFitting(shrinkSteps(start), [&](double s) {
+        sized.font = resizedPageFont(style.font, s);
+        return measureTextWithin(text, sized, width, maxHeight).height <= maxHeight;
+    });
+}
+
+} // namespace
 
 QColor coverTextColor(const QString& textColor) {
     // The screen drops every "#" ("##00FF00" is green); the digits are then read as the print
@@ -181,9 +236,7 @@ CapaLayout layoutCapa(const CapaLayoutInput& in) {
         const double L = std::clamp(
             H - (2 * h + (hasAutor ? 0.07 * H : 0) + (hasRodape ? 0.1 * H : 0) + 12), 0.0, H);
         out.tituloAlturaMaxima = std::clamp(L - 0.3 * H, 0.0, L);
-        const TextStyle base = style(capa.boldTitulo, s);
-        while (calcularAlturaTexto(base, capa.titulo, s, w) > out.tituloAlturaMaxima && s > 8)
-            s -= 0.5;
+        s = shrinkTitle(style(capa.boldTitulo, s), capa.titulo, s, w, out.tituloAlturaMaxima);
         out.titulo = field(y, style(capa.boldTitulo, s), s, capa.titulo, 0);
         y += out.titulo->rect.height() + 4;
     }

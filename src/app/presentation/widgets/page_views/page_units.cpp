@@ -10,6 +10,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <deque>
+
 namespace trovaleza::pageviews {
 
 namespace {
@@ -72,12 +75,17 @@ Qt::Alignment textAlignFrom(const QString& word) {
 void applyTextStyle(QTextDocument& document, const TextStyle& style, double width) {
     document.setUseDesignMetrics(true);
     document.setDocumentMargin(0);
-    document.setDefaultFont(style.font);
+    // Each of these lays a laid-out document out again, even when nothing changes.
+    if (document.defaultFont() != style.font)
+        document.setDefaultFont(style.font);
     QTextOption option = document.defaultTextOption();
     option.setAlignment(style.alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    document.setTextWidth(std::max(width, 1.0));
+    if (option.alignment() != document.defaultTextOption().alignment() ||
+        option.wrapMode() != document.defaultTextOption().wrapMode())
+        document.setDefaultTextOption(option);
+    if (document.textWidth() != std::max(width, 1.0))
+        document.setTextWidth(std::max(width, 1.0));
 
     QTextBlockFormat block;
     block.setAlignment(style.alignment);
@@ -100,7 +108,9 @@ void insertParagraph(QTextCursor& cursor) {
     cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
 }
 
-TextMeasure measureText(const QString& text, const TextStyle& style, double width) {
+namespace {
+
+TextMeasure layOutAndMeasure(const QString& text, const TextStyle& style, double width) {
     QTextDocument document;
     document.setPlainText(text);
     applyTextStyle(document, style, width);
@@ -109,6 +119,67 @@ TextMeasure measureText(const QString& text, const TextStyle& style, double widt
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
         measure.lines += std::max(1, b.layout()->lineCount());
     return measure;
+}
+
+// The measures taken last. The colour plays no part in them. A view lays out its page again on
+// every change of state, with mostly the same texts; a few entries cover a page's fields and the
+// sizes a shrinking title tries.
+struct MeasureKey {
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    std::optional<double> lineHeight;
+    double width = 0;
+    bool operator==(const MeasureKey& o) const {
+        return width == o.width && alignment == o.alignment && lineHeight == o.lineHeight &&
+               text.size() == o.text.size() && font == o.font && text == o.text;
+    }
+};
+
+std::deque<std::pair<MeasureKey, TextMeasure>>& recentMeasures() {
+    thread_local std::deque<std::pair<MeasureKey, TextMeasure>> recent;
+    return recent;
+}
+
+// A long text's beginnings are laid out from this many characters on, four times as many at
+// each try; anything shorter is measured whole at once.
+constexpr qsizetype kFirstBeginning = 4096;
+
+} // namespace
+
+TextMeasure measureText(const QString& text, const TextStyle& style, double width) {
+    MeasureKey key{text, style.font, style.alignment, style.lineHeight, width};
+    auto& recent = recentMeasures();
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (it->first == key) {
+            auto hit = std::move(*it);
+            recent.erase(it);
+            recent.push_front(std::move(hit));
+            return recent.front().second;
+        }
+    const TextMeasure measure = layOutAndMeasure(text, style, width);
+    constexpr size_t kKept = 48;
+    recent.emplace_front(std::move(key), measure);
+    if (recent.size() > kKept)
+        recent.pop_back();
+    return measure;
+}
+
+TextMeasure measureTextWithin(const QString& text, const TextStyle& style, double width,
+                              double maxHeight, int maxLines) {
+    const auto past = [&](const TextMeasure& m) {
+        return m.height > maxHeight || (maxLines > 0 && m.lines > maxLines);
+    };
+    for (qsizetype n = kFirstBeginning; n < text.size(); n *= 4) {
+        // Never between the two halves of a surrogate pair.
+        const qsizetype cut = text.at(n - 1).isHighSurrogate() ? n - 1 : n;
+        TextMeasure m = measureText(text.left(cut), style, width);
+        if (past(m)) {
+            m.whole = false;
+            return m;
+        }
+    }
+    return measureText(text, style, width);
 }
 
 } // namespace trovaleza::pageviews

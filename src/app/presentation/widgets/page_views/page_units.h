@@ -65,9 +65,18 @@ void insertParagraph(QTextCursor& cursor);
 struct TextMeasure {
     double height = 0; // page units
     int lines = 0;
+    bool whole = true; // the figures are the whole text's, not only its beginning's
 };
 // The laid-out height and line count of `text` in `style` at `width`. An empty text is measured
-// as one empty line (what an empty field shows).
+// as one empty line (what an empty field shows). The latest measures are kept, so a view that
+// lays out again with the same texts does not break their lines again.
 TextMeasure measureText(const QString& text, const TextStyle& style, double width);
+
+// As measureText, but a long text is laid out only as far as it takes to know that it is taller
+// than `maxHeight` or wraps into more than `maxLines` lines (0: any number); the figures are
+// then its beginning's (`whole` false), already past the limit. A beginning never has more or
+// taller lines than the whole text, so a text within the limits is always measured whole.
+TextMeasure measureTextWithin(const QString& text, const TextStyle& style, double width,
+                              double maxHeight, int maxLines = 0);
 
 } // namespace trovaleza::pageviews

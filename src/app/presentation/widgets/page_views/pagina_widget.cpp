@@ -102,10 +102,14 @@ void PaginaWidget::setInputs(Inputs inputs) {
     }
     const TemplateDefinition modelo = TemplateRegistry::getPagina(p.templateId);
 
+    // Fresh fields are styled before their texts go in, so each text is laid out once.
+    std::optional<QString> freshHeader;
+    std::optional<QString> freshBody;
     if (modelo.hasHeaderOrDefault()) {
         const QString titulo = p.tituloPagina.value_or(QString());
         if (!m_header) {
-            m_header = makeField(kHeader, titulo);
+            m_header = makeField(kHeader, QString());
+            freshHeader = titulo;
             m_header->setHint(kHeaderHint);
             m_header->onFocusIn = [this] {
                 if (m_callbacks.onFieldFocus)
@@ -129,7 +133,7 @@ void PaginaWidget::setInputs(Inputs inputs) {
 
     if (!m_body) {
         m_body = new PageTextField;
-        m_body->setPlainText(p.texto);
+        freshBody = p.texto;
         m_bodyArea = new ScrollAreaItem;
         m_bodyArea->setZValue(1);
         m_bodyArea->setContent(m_body);
@@ -149,6 +153,18 @@ void PaginaWidget::setInputs(Inputs inputs) {
         m_body->syncWithRecord(p.texto);
     }
     relayout();
+    if (freshHeader || freshBody) {
+        // A fresh field has no history, as if its text had always been there.
+        const auto fill = [](PageTextField* field, const std::optional<QString>& text) {
+            if (!field || !text)
+                return;
+            field->setTextKeepingCaret(*text);
+            field->document()->clearUndoRedoStacks();
+        };
+        fill(m_header, freshHeader);
+        fill(m_body, freshBody);
+        relayout(); // the header's height and the verses' field follow their texts
+    }
 }
 
 void PaginaWidget::relayout() {

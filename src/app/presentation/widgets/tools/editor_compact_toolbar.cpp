@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace trovaleza {
 
 using namespace toolbar_parts;
@@ -182,8 +184,7 @@ QString EditorCompactToolbar::structureKey() const {
         << b(in.useButtonsInsteadOfSliders) << b(in.featureBloqueioEdicao)
         << b(in.featureFlexibleCoverDiagram) << in.tipoDiagramacao.value_or(QStringLiteral("-"))
         << b(in.columnProportion.has_value() && bool(m_actions.onColumnProportionChanged))
-        << b(in.hasPassword) << b(in.isPageLocked) << QString::number(int(in.ttsStatus))
-        << b(in.isFullScreenCover);
+        << b(in.hasPassword) << b(in.isPageLocked) << b(in.isFullScreenCover);
     return key.join(QLatin1Char('|'));
 }
 
@@ -718,6 +719,27 @@ QWidget* EditorCompactToolbar::buildVozContent() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Only this row follows the reading status: the rest of the tools stay as they are.
+    auto built = std::make_shared<std::optional<TtsStateStatus>>();
+    bind([this, row, layout, built] {
+        if (*built == m_inputs.ttsStatus)
+            return;
+        *built = m_inputs.ttsStatus;
+        fillVozRow(row, layout);
+    });
+    return row;
+}
+
+void EditorCompactToolbar::fillVozRow(QWidget* row, QHBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // A button of the old row may be the sender of what led here.
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
     const TtsStateStatus status = m_inputs.ttsStatus;
     layout->addStretch(1);
     layout->addWidget(textLabel(QStringLiteral("Leitura por Voz:"), row, true));
@@ -750,7 +772,10 @@ QWidget* EditorCompactToolbar::buildVozContent() {
         layout->addWidget(stop);
     }
     layout->addStretch(1);
-    return row;
+    // Widgets added to a row already on screen are shown at once, not at the next turn.
+    if (row->isVisible())
+        for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
 }
 
 } // namespace trovaleza

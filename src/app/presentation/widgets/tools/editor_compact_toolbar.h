@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -186,6 +187,7 @@ private:
     QComboBox* buildFontChooser(QWidget* parent);
     QWidget* buildPosicaoContent();
     QWidget* buildVozContent();
+    void fillVozRow(QWidget* row, QHBoxLayout* layout);
 
     // The element the position controls move: `selectedElement`, made one of the page kind's.
     const QString& positionElement();

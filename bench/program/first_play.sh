@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The first press of the voice tools' play button, with the system's real speech engine
+# (speech-dispatcher) and no sound server: the program opens the example booklet, waits until it
+# has settled, then reads the page aloud. Prints the longest stall of the UI thread and the sum of
+# all stalls from the press until 15 s later, each stall over 100 ms, and whether the speech
+# daemon was reached.
+#
+#   bench/program/first_play.sh                   builds the Release program first
+#   BENCH_NO_BUILD=1 bench/program/first_play.sh
+#   BENCH_DAEMON=1 ...                            the speech daemon is already running at the press
+#   BENCH_RUNS=5 ...                              that many runs, one program each
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+[ -n "${BENCH_NO_BUILD:-}" ] || bench_build
+work="$(mktemp -d /tmp/trovaleza-first-play.XXXXXX)"
+bench_display
+
+# The speech daemon a run spawns (in the run's own XDG_RUNTIME_DIR) goes with it.
+stop_speech_daemon() {
+    local pidfile="${XDG_RUNTIME_DIR:-/nonexistent}/speech-dispatcher/pid/speech-dispatcher.pid"
+    [ -f "$pidfile" ] && kill "$(cat "$pidfile" 2>/dev/null)" 2>/dev/null || true
+}
+trap 'stop_speech_daemon; bench_cleanup' EXIT
+
+one_run() {
+    local run="$1" log press
+    bench_home "$work/home$run"
+    # The voice tools are behind a feature switch; the tools panel holding them is open from the
+    # start.
+    printf '{\n  "StoragePath": "%s",\n  "StoragePathDefinido": true,\n  "FeatureFlags": {"tts_cordel": true},\n  "RememberAdjustmentsPanelState": true,\n  "AdjustmentsPanelOpen": true\n}\n' \
+        "$HOME/Documents/Trovaleza" >"$XDG_CONFIG_HOME/trovaleza/config.json"
+    cp "$BENCH_ROOT/assets/example/Trovaleza_ontem_hoje_e_sempre.crd" "$work/cordel$run.crd"
+    if [ -n "${BENCH_DAEMON:-}" ]; then
+        speech-dispatcher --spawn --timeout 120 >/dev/null 2>&1 || true
+        for _ in $(seq 50); do
+            [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] && break
+            sleep 0.1
+        done
+    fi
+    log="$work/stall$run.log"
+    bench_start "$log" "$work/cordel$run.crd"
+    bench_wait_window 60
+    for _ in $(seq 300); do grep -q first-frame "$log" 2>/dev/null && break; sleep 0.1; done
+    bench_wait_quiet "$log"
+
+    # The play button of the tools panel's voice section (window coordinates of the workstation
+    # layout at 1280 x 800).
+    press="$(bench_now)"
+    bench_click "${PLAY_X:-1195}" "${PLAY_Y:-441}"
+    sleep 4
+    # BENCH_SHOTS=1 keeps a picture of the screen while it reads, to check the click landed.
+    [ -z "${BENCH_SHOTS:-}" ] || import -window root "$work/reading$run.png"
+    sleep 11
+    echo -n "run $run, first press (15 s): "
+    bench_summary "$log" "$press" $((press + 15000))
+    awk -v t="$press" -v end=$((press + 15000)) '
+        $1 == "stall" && $2 >= t && $2 <= end { sum += $3 }
+        $1 == "stall" && $2 >= t && $2 <= end && $3 > 100 { printf "  stall %d ms at +%.2f s\n", $3, ($2 - t) / 1000 }
+        END { printf "  sum of stalls %d ms\n", sum }' "$log"
+    grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
+    [ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
+        echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
+    bench_stop >/dev/null
+    stop_speech_daemon
+    [ -z "${BENCH_SHOTS:-}" ] || echo "  screen while reading: $work/reading$run.png"
+}
+
+for run in $(seq "${BENCH_RUNS:-1}"); do one_run "$run"; done
