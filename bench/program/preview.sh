@@ -3,7 +3,8 @@
 # other page with a picture) opened from the command line, the e-book PDF preview opened from the
 # app bar's print menu, then every page scrolled through with Page Down, each press once the
 # pages in view have had time to draw. Prints the resident memory before the preview and its
-# peak while scrolling (the probe's rss lines), and the longest stall.
+# peak while scrolling (the probe's rss lines), the longest stall, and where the resident memory
+# lies at the end (libraries, fonts, the main heap, anonymous maps, other files).
 #
 #   bench/program/preview.sh [page counts (48 192)]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -37,6 +38,18 @@ for n in ${@:-48 192}; do
     import -window "$BENCH_WINDOW" "$work/preview_end_$n.png" 2>/dev/null || true
     echo "$n pages: resident before the preview ${before} MiB; while the preview scrolled:"
     bench_summary "$log" "$from"
+    # Where the resident memory lies at the end of the scroll.
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {
+             name = $6
+             if (name == "") kind = "anonymous maps (page pictures, threads)"
+             else if (name ~ /\.so/) kind = "libraries"
+             else if (name ~ /\.(ttf|otf|ttc)$/) kind = "fonts"
+             else if (name == "[heap]") kind = "main heap"
+             else kind = "other"
+         }
+         $1 == "Rss:" { rss[kind] += $2 }
+         END { for (k in rss) printf "  %-40s %6.1f MiB\n", k, rss[k] / 1024 }' \
+        "/proc/$BENCH_PID/smaps" | sort
     bench_stop
 done
 echo "screenshots and logs in $work"

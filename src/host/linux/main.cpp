@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     // thread that made them, where a picture given back leaves a hole the process keeps: the
     // preview's pictures, drawn on worker threads, then cost far more than their budget.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    // Each thread that allocates gets a heap of its own, up to eight per core, and memory freed
+    // in one is kept there: with a handful of workers drawing pages and encoding pictures, a few
+    // heaps shared among them keep far less idle memory and barely wait for each other.
+    mallopt(M_ARENA_MAX, 4);
 #endif
     return trovaleza::host::runHost(argc, argv);
 }

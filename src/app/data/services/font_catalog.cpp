@@ -4,6 +4,7 @@
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 
@@ -114,7 +115,13 @@ QString FontCatalog::qtFamily(const QString& family) {
 
     QString result = family;
     try {
-        const int id = QFontDatabase::addApplicationFontFromData(r.assets->readBytes(*asset));
+        // A font file is read where it lies, its pages mapped as they are used; the bytes of a
+        // font held in memory would stay there as long as the program runs.
+        const auto* folder = dynamic_cast<const FolderAssetBundle*>(r.assets.get());
+        const QString file = folder ? folder->filePath(*asset) : QString();
+        const int id = !file.isEmpty() && QFileInfo(file).isFile()
+                           ? QFontDatabase::addApplicationFont(file)
+                           : QFontDatabase::addApplicationFontFromData(r.assets->readBytes(*asset));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (id < 0 || families.isEmpty())
             log::warning(QStringLiteral("Fonte inválida"), *asset);

@@ -27,6 +27,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -345,9 +346,13 @@ TEST(PreviewPageListTest, PicturesStayWithinTheBudgetWhateverThePageCount) {
     list->resize(900, 700);
     list->setPictureBudget(20ll * 1024 * 1024);
     QList<int> drawn;
+    // The pictures held and the one being drawn, at the moment each drawing starts.
+    qint64 heldWithNext = 0;
     const QList<QSizeF> sizes(200, QSizeF(420.945, 595.276));
-    list->setPages(sizes, [&drawn](int page, QSize pixels) -> QCoro::Task<QImage> {
+    list->setPages(sizes, [&, list](int page, QSize pixels) -> QCoro::Task<QImage> {
         drawn << page;
+        heldWithNext = std::max(heldWithNext, list->pictureBytes() + qint64(pixels.width()) *
+                                                                         pixels.height() * 4);
         QImage picture(pixels, QImage::Format_RGB32);
         picture.fill(Qt::white);
         co_return picture;
@@ -367,6 +372,7 @@ TEST(PreviewPageListTest, PicturesStayWithinTheBudgetWhateverThePageCount) {
         EXPECT_LE(list->pictureBytes(), 20ll * 1024 * 1024);
     }
     EXPECT_TRUE(list->cards().last()->upToDate());
+    EXPECT_LE(heldWithNext, 20ll * 1024 * 1024);
     EXPECT_TRUE(list->cards().first()->picture().isNull());
     EXPECT_EQ(drawn.first(), 0);
     // Far fewer pictures than pages are drawn: only those shown and their neighbours.

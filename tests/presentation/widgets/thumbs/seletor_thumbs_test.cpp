@@ -86,6 +86,12 @@ TEST(Thumbnails, CaptionsSelectionAndLockMarks) {
         EXPECT_EQ(t->borderColorShown(), i == 2 ? PageThumbnail::kBlue : t->borderColorShown());
         EXPECT_EQ(t->showsLock(), i == 0 || i == 2) << i;
     }
+    // Every inner page shows the same icon, drawn once for the strip and not once per tile (a
+    // long booklet has hundreds of tiles); the covers and "Nova Pág" have icons of their own.
+    const qint64 inner = f.strip->tile(1)->inputs().icon.cacheKey();
+    EXPECT_EQ(f.strip->tile(3)->inputs().icon.cacheKey(), inner);
+    for (int i : {0, 4, 5})
+        EXPECT_NE(f.strip->tile(i)->inputs().icon.cacheKey(), inner) << i;
     PageThumbnail* nova = f.strip->tile(5);
     EXPECT_TRUE(nova->captionFont().bold());
     EXPECT_EQ(nova->captionColor(), PageThumbnail::kDarkBrown);

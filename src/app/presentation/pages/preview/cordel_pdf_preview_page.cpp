@@ -3,6 +3,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/errors.h"
 #include "core/log/log.h"
+#include "core/memory/free_memory.h"
 #include "logic/bloc/settings_bloc.h"
 #include "logic/services/cordel_pdf_service.h"
 #include "logic/utils/clean_title.h"
@@ -17,6 +18,7 @@
 #include "presentation/snack_bar.h"
 #include "presentation/store_provider.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -283,6 +285,12 @@ QWidget* CordelPdfPreviewPage::buildPageList() {
     m_list = new PreviewPageList(kPageWidth, m_body);
     connect(m_list, &PreviewPageList::zoomWheel, this,
             [this](double delta) { ajustarZoom(delta); });
+    connect(m_list, &PreviewPageList::pageShown, this, [this](int page) {
+        if (page == 0 && m_giveBackAfterFirstPage) {
+            m_giveBackAfterFirstPage = false;
+            memory::giveBackFreedMemory();
+        }
+    });
     connect(m_list, &PreviewPageList::renderFailed, this, [this](const QString& error) {
         m_error = QStringLiteral("Erro ao gerar visualização do PDF: ") + error;
         render();
@@ -293,6 +301,8 @@ QWidget* CordelPdfPreviewPage::buildPageList() {
 CordelPdfPreviewPage::~CordelPdfPreviewPage() {
     // A save that is writing finishes; it cannot reach the screen any more.
     m_savePool.waitForDone();
+    // Once the page pictures and the document are gone with the screen.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { memory::giveBackFreedMemory(); });
 }
 
 QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
@@ -314,10 +324,14 @@ QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
         }
         const CordelPdfService service(m_cordel, settings, m_assets);
         auto generating = service.gerarPdf(m_tipo, std::move(pedido));
-        const CordelPdfService::DocumentPtr document = co_await generating;
+        CordelPdfService::DocumentPtr document = co_await generating;
         if (!self || generation != m_generation)
             co_return;
         const QByteArray bytes = document->save();
+        // The pictures and fonts the document was made from are no longer needed; what they
+        // leave in the heap goes back once the first page shows, not while it is drawn.
+        document.reset();
+        m_giveBackAfterFirstPage = true;
         m_bytes = bytes;
         render();
         salvarPdfAutomaticamente(bytes, generation);

@@ -117,6 +117,8 @@ private:
     double m_zoom = 1.0;
     // Each generation's number; only the newest one's results are shown and recorded.
     quint64 m_generation = 0;
+    // The heap left by making the PDF is given back after its first page shows.
+    bool m_giveBackAfterFirstPage = false;
     // One thread: saves run in the order they were started.
     QThreadPool m_savePool;
 

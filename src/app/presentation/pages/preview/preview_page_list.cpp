@@ -76,6 +76,9 @@ PreviewPageList::PreviewPageList(int pageWidth, QWidget* parent)
     m_content->setObjectName(QStringLiteral("PreviewPageContent"));
     m_content->setAutoFillBackground(true);
     m_content->setPalette(pal);
+    // One rule for every caption: a style sheet of each caption's own is read and kept once per
+    // page, which a long booklet pays for in time and memory when the list is built.
+    m_content->setStyleSheet(QStringLiteral("QLabel { color: #E0E0E0; }"));
     setWidget(m_content);
     m_animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
@@ -98,7 +101,6 @@ void PreviewPageList::setPages(const QList<QSizeF>& pageSizes, Renderer renderer
             new QLabel(QStringLiteral("Página %1 de %2").arg(i + 1).arg(total), m_content);
         caption->setTextFormat(Qt::PlainText);
         caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
         card->show();
         caption->show();
         m_cards << card;
@@ -164,9 +166,9 @@ int PreviewPageList::nextPage() const {
     return -1;
 }
 
-void PreviewPageList::release() {
+void PreviewPageList::release(qint64 incoming) {
     qint64 bytes = pictureBytes();
-    if (bytes <= m_budget)
+    if (bytes + incoming <= m_budget)
         return;
     // Only pages outside the kept ones give their pictures back, farthest first, so a picture
     // given back is never one the list would draw again at once.
@@ -180,7 +182,7 @@ void PreviewPageList::release() {
         return std::abs(a - centre) > std::abs(b - centre);
     });
     for (int page : others) {
-        if (bytes <= m_budget)
+        if (bytes + incoming <= m_budget)
             return;
         bytes -= m_cards[page]->picture().sizeInBytes();
         m_cards[page]->setPicture({}, {});
@@ -197,6 +199,9 @@ QCoro::Task<> PreviewPageList::pump(quint64 generation) {
     m_drawing = true;
     for (int page = nextPage(); page >= 0; page = nextPage()) {
         const QSize pixels = m_cards[page]->targetPixels();
+        // Room is made before the page is drawn, so the pictures held and the one on its way
+        // stay within the budget together.
+        release(qint64(pixels.width()) * pixels.height() * 4);
         // The copy keeps the document alive while this page is drawn.
         const Renderer renderer = m_renderer;
         QImage picture;

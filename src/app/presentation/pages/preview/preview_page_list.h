@@ -100,8 +100,9 @@ private:
     // The pages whose pictures are kept, in drawing order.
     QList<int> keptPages() const;
     QList<int> visiblePages() const;
-    // Gives back the pictures of the pages farthest from the view while over the budget.
-    void release();
+    // Gives back the pictures of the pages farthest from the view while they and `incoming`
+    // more bytes are over the budget.
+    void release(qint64 incoming = 0);
 
     int m_pageWidth;
     double m_zoom = 1.0;

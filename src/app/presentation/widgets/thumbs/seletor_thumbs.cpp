@@ -22,27 +22,41 @@ namespace {
 constexpr double kSwipeThreshold = 0.4; // of the tile's extent along the swipe
 constexpr int kSlop = 8;
 
+// The tiles' icons, drawn once for the whole strip: every inner page shows the same one, and a
+// copy of a QIcon shares its pictures.
+struct TileIcons {
+    QIcon capa, pagina, contraCapa, nova;
+};
+
+TileIcons tileIcons() {
+    const QColor iconColor(0x8D, 0x6E, 0x63);
+    return {icons::line(QStringLiteral("book"), iconColor, 28),
+            icons::line(QStringLiteral("notes"), iconColor, 28),
+            icons::line(QStringLiteral("square"), iconColor, 28),
+            icons::line(QStringLiteral("plus"), Qt::white, 32)};
+}
+
 // What tile `i` of the strip shows: the cover, the inner pages, the back cover, then "Nova Pág"
 // (the selection is set by the caller).
-PageThumbnail::Inputs thumbInputs(const CordelModel& c, int i, const QFont& base) {
+PageThumbnail::Inputs thumbInputs(const CordelModel& c, int i, const QFont& base,
+                                  const TileIcons& shared) {
     const int n = static_cast<int>(c.paginas->size());
-    const QColor iconColor(0x8D, 0x6E, 0x63);
     PageThumbnail::Inputs t;
     if (i == 0) {
         t.label = QStringLiteral("Capa");
-        t.icon = icons::line(QStringLiteral("book"), iconColor, 28);
+        t.icon = shared.capa;
         t.isLocked = c.capa->isBloqueada();
     } else if (i <= n) {
         t.label = QStringLiteral("Pág %1").arg(i);
-        t.icon = icons::line(QStringLiteral("notes"), iconColor, 28);
+        t.icon = shared.pagina;
         t.isLocked = c.paginas->at(i - 1)->isBloqueada();
     } else if (i == n + 1) {
         t.label = QStringLiteral("Contra-Capa");
-        t.icon = icons::line(QStringLiteral("square"), iconColor, 28);
+        t.icon = shared.contraCapa;
         t.isLocked = c.contraCapa->isBloqueada();
     } else {
         t.label = QStringLiteral("Nova Pág");
-        t.icon = icons::line(QStringLiteral("plus"), Qt::white, 32);
+        t.icon = shared.nova;
         t.backgroundColor = QColor(0x5D, 0x40, 0x37);
         t.borderColor = QColor(0x3E, 0x27, 0x23);
         t.borderWidth = 1;
@@ -283,8 +297,9 @@ void SeletorThumbs::buildTiles() {
 
     auto* before = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addItem(before);
+    const TileIcons shared = tileIcons();
     for (int i = 0; i < n + 3; ++i) {
-        PageThumbnail::Inputs t = thumbInputs(c, i, font());
+        PageThumbnail::Inputs t = thumbInputs(c, i, font(), shared);
         t.isSelected = i <= n + 1 && m_in.paginaAtual == i;
         auto* tile = new PageThumbnail(std::move(t));
         tile->setObjectName(QStringLiteral("thumb_%1").arg(i));
