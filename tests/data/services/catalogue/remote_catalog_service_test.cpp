@@ -341,7 +341,10 @@ TEST_F(CatalogueTest, AFeedOverItsLimitIsRefusedBeforeItIsRead) {
         bool declared;
         qint64 mostSent; // bytes of body the server may have handed over before the refusal
     };
-    for (const Case c : {Case{true, 16 * 1024 * 1024}, Case{false, kLimit + 16 * 1024 * 1024}}) {
+    // Without a declared length the server's count also holds what fills the loopback socket's
+    // buffers and what arrives while the refusal reaches the network thread, more on a busy
+    // machine: well short of the whole 192 MB body all the same.
+    for (const Case c : {Case{true, 16 * 1024 * 1024}, Case{false, kLimit + 64 * 1024 * 1024}}) {
         SCOPED_TRACE(c.declared ? "with Content-Length" : "without Content-Length");
         LoopbackHttpServer big({}, {.connectionLifetimeMs = 30000});
         big.route("/enorme.json",
