@@ -13,6 +13,8 @@
 #   bench_wait_quiet <log>           waits until the program has answered for 3 s in a row
 #   bench_stop                       SIGTERM, then waits (reports how long the exit took)
 #   bench_summary <log> [from] [to]  longest stall, stalls over 100 ms, peak memory in a window
+#   bench_read_aloud <log> <label> <x> <y> [shot]
+#                                    presses the voice tools' play button and reports 15 s
 set -euo pipefail
 BENCH_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BENCH_BUILD="${BENCH_BUILD:-$BENCH_ROOT/build-bench}"
@@ -119,4 +121,27 @@ bench_summary() {
             if (frame > 0 && start > 0) printf ", first frame %.2f s after start", (frame - start) / 1000
             printf "\n"
         }' "$1"
+}
+
+# Presses the play button of the tools panel's voice section at window coordinates (x, y) and
+# prints, under label, the figures of the 15 s after the press: the summary, each stall over
+# 100 ms, the sum of stalls, what the program said of the speech and whether the speech daemon
+# was reached (that is, whether the click landed). With BENCH_SHOTS set, keeps a picture of the
+# screen 4 s after the press in shot.
+bench_read_aloud() {
+    local log="$1" label="$2" x="$3" y="$4" shot="${5:-}" press
+    press="$(bench_now)"
+    bench_click "$x" "$y"
+    sleep 4
+    [ -z "${BENCH_SHOTS:-}" ] || [ -z "$shot" ] || import -window root "$shot"
+    sleep 11
+    echo -n "$label (15 s): "
+    bench_summary "$log" "$press" $((press + 15000))
+    awk -v t="$press" -v end=$((press + 15000)) '
+        $1 == "stall" && $2 >= t && $2 <= end { sum += $3 }
+        $1 == "stall" && $2 >= t && $2 <= end && $3 > 100 { printf "  stall %d ms at +%.2f s\n", $3, ($2 - t) / 1000 }
+        END { printf "  sum of stalls %d ms\n", sum }' "$log"
+    grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
+    [ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
+        echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
 }

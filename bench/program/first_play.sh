@@ -45,21 +45,9 @@ one_run() {
 
     # The play button of the tools panel's voice section (window coordinates of the workstation
     # layout at 1280 x 800).
-    press="$(bench_now)"
-    bench_click "${PLAY_X:-1195}" "${PLAY_Y:-441}"
-    sleep 4
     # BENCH_SHOTS=1 keeps a picture of the screen while it reads, to check the click landed.
-    [ -z "${BENCH_SHOTS:-}" ] || import -window root "$work/reading$run.png"
-    sleep 11
-    echo -n "run $run, first press (15 s): "
-    bench_summary "$log" "$press" $((press + 15000))
-    awk -v t="$press" -v end=$((press + 15000)) '
-        $1 == "stall" && $2 >= t && $2 <= end { sum += $3 }
-        $1 == "stall" && $2 >= t && $2 <= end && $3 > 100 { printf "  stall %d ms at +%.2f s\n", $3, ($2 - t) / 1000 }
-        END { printf "  sum of stalls %d ms\n", sum }' "$log"
-    grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
-    [ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
-        echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
+    bench_read_aloud "$log" "run $run, first press" "${PLAY_X:-1195}" "${PLAY_Y:-441}" \
+        "$work/reading$run.png"
     bench_stop >/dev/null
     stop_speech_daemon
     [ -z "${BENCH_SHOTS:-}" ] || echo "  screen while reading: $work/reading$run.png"

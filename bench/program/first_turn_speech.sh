@@ -41,17 +41,7 @@ bench_summary "$log" "$turn" $((turn + 15000))
 
 # Reading aloud: the play button of the tools panel's voice section (the last line below says
 # whether the speech daemon was reached, that is whether the click landed).
-read_at="$(bench_now)"
-bench_click "${PLAY_X:-1195}" "${PLAY_Y:-504}"
-sleep 4
 # BENCH_SHOTS=1 keeps a picture of the screen while it reads, to check the clicks landed.
-[ -z "${BENCH_SHOTS:-}" ] || import -window root "$work/reading.png"
-sleep 11
-echo -n "reading aloud (15 s): "
-bench_summary "$log" "$read_at" $((read_at + 15000))
-awk -v t="$read_at" '$1 == "stall" && $2 >= t && $3 > 100 { printf "  stall %d ms at +%.2f s\n", $3, ($2 - t) / 1000 }' "$log"
-grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
-[ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
-    echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
+bench_read_aloud "$log" "reading aloud" "${PLAY_X:-1195}" "${PLAY_Y:-504}" "$work/reading.png"
 bench_stop
 [ -z "${BENCH_SHOTS:-}" ] || echo "  screen while reading: $work/reading.png"
