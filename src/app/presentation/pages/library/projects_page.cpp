@@ -371,7 +371,7 @@ void ProjectsPage::showCards(const std::vector<CordelMetadata>& cards) {
 void ProjectsPage::addCardBatch(quint64 ticket) {
     if (ticket != m_cardsTicket)
         return; // another list is shown now
-    constexpr qint64 kBatchMs = 15;
+    constexpr qint64 kBatchMs = 10;
     QElapsedTimer clock;
     clock.start();
     std::vector<ProjectCard*> widgets;
@@ -380,6 +380,8 @@ void ProjectsPage::addCardBatch(quint64 ticket) {
         auto* card = new ProjectCard(cordel, m_grid);
         connect(card, &ProjectCard::abrir, this, [this, cordel] { abrirProjeto(cordel); });
         connect(card, &ProjectCard::detalhes, this, [this, cordel] { mostrarDetalhes(cordel); });
+        // Shown here, so that its style (the costly part) counts in the batch's time.
+        card->show();
         widgets.push_back(card);
     }
     m_grid->appendCards(widgets);
