@@ -13,6 +13,8 @@
 #   bench_wait_quiet <log>           waits until the program has answered for 3 s in a row
 #   bench_stop                       SIGTERM, then waits (reports how long the exit took)
 #   bench_summary <log> [from] [to]  longest stall, stalls over 100 ms, peak memory in a window
+#   bench_open_booklet <pages> <log> makes a booklet of that many inner pages in the storage
+#                                    folder, opens it in the program and waits until it is quiet
 #   bench_read_aloud <log> <label> <x> <y> [shot]
 #                                    presses the voice tools' play button and reports 15 s
 set -euo pipefail
@@ -144,4 +146,16 @@ bench_read_aloud() {
     grep -h "fala\|som" "$log.out" | sed 's/^/  program: /' | head -5 || true
     [ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
         echo "  the speech daemon was reached" || echo "  the speech daemon was not reached"
+}
+
+# Makes the bench booklet of `pages` inner pages (every other page with a picture) in the
+# storage folder of the current HOME, starts the program on it with the probe logging to `log`,
+# and waits for its window and until it has settled.
+bench_open_booklet() {
+    local pages="$1" log="$2" booklet
+    booklet="$("$BENCH_BUILD/bench/editor_bench" --booklet "$pages" "$HOME/Documents/Trovaleza" |
+        tail -1)"
+    bench_start "$log" "$booklet"
+    bench_wait_window 60
+    bench_wait_quiet "$log"
 }

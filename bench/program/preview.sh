@@ -14,11 +14,8 @@ work="$(mktemp -d)"
 bench_display
 for n in ${@:-48 192}; do
     bench_home "$work/home_$n"
-    booklet="$("$BENCH_BUILD/bench/editor_bench" --booklet "$n" "$HOME/Documents/Trovaleza" | tail -1)"
     log="$work/preview_$n.log"
-    bench_start "$log" "$booklet"
-    bench_wait_window 60
-    bench_wait_quiet "$log"
+    bench_open_booklet "$n" "$log"
     before="$(awk '$1 == "rss" { r = $3 } END { print r }' "$log")"
     # The app bar's "Imprimir" menu (in the 1280 x 800 window), then its third item, "PDF Ebook".
     bench_click 379 35

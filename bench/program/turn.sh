@@ -20,11 +20,8 @@ export TROVALEZA_STALL_MIN_MS=10 TROVALEZA_STALL_FRAMES=1
 for pages in "${@:-48 768}"; do
     for n in $pages; do
         bench_home "$work/home_$n"
-        booklet="$("$BENCH_BUILD/bench/editor_bench" --booklet "$n" "$HOME/Documents/Trovaleza" | tail -1)"
         log="$work/turn_$n.log"
-        bench_start "$log" "$booklet"
-        bench_wait_window 60
-        bench_wait_quiet "$log"
+        bench_open_booklet "$n" "$log"
         # The workstation layout: the strip runs down the left side, from y = 72 to 729 of the
         # 1280 x 800 window; tiles 126 apart, the first one's centre 55 below the strip's top.
         top=72

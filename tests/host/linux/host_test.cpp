@@ -179,6 +179,25 @@ QStringList workingFolders(const QString& folder) {
     return found;
 }
 
+// A copy of the shipped new-booklet package in `user`, for the real program to open.
+QString copyOfNewBooklet(const QTemporaryDir& user) {
+    const QString livro = user.filePath(QStringLiteral("livro.crd"));
+    QFile::copy(QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro);
+    return livro;
+}
+
+// The real program's environment: `temp` as its temporary folder and `user` as its home, with
+// its configuration and data inside, on the offscreen platform.
+QProcessEnvironment programEnvironment(const QTemporaryDir& temp, const QTemporaryDir& user) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("HOME"), user.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 } // namespace
 
 TEST(HostProgram, TerminationSignalLetsTheSaveFinishThenRemovesTheWorkingFolder) {
@@ -227,17 +246,10 @@ TEST(HostProgram, TerminationSignalLetsTheSaveFinishThenRemovesTheWorkingFolder)
 TEST(HostProgram, TheRealProgramRemovesTheOpenBookletsWorkingFolderOnTermination) {
     QTemporaryDir temp;
     QTemporaryDir user;
-    const QString livro = user.filePath(QStringLiteral("livro.crd"));
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+    const QString livro = copyOfNewBooklet(user);
+    ASSERT_TRUE(QFileInfo::exists(livro));
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    env.insert(QStringLiteral("HOME"), user.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    run.setProcessEnvironment(env);
+    run.setProcessEnvironment(programEnvironment(temp, user));
     run.start(QStringLiteral(TROVALEZA_HOST_EXECUTABLE), {livro});
     ASSERT_TRUE(test::waitUntil([&] { return !workingFolders(temp.path()).isEmpty(); }, 30000))
         << run.readAllStandardError().toStdString();
@@ -259,9 +271,8 @@ namespace {
 void endsLikeQuittingOn(int signal, int delayMs) {
     QTemporaryDir temp;
     QTemporaryDir user;
-    const QString livro = user.filePath(QStringLiteral("livro.crd"));
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+    const QString livro = copyOfNewBooklet(user);
+    ASSERT_TRUE(QFileInfo::exists(livro));
     QFile::setPermissions(livro, QFile::ReadOwner | QFile::WriteOwner);
     CordelRepository repository(test::sourceAssets());
     const qsizetype antes = repository.abrirArquivoCrd(livro).paginas->size();
@@ -276,13 +287,7 @@ void endsLikeQuittingOn(int signal, int delayMs) {
             .toUtf8()));
 
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), temp.path());
-    env.insert(QStringLiteral("HOME"), user.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    run.setProcessEnvironment(env);
+    run.setProcessEnvironment(programEnvironment(temp, user));
     run.start(QStringLiteral(TROVALEZA_QUIT_PROBE), {livro});
     QByteArray out;
     ASSERT_TRUE(test::waitUntil(

@@ -175,6 +175,24 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return root->app() && root->app()->screens().top(); }));
         return root;
     }
+
+    // Whether the editor holds the booklet of `path`.
+    static bool holds(EditorCordelBloc& editor, const QString& path) {
+        auto s = editor.stateAs<EditorCarregado>();
+        return s && s->cordel->path == path;
+    }
+
+    // Starts the program with a copy of the shipped new-booklet package as `livro.crd` and waits
+    // until the editor holds it.
+    EditorCordelBloc& startEditingACopy(QString& livro) {
+        livro = folders.root() + QStringLiteral("/livro.crd");
+        EXPECT_TRUE(QFile::copy(
+            QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
+        QFile::setPermissions(livro, QFile::ReadOwner | QFile::WriteOwner);
+        EditorCordelBloc& editor = start({livro})->app()->stores().editorBloc();
+        EXPECT_TRUE(test::waitUntil([&] { return holds(editor, livro); }));
+        return editor;
+    }
 };
 
 TEST_F(StartTest, SplashWithoutStoresThenHomeOnTheDashboardWithTheFirstEventsHandled) {
@@ -291,17 +309,9 @@ void click(QWidget* dialog, const QString& text) {
 TEST_F(StartTest, ClosingWithEditsNoSaveHasWrittenAsksFirstAndEachAnswerDoesWhatItSays) {
     ASSERT_TRUE(test::writeFile(folders.configHome() + QStringLiteral("/trovaleza/config.json"),
                                 "{\"StoragePathDefinido\": true, \"AutosaveEnabled\": false}"));
-    const QString livro = folders.root() + QStringLiteral("/livro.crd");
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
-    QFile::setPermissions(livro, QFile::ReadOwner | QFile::WriteOwner);
-    AppRoot* root = start({livro});
-    TrovalezaApp* app = root->app();
-    EditorCordelBloc& editor = app->stores().editorBloc();
-    ASSERT_TRUE(test::waitUntil([&] {
-        auto s = editor.stateAs<EditorCarregado>();
-        return s && s->cordel->path == livro;
-    }));
+    QString livro;
+    EditorCordelBloc& editor = startEditingACopy(livro);
+    ASSERT_TRUE(holds(editor, livro));
     auto* page = view.findChild<EditorCordelPage*>();
     ASSERT_NE(page, nullptr);
     const auto paginas = [&] { return editor.stateAs<EditorCarregado>()->cordel->paginas->size(); };
@@ -372,18 +382,11 @@ TEST_F(StartTest, ARefusedOpenLeavesNothingOfItsMessageOrProgressOnTheEditor) {
     ASSERT_TRUE(test::writeFile(folders.configHome() + QStringLiteral("/trovaleza/config.json"),
                                 "{\"StoragePathDefinido\": true, \"AutosaveEnabled\": false, "
                                 "\"IniciarMaximizado\": false}"));
-    const QString livro = folders.root() + QStringLiteral("/livro.crd");
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral(TROVALEZA_SOURCE_DIR "/assets/templates/Novo_Cordel.crd"), livro));
     const QString ruim = folders.root() + QStringLiteral("/ruim.crd");
     test::writeFile(ruim, "isto não é um pacote");
-    AppRoot* root = start({livro});
-    TrovalezaApp* app = root->app();
-    EditorCordelBloc& editor = app->stores().editorBloc();
-    ASSERT_TRUE(test::waitUntil([&] {
-        auto s = editor.stateAs<EditorCarregado>();
-        return s && s->cordel->path == livro;
-    }));
+    QString livro;
+    EditorCordelBloc& editor = startEditingACopy(livro);
+    ASSERT_TRUE(holds(editor, livro));
     auto* page = view.findChild<EditorCordelPage*>();
     ASSERT_NE(page, nullptr);
     QTest::qWait(500);
@@ -392,10 +395,7 @@ TEST_F(StartTest, ARefusedOpenLeavesNothingOfItsMessageOrProgressOnTheEditor) {
     files->answer(ruim);
     page->abrirCrd();
     ASSERT_TRUE(test::waitUntil([&] { return SnackBar::current(page) != nullptr; }));
-    ASSERT_TRUE(test::waitUntil([&] {
-        auto s = editor.stateAs<EditorCarregado>();
-        return s && s->cordel->path == livro;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return holds(editor, livro); }));
     test::saveScreenshot(&view, QStringLiteral("open_refused_message"));
     // The message goes after its 4 s, and with it everything it showed.
     ASSERT_TRUE(test::waitUntil([&] { return SnackBar::current(page) == nullptr; }, 8000));

@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -15,6 +17,20 @@ TrovalezaDialog::TrovalezaDialog(QWidget* parent, OutsideClick outside)
     : QDialog(parent), m_outside(outside) {
     if (outside == OutsideClick::ignored)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
+}
+
+QVBoxLayout* TrovalezaDialog::columnWithHeading(const QString& heading) {
+    setWindowTitle(heading);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    auto* title = new QLabel(heading, this);
+    QFont font = title->font();
+    font.setPointSizeF(16);
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    return layout;
 }
 
 void TrovalezaDialog::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace trovaleza {
 
 // Whether a click outside a dialog closes it (as "cancel"). A dialog that a click outside does
@@ -22,6 +24,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+    // The dialog's column: `heading` as its window title and, in bold 16, as its first line.
+    QVBoxLayout* columnWithHeading(const QString& heading);
 
 private:
     OutsideClick m_outside;

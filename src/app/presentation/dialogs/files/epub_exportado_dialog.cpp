@@ -19,17 +19,7 @@ EpubExportadoDialog::EpubExportadoDialog(QString caminho, std::shared_ptr<Launch
     : TrovalezaDialog(parent, OutsideClick::closes), m_caminho(std::move(caminho)),
       m_launcher(std::move(launcher)) {
     setObjectName(QStringLiteral("EpubExportadoDialog"));
-    setWindowTitle(QStringLiteral("EPUB Exportado"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-
-    auto* title = new QLabel(QStringLiteral("EPUB Exportado"), this);
-    QFont tf = title->font();
-    tf.setPointSizeF(16);
-    tf.setBold(true);
-    title->setFont(tf);
-    layout->addWidget(title);
+    QVBoxLayout* layout = columnWithHeading(QStringLiteral("EPUB Exportado"));
 
     // The path is outside data: plain text, selectable, wrapped anywhere.
     auto* text = new QLabel(this);

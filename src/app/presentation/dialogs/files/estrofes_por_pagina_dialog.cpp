@@ -15,17 +15,7 @@ namespace trovaleza {
 EstrofesPorPaginaDialog::EstrofesPorPaginaDialog(QWidget* parent)
     : TrovalezaDialog(parent, OutsideClick::closes) {
     setObjectName(QStringLiteral("EstrofesPorPaginaDialog"));
-    setWindowTitle(QStringLiteral("Estrofes por Página"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-
-    auto* title = new QLabel(QStringLiteral("Estrofes por Página"), this);
-    QFont tf = title->font();
-    tf.setPointSizeF(16);
-    tf.setBold(true);
-    title->setFont(tf);
-    layout->addWidget(title);
+    QVBoxLayout* layout = columnWithHeading(QStringLiteral("Estrofes por Página"));
 
     auto* text = new QLabel(
         QStringLiteral("Quantas estrofes deseja exibir por página no modo convencional?"), this);

@@ -11,17 +11,7 @@ namespace trovaleza {
 SairSemSalvarDialog::SairSemSalvarDialog(const QString& motivo, QWidget* parent)
     : TrovalezaDialog(parent, OutsideClick::closes) {
     setObjectName(QStringLiteral("SairSemSalvarDialog"));
-    setWindowTitle(QStringLiteral("Sair sem salvar?"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-
-    auto* title = new QLabel(QStringLiteral("Sair sem salvar?"), this);
-    QFont tf = title->font();
-    tf.setPointSizeF(16);
-    tf.setBold(true);
-    title->setFont(tf);
-    layout->addWidget(title);
+    QVBoxLayout* layout = columnWithHeading(QStringLiteral("Sair sem salvar?"));
 
     auto* text = new QLabel(motivo, this);
     text->setObjectName(QStringLiteral("SairSemSalvarMotivo"));

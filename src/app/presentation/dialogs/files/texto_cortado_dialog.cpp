@@ -11,17 +11,7 @@ namespace trovaleza {
 TextoCortadoDialog::TextoCortadoDialog(const QStringList& frases, QWidget* parent)
     : TrovalezaDialog(parent, OutsideClick::closes) {
     setObjectName(QStringLiteral("TextoCortadoDialog"));
-    setWindowTitle(QStringLiteral("Texto cortado"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-
-    auto* title = new QLabel(QStringLiteral("Texto cortado"), this);
-    QFont tf = title->font();
-    tf.setPointSizeF(16);
-    tf.setBold(true);
-    title->setFont(tf);
-    layout->addWidget(title);
+    QVBoxLayout* layout = columnWithHeading(QStringLiteral("Texto cortado"));
 
     auto* intro = new QLabel(
         QStringLiteral("Estes textos não cabem nos seus espaços e sairão cortados no arquivo:"),
