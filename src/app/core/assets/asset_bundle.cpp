@@ -38,6 +38,10 @@ bool FolderAssetBundle::exists(const QString& name) const {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+QString FolderAssetBundle::localFile(const QString& name) const {
+    return exists(name) ? filePath(name) : QString();
+}
+
 QByteArray FolderAssetBundle::readBytes(const QString& name) const {
     const QString path = filePath(name);
     if (path.isEmpty())

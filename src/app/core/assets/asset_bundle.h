@@ -20,6 +20,9 @@ public:
     // Every asset name, sorted ("assets/templates/capas.json", …).
     virtual QStringList list() const = 0;
     virtual bool exists(const QString& name) const = 0;
+    // The file the asset is kept in, for readers that map a file rather than hold its bytes;
+    // empty when the asset is not a file of its own (or is missing).
+    virtual QString localFile(const QString& /*name*/) const { return {}; }
 
     // Whole asset decoded as UTF-8; throws AssetError.
     QString readText(const QString& name) const;
@@ -33,6 +36,7 @@ public:
     QByteArray readBytes(const QString& name) const override;
     QStringList list() const override;
     bool exists(const QString& name) const override;
+    QString localFile(const QString& name) const override;
 
     // Absolute file path of an asset, or an empty text for a name that is not an asset name
     // (absolute, or with a ".." segment).

@@ -4,7 +4,6 @@
 #include "core/errors/error_text.h"
 #include "core/log/log.h"
 
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 
@@ -117,9 +116,8 @@ QString FontCatalog::qtFamily(const QString& family) {
     try {
         // A font file is read where it lies, its pages mapped as they are used; the bytes of a
         // font held in memory would stay there as long as the program runs.
-        const auto* folder = dynamic_cast<const FolderAssetBundle*>(r.assets.get());
-        const QString file = folder ? folder->filePath(*asset) : QString();
-        const int id = !file.isEmpty() && QFileInfo(file).isFile()
+        const QString file = r.assets->localFile(*asset);
+        const int id = !file.isEmpty()
                            ? QFontDatabase::addApplicationFont(file)
                            : QFontDatabase::addApplicationFontFromData(r.assets->readBytes(*asset));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);

@@ -592,12 +592,8 @@ void CapaFlexivelWidget::addTextBlock(const FlexBlocoLayout& bl, const CapaBloco
     bool fresh = false;
     PageTextField* field = fieldFor(bloco, fresh);
     field->setStyle(bl.style, bl.fontUnits, bl.fieldRect);
-    if (fresh) {
-        // Styled before its text goes in, the field lays it out once; with no history, as if
-        // the text had always been there.
-        field->setTextKeepingCaret(bloco->texto);
-        field->document()->clearUndoRedoStacks();
-    }
+    if (fresh)
+        field->setFirstText(bloco->texto);
     field->setFieldState(edit, edit);
     field->setUnderlineWhenFocused(edit);
     field->setVisible(bl.rect.intersects(clip));

@@ -187,6 +187,11 @@ void PageTextField::setFieldState(bool enabled, bool editable) {
     update();
 }
 
+void PageTextField::setFirstText(const QString& text) {
+    setTextKeepingCaret(text);
+    document()->clearUndoRedoStacks();
+}
+
 void PageTextField::setTextKeepingCaret(const QString& text) {
     if (text == toPlainText())
         return;

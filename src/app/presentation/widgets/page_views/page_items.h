@@ -80,6 +80,9 @@ public:
     // Replaces the text only when it differs, keeping the caret where it was (clamped) and the
     // field's own undo history; reports no edit.
     void setTextKeepingCaret(const QString& text);
+    // A new field's first text, put in once it is styled (so it is laid out once), with no
+    // history: as if the text had always been there.
+    void setFirstText(const QString& text);
 
     // Echo handling for fields whose edits travel through the store: `noteSent` remembers a text
     // this field sent; `syncWithRecord` takes the record's text unless it is the field's own text

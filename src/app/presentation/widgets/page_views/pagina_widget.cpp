@@ -154,15 +154,10 @@ void PaginaWidget::setInputs(Inputs inputs) {
     }
     relayout();
     if (freshHeader || freshBody) {
-        // A fresh field has no history, as if its text had always been there.
-        const auto fill = [](PageTextField* field, const std::optional<QString>& text) {
-            if (!field || !text)
-                return;
-            field->setTextKeepingCaret(*text);
-            field->document()->clearUndoRedoStacks();
-        };
-        fill(m_header, freshHeader);
-        fill(m_body, freshBody);
+        if (m_header && freshHeader)
+            m_header->setFirstText(*freshHeader);
+        if (freshBody)
+            m_body->setFirstText(*freshBody);
         relayout(); // the header's height and the verses' field follow their texts
     }
 }
