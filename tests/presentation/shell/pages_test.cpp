@@ -4,6 +4,7 @@
 #include "core/log/log.h"
 #include "presentation/dialogs/welcome_storage_dialog.h"
 #include "presentation/pages/about/sobre_page.h"
+#include "presentation/kit/labels.h"
 #include "presentation/pages/dashboard/dashboard_page.h"
 #include "presentation/support/shell_fixture.h"
 #include "support/bloc_test_support.h"
@@ -18,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,23 @@ TEST_F(DashboardTest, RowsShowDateAndFolderOnlyForExistingFilesAndNamesKeepInner
     EXPECT_EQ(details[1]->property("fullText").toString(), folder);
 }
 
+TEST_F(DashboardTest, ALongNameIsCutWithAnEllipsisWithinItsRow) {
+    DashboardPage* page = make();
+    ASSERT_TRUE(test::waitForIdle(fx.settings()));
+    const QString nome = QStringLiteral("A Peleja de Manoel Riachão com o Diabo no Sertão Velho"
+                                        " de Pernambuco e Outros Versos Longos");
+    setRecentes({fx.folders.root() + u'/' + nome + QStringLiteral(".crd")});
+    QTest::qWait(30);
+    auto* name = page->findChild<ElidedLabel*>(QStringLiteral("recentName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), nome);
+    const QString shown = name->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width());
+    EXPECT_LE(name->geometry().right(), name->parentWidget()->contentsRect().right());
+    test::saveScreenshot(page, QStringLiteral("dashboard_long_recent_name"));
+}
+
 TEST_F(DashboardTest, SideBySideFrom720PixelsOfMiddleAreaOnly) {
     DashboardPage* page = make();
     const int allowance = DashboardPage::kScrollBarAllowance;
@@ -233,6 +254,19 @@ TEST_F(AboutTest, ShippedTextScreenshot) {
     page.show();
     ASSERT_TRUE(test::waitUntil([&] { return !page.isLoading(); }));
     EXPECT_EQ(page.errorText(), QString());
+    // Every heading of the shipped text, whatever its level, is set in the one face.
+    auto* browser = page.findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    QStringList headingFamilies;
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() > 0) {
+            QTextCursor c(b);
+            c.movePosition(QTextCursor::NextCharacter);
+            headingFamilies << c.charFormat().fontFamilies().toStringList().join(u',');
+        }
+    ASSERT_GE(headingFamilies.size(), 3);
+    headingFamilies.removeDuplicates();
+    EXPECT_EQ(headingFamilies.size(), 1) << headingFamilies.join(u';').toStdString();
     QTest::qWait(30);
     test::saveScreenshot(&page, QStringLiteral("about"));
 }

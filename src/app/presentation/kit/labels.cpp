@@ -25,7 +25,8 @@ QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* p
     return label;
 }
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, Qt::TextElideMode mode)
+    : QLabel(parent), m_mode(mode) {
     setTextFormat(Qt::PlainText);
     setText(text);
     // A tooltip that looks like markup would be rendered as such: give it escaped, as rich text.
@@ -37,12 +38,14 @@ QSize ElidedLabel::minimumSizeHint() const {
     return {0, fontMetrics().height()};
 }
 
+QString ElidedLabel::shownText() const {
+    return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 } // namespace trovaleza

@@ -19,15 +19,22 @@ QLabel* plainLine(const QString& text, QWidget* parent = nullptr);
 // A square label of `size` pixels showing the program's icon `name` in `color`.
 QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent = nullptr);
 
-// A one-line plain-text label that cuts its text with an ellipsis; text() stays the whole text.
+// A one-line plain-text label that cuts its text with an ellipsis (at its end, or in its middle
+// for a path whose file name matters); text() stays the whole text, shown whole in its tooltip.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr,
+                         Qt::TextElideMode mode = Qt::ElideRight);
     QSize minimumSizeHint() const override;
+    // The text as painted in the label's present width.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode;
 };
 
 } // namespace trovaleza

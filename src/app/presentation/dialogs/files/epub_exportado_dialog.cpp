@@ -2,6 +2,7 @@
 
 #include "platform/launcher_plugin.h"
 #include "presentation/kit/icons.h"
+#include "presentation/kit/labels.h"
 #include "presentation/snack_bar.h"
 
 #include <QFileInfo>
@@ -21,15 +22,18 @@ EpubExportadoDialog::EpubExportadoDialog(QString caminho, std::shared_ptr<Launch
     setObjectName(QStringLiteral("EpubExportadoDialog"));
     QVBoxLayout* layout = columnWithHeading(QStringLiteral("EPUB Exportado"));
 
-    // The path is outside data: plain text, selectable, wrapped anywhere.
+    // The path is outside data, shown as plain text. A long one is cut in its middle, so the
+    // folder's start and the file's name both show; the tooltip holds it whole.
     auto* text = new QLabel(this);
     text->setObjectName(QStringLiteral("EpubExportadoTexto"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setText(QStringLiteral("O livro foi exportado com sucesso em:\n\n") + m_caminho);
+    text->setText(QStringLiteral("O livro foi exportado com sucesso em:"));
     text->setMinimumWidth(380);
     layout->addWidget(text);
+    auto* path = new ElidedLabel(m_caminho, this, Qt::ElideMiddle);
+    path->setObjectName(QStringLiteral("EpubExportadoCaminho"));
+    layout->addWidget(path);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -200,8 +200,8 @@ QCoro::Task<> SobrePage::load() {
 }
 
 void SobrePage::styleDocument() {
-    // Body 16 pt; first and second level headings in the product's font at 24 and 20 pt,
-    // third level at 18 pt.
+    // Body 16 pt; headings in the product's font, at 24 and 20 pt for the first and second
+    // level and 18 pt for the third, so every heading shares one face.
     const QString family = FontCatalog::qtFamily(QStringLiteral("Trovaleza"));
     QTextDocument* doc = m_browser->document();
     QFont body = doc->defaultFont();
@@ -217,10 +217,9 @@ void SobrePage::styleDocument() {
         cursor.setPosition(block.position());
         cursor.movePosition(QTextCursor::NextCharacter);
         QTextCharFormat format;
-        format.setFontWeight(level <= 2 ? QFont::Normal : QFont::Bold);
+        format.setFontWeight(QFont::Normal);
         format.setFontPointSize(level == 1 ? 24 : level == 2 ? 20 : 18);
-        if (level <= 2)
-            format.setFontFamilies({family});
+        format.setFontFamilies({family});
         format.setForeground(cursor.charFormat().foreground());
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);

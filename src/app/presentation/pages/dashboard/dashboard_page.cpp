@@ -506,7 +506,8 @@ QWidget* DashboardPage::makeRecentRow(const QString& path) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QFileInfo info(path);
-    auto* name = lineLabel(info.completeBaseName(), row);
+    // A long name is cut with an ellipsis to the row's room, never mid-letter.
+    auto* name = new ElidedLabel(info.completeBaseName(), row);
     QFont nf = name->font();
     nf.setBold(true);
     name->setFont(nf);

@@ -93,7 +93,12 @@ HomeScreen::HomeScreen(const ShellContext& context, int initialIndex, QWidget* p
         m_editor->setActive(m_currentIndex == kEditorTab);
 }
 
-HomeScreen::~HomeScreen() = default;
+HomeScreen::~HomeScreen() {
+    // The welcome dialog is a child, destroyed after this screen's own body has run: its
+    // destroyed() must not call back into a screen already half taken down.
+    if (m_welcomeDialog)
+        disconnect(m_welcomeDialog, nullptr, this, nullptr);
+}
 
 bool HomeScreen::makeTab(int index) {
     QWidget* tab = nullptr;

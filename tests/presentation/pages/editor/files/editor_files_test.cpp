@@ -3,6 +3,7 @@
 #include "core/log/log.h"
 #include "logic/utils/papiro_texto.h"
 #include "presentation/dialogs/files/epub_exportado_dialog.h"
+#include "presentation/kit/labels.h"
 #include "presentation/dialogs/files/estrofes_por_pagina_dialog.h"
 #include "presentation/dialogs/metadata_dialog.h"
 #include "presentation/pages/editor/editor_page_fixture.h"
@@ -569,10 +570,12 @@ TEST_F(EditorFilesTest, UnsavedBookletsEpubLandsBesideTheChosenFile) {
     ASSERT_TRUE(it.hasNext());
     const QString epub = it.next();
     auto* texto = d->findChild<QLabel*>(QStringLiteral("EpubExportadoTexto"));
+    auto* caminho = d->findChild<QLabel*>(QStringLiteral("EpubExportadoCaminho"));
     ASSERT_NE(texto, nullptr);
-    EXPECT_EQ(texto->text(), QStringLiteral("O livro foi exportado com sucesso em:\n\n") +
-                                 QDir::toNativeSeparators(epub));
-    EXPECT_EQ(texto->textFormat(), Qt::PlainText);
+    ASSERT_NE(caminho, nullptr);
+    EXPECT_EQ(texto->text(), QStringLiteral("O livro foi exportado com sucesso em:"));
+    EXPECT_EQ(caminho->text(), QDir::toNativeSeparators(epub));
+    EXPECT_EQ(caminho->textFormat(), Qt::PlainText);
     buttonOf(d, QStringLiteral("Fechar"))->click();
     ASSERT_TRUE(waitUntil([&] { return done; }));
 }
@@ -611,6 +614,35 @@ TEST(EpubExportadoDialog, OpensTheFolderAndStaysOpenWhenTheLauncherFails) {
     EXPECT_EQ(launcher->opened[0],
               QUrl::fromLocalFile(QStringLiteral("/home/poeta/Cordeis/ebook")));
     EXPECT_TRUE(d->isVisible());
+    buttonOf(d, QStringLiteral("Fechar"))->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+TEST(EpubExportadoDialog, ALongPathIsCutInItsMiddleKeepingItsFileNameAndShowsWholeInItsTip) {
+    applyTheme();
+    QWidget janela;
+    janela.resize(900, 600);
+    janela.show();
+    const QString longo = QStringLiteral("/home/poeta/") + QString(40, QLatin1Char('p')) +
+                          QStringLiteral("/Cordeis de Feira/ebook/A_Peleja_do_Cego_ebook.epub");
+    bool done = false;
+    auto mostrar = [&]() -> QCoro::Task<> {
+        co_await EpubExportadoDialog::mostrar(longo, nullptr, &janela);
+        done = true;
+    };
+    mostrar();
+    EpubExportadoDialog* d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = openDialogOf<EpubExportadoDialog>()); }));
+    auto* caminho = d->findChild<ElidedLabel*>(QStringLiteral("EpubExportadoCaminho"));
+    ASSERT_NE(caminho, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return caminho->width() > 0; }));
+    const QString shown = caminho->shownText();
+    EXPECT_LE(caminho->fontMetrics().horizontalAdvance(shown), caminho->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("_ebook.epub"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(caminho->toolTip().contains(longo));
+    saveScreenshot(d, QStringLiteral("epub_exported_dialog_long_path"));
     buttonOf(d, QStringLiteral("Fechar"))->click();
     ASSERT_TRUE(waitUntil([&] { return done; }));
 }
