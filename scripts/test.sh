@@ -26,6 +26,8 @@ if [ "$sanitizers" -eq 1 ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:detect_odr_violation=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
     # Leaks inside system libraries the program only calls (caches kept for the process's life).
+    # The instrumented code runs several times slower: the tests wait that much longer.
+    export TROVALEZA_TEST_TIME_SCALE="${TROVALEZA_TEST_TIME_SCALE:-4}"
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
     TROVALEZA_BUILD_DIR="$build" "$root/scripts/build.sh" -DTROVALEZA_BUILD_TESTS=ON \

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
+
 namespace trovaleza::test {
 
 QString fixturePath(const QString& name) {
@@ -36,8 +39,21 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.write(bytes) == bytes.size();
 }
 
+double timeScale() {
+    static const double scale = [] {
+        bool ok = false;
+        const double v = qEnvironmentVariable("TROVALEZA_TEST_TIME_SCALE").toDouble(&ok);
+        return ok && v > 1 ? v : 1.0;
+    }();
+    return scale;
+}
+
+int scaledMs(int ms) {
+    return int(std::min(double(std::numeric_limits<int>::max()), ms * timeScale()));
+}
+
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
