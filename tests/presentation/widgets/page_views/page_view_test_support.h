@@ -3,9 +3,12 @@
 #include "presentation/widgets/page_views/page_view.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace trovaleza::test {
 
@@ -48,6 +51,38 @@ inline int darkPixels(const QImage& image, const QRect& rect, int threshold = 12
                 ++n;
         }
     return n;
+}
+
+// What the screen shows inside `sceneRect` of a view: the share of the pixels of its visible
+// viewport there that stand out from the box's own background (its most frequent colour). The
+// viewport is grabbed as it paints on screen; a scene render would lay the fields out again.
+inline double inkShown(pageviews::PageView& view, const QRectF& sceneRect,
+                       const QString& screenshot = QString()) {
+    const QImage shown = view.viewport()->grab().toImage();
+    if (!screenshot.isEmpty())
+        saveScreenshot(shown, screenshot);
+    const QRect pixels = view.mapFromScene(sceneRect).boundingRect().intersected(shown.rect());
+    if (pixels.isEmpty())
+        return 0;
+    QHash<QRgb, int> counts;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++counts[shown.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int ink = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (std::abs(qRed(it.key()) - qRed(background)) +
+                std::abs(qGreen(it.key()) - qGreen(background)) +
+                std::abs(qBlue(it.key()) - qBlue(background)) >
+            90)
+            ink += it.value();
+    return double(ink) / (pixels.width() * pixels.height());
 }
 
 } // namespace trovaleza::test

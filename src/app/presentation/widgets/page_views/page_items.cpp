@@ -95,17 +95,20 @@ void PageTextField::restyle() {
     // Each change of font, width or format lays the whole text out again. A long text is taken
     // out while the field is restyled and put back in the new style, laid out once; both in one
     // step of the field's history, which gives back the same text.
+    // The format changes go in one edit step, so the text is laid out once when it ends: outside
+    // one, a block-wide character format set on the first block drops that block's lines with no
+    // new layout, and a one-paragraph field (a title) then paints nothing.
     QTextDocument& doc = *document();
     const bool longText = doc.characterCount() > kRestyleEmptied;
     QTextCursor all(&doc);
     QString text;
     int caret = 0;
     int anchor = 0;
+    all.beginEditBlock();
     if (longText) {
         text = toPlainText();
         caret = textCursor().position();
         anchor = textCursor().anchor();
-        all.beginEditBlock();
         all.select(QTextCursor::Document);
         all.removeSelectedText();
     }
@@ -114,9 +117,10 @@ void PageTextField::restyle() {
     // Every character carries its colour in its format; the default colour is the caret's.
     setDefaultTextColor(m_caret.isValid() ? m_caret : m_style.color);
     applyTextStyle(doc, m_style, m_box.width());
-    if (longText) {
+    if (longText)
         all.insertText(text, charFormat());
-        all.endEditBlock();
+    all.endEditBlock();
+    if (longText) {
         const int last = std::max(0, doc.characterCount() - 1);
         QTextCursor c(&doc);
         c.setPosition(std::clamp(anchor, 0, last));

@@ -1,0 +1,111 @@
+// The cover's texts as the editor screen shows them while the poet changes its template and its
+// sizes: each change is made with a real click, and each text must still paint in its box.
+#include "editor_page_fixture.h"
+
+#include "presentation/dialogs/editor/pickers.h"
+#include "presentation/widgets/page_views/capa_widget.h"
+#include "presentation/widgets/page_views/page_view_test_support.h"
+#include "presentation/widgets/tools/editor_compact_toolbar.h"
+#include "presentation/widgets/visualizador_paginado.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTest>
+
+namespace trovaleza::test {
+namespace {
+
+using editor_dialogs::TemplatePickerSheet;
+using pageviews::CapaWidget;
+
+class CoverTextsOnScreenTest : public EditorPageTest {
+protected:
+    void openCover(const CordelModel& cordel) {
+        SettingsModel s;
+        s.desktopLayoutMode = QStringLiteral("workstation");
+        s.adjustmentsPanelOpen = true;
+        s.rememberAdjustmentsPanelState = true;
+        s.featureFlexibleCoverDiagram = false;
+        fixedSettings().set(s);
+        editor().carregado(cordel);
+        open();
+        settle();
+    }
+    CapaWidget* cover() const { return qobject_cast<CapaWidget*>(page->carousel()->pageView(0)); }
+    template <typename T = QWidget> T* tool(const char* name) const {
+        auto* tools = page->findChild<EditorCompactToolbar*>();
+        return tools ? tools->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    void press(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        settle();
+    }
+    void chooseTemplate(const QString& nome) {
+        press(tool("trocar_modelo"));
+        TemplatePickerSheet* sheet = nullptr;
+        waitUntil([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* d = qobject_cast<TemplatePickerSheet*>(w); d && d->isVisible())
+                    sheet = d;
+            return sheet != nullptr;
+        });
+        ASSERT_NE(sheet, nullptr);
+        QAbstractButton* row = nullptr;
+        for (QAbstractButton* r : sheet->rows())
+            if (r->text() == nome)
+                row = r;
+        ASSERT_NE(row, nullptr) << nome.toStdString();
+        const QPointer<TemplatePickerSheet> open(sheet);
+        press(row);
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+        settle();
+    }
+    // Every cover text paints in its box, as the screen shows it now.
+    void expectTextsShown(const QString& step) {
+        SCOPED_TRACE(step.toStdString());
+        CapaWidget* view = cover();
+        ASSERT_NE(view, nullptr);
+        QApplication::processEvents();
+        bool first = true;
+        for (const char* key : {"capa_titulo", "capa_autor", "capa_rodape"}) {
+            const pageviews::ElementInfo e = view->element(QString::fromLatin1(key));
+            ASSERT_TRUE(e.visible) << key;
+            const double ink =
+                inkShown(*view, e.rect, first ? QStringLiteral("cover_texts_") + step : QString());
+            first = false;
+            EXPECT_GT(ink, 0.02) << key << " paints nothing in its box";
+        }
+    }
+};
+
+TEST_F(CoverTextsOnScreenTest, TextsPaintAfterEachTemplateChangeAndSizeStep) {
+    CordelModel c = cordelComPaginas(2);
+    c.capa = std::make_shared<const CapaModel>(
+        CapaFields{.titulo = QStringLiteral("O Pavão Misterioso"),
+                   .autor = QStringLiteral("José Camelo"),
+                   .rodape = QStringLiteral("Literatura de Cordel")});
+    openCover(c);
+    expectTextsShown(QStringLiteral("start"));
+
+    chooseTemplate(QStringLiteral("Capa Modelo 2"));
+    ASSERT_EQ(cover()->inputs().capa->templateId, QStringLiteral("capa_modelo_2"));
+    expectTextsShown(QStringLiteral("modelo_2"));
+
+    chooseTemplate(QStringLiteral("Capa Modelo 1"));
+    ASSERT_EQ(cover()->inputs().capa->templateId, QStringLiteral("capa_modelo_1"));
+    expectTextsShown(QStringLiteral("modelo_1"));
+
+    // The size steps act on the title, the cover's field until another is chosen.
+    const double start = cover()->element(QStringLiteral("capa_titulo")).fontUnits;
+    press(tool<QWidget>("size_plus"));
+    EXPECT_GT(cover()->element(QStringLiteral("capa_titulo")).fontUnits, start);
+    expectTextsShown(QStringLiteral("size_plus"));
+    press(tool<QWidget>("size_minus"));
+    press(tool<QWidget>("size_minus"));
+    EXPECT_LT(cover()->element(QStringLiteral("capa_titulo")).fontUnits, start);
+    expectTextsShown(QStringLiteral("size_minus"));
+}
+
+} // namespace
+} // namespace trovaleza::test
