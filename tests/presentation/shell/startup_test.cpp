@@ -487,7 +487,7 @@ TEST_F(StartTest, ClosingWithAutosaveOnWritesWhatWasTypedThenClosesAndAFailedWri
     ASSERT_NE(motivo, nullptr);
     EXPECT_TRUE(motivo->text().startsWith(QStringLiteral("O último salvamento falhou")))
         << motivo->text().toStdString();
-    test::saveScreenshot(&view, QStringLiteral("quit_after_failed_exit_save"));
+    test::saveScreenshot(dialog, QStringLiteral("quit_after_failed_exit_save"));
 
     // "Salvar Como…" starts in the library's folder, not in the folder that refused the save.
     const QString copia = acervo + QStringLiteral("/copia.crd");
