@@ -29,6 +29,7 @@
 #include "presentation/store_provider.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -196,11 +197,9 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
     m_context = std::make_unique<ShellContext>(std::move(context));
 
     // Quitting (the window closed, or SIGTERM from the session) lets a running save finish
-    // before the stores go; the open booklet's working folder goes with them.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_stores->hasEditorBloc())
-            m_stores->editorBloc().concluirTrabalhoPendente();
-    });
+    // and writes what autosave would before the stores go; the open booklet's working folder
+    // goes with them.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { concluirAoSair(); });
 
     // Closing the window asks first when the open booklet holds edits no save has written.
     if (const auto window = m_plugins.get<WindowManagerPlugin>()) {
@@ -210,17 +209,61 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
     }
 }
 
+void TrovalezaApp::concluirAoSair() {
+    if (!m_stores->hasEditorBloc())
+        return;
+    EditorCordelBloc& bloc = m_stores->editorBloc();
+    const QDeadlineTimer prazo(kPrazoAoSair);
+    const auto restante = [&] { return std::chrono::milliseconds(prazo.remainingTime()); };
+    // A save asked for (a click's, still capturing its thumbnail) is sent and written first.
+    bloc.concluirTrabalhoPendente(restante());
+    auto* editor = findChild<EditorCordelPage*>();
+    if (m_sairSemSalvar || !editor || prazo.hasExpired())
+        return;
+    if (editor->files().enviarSalvarAoSair())
+        bloc.concluirTrabalhoPendente(restante());
+}
+
 bool TrovalezaApp::aoPedirFechar() {
     if (m_perguntandoSaida)
         return false;
     auto* editor = findChild<EditorCordelPage*>();
     if (!editor)
         return true;
+    if (editor->files().salvaAoSair()) {
+        salvarESair(editor);
+        return false;
+    }
     const std::optional<QString> motivo = editor->files().motivoParaPerguntarAntesDeSair();
     if (!motivo)
         return true;
     perguntarAntesDeSair(editor, *motivo);
     return false;
+}
+
+QCoro::Task<> TrovalezaApp::salvarESair(EditorCordelPage* editor) {
+    QPointer<TrovalezaApp> self(this);
+    QPointer<EditorCordelPage> page(editor);
+    m_perguntandoSaida = true;
+    auto salvando = editor->files().salvarAoSair();
+    const ResultadoSalvar resultado = co_await std::move(salvando);
+    if (!self)
+        co_return;
+    m_perguntandoSaida = false;
+    if (resultado.tipo != ResultadoSalvar::Tipo::salvo && page) {
+        // The edits are in no file: the poet chooses.
+        QString motivo = page->files().motivoParaPerguntarAntesDeSair().value_or(
+            QStringLiteral("O último salvamento falhou: as alterações deste cordel não estão em "
+                           "nenhum arquivo. Se sair agora, elas serão perdidas."));
+        if (!resultado.mensagem.isEmpty())
+            motivo += QStringLiteral("\n\n") + resultado.mensagem;
+        perguntarAntesDeSair(page, motivo);
+        co_return;
+    }
+    if (const auto window = m_plugins.get<WindowManagerPlugin>()) {
+        auto fechar = window->close();
+        co_await std::move(fechar);
+    }
 }
 
 QCoro::Task<> TrovalezaApp::perguntarAntesDeSair(EditorCordelPage* editor, QString motivo) {
@@ -232,6 +275,8 @@ QCoro::Task<> TrovalezaApp::perguntarAntesDeSair(EditorCordelPage* editor, QStri
         co_return;
     m_perguntandoSaida = false;
     const auto window = m_plugins.get<WindowManagerPlugin>();
+    if (sair)
+        m_sairSemSalvar = true;
     if (sair && window) {
         auto fechar = window->close();
         co_await std::move(fechar);

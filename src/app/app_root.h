@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,9 +73,15 @@ public:
     // A new home screen on the given tab.
     QWidget* makeHomeScreen(int initialIndex);
 
-    // The window's close, held back by the window manager: true when it may go on at once;
-    // otherwise the poet is asked, and the window closed for good (which quits) or left open.
+    // The window's close, held back by the window manager: true when it may go on at once.
+    // Otherwise, with autosave on, the edits no save has written are written first and the
+    // window then closed for good (which quits); when that save fails, or autosave is off, the
+    // poet is asked, and the window closed for good or left open.
     bool aoPedirFechar();
+
+    // How long the program's end waits for the editor's work (a save being prepared, the way
+    // out's save) before it quits; a package already being written is written to its end.
+    static constexpr std::chrono::milliseconds kPrazoAoSair{5000};
 
 private:
     PluginRegistry& m_plugins;
@@ -84,9 +91,15 @@ private:
     std::unique_ptr<StoreProvider> m_stores;
     ScreenStack* m_screens = nullptr;
     QCoro::Task<> perguntarAntesDeSair(EditorCordelPage* editor, QString motivo);
+    QCoro::Task<> salvarESair(EditorCordelPage* editor);
+    // At the program's end, whatever ended it (the window, a signal): finishes the editor's
+    // work and writes what autosave would, within kPrazoAoSair.
+    void concluirAoSair();
 
     std::unique_ptr<ShellContext> m_context;
     bool m_perguntandoSaida = false;
+    // The poet chose to quit without saving: the end writes nothing.
+    bool m_sairSemSalvar = false;
 };
 
 // The program's start, run once by the app library's entry point: templates and fonts, the

@@ -55,26 +55,26 @@ TEST(BookletLimits, EveryKindOfFieldBeyondTheLimitIsRefusedByName) {
     };
     const Case cases[] = {
         {"cover title", {{"Capa", {{"Titulo", text(10 * 1024 * 1024)}}}},
-         "O cordel não pode ser aberto: o campo \"Titulo\" da capa tem 10.485.760 caracteres, "
+         "O cordel não pode ser aberto: o título da capa tem 10.485.760 caracteres, "
          "e o limite é de 100.000."},
         {"cover text read aloud", {{"Capa", {{"Texto", text(over)}}}},
-         "O cordel não pode ser aberto: o campo \"Texto\" da capa tem 100.001 caracteres, e o "
+         "O cordel não pode ser aberto: o texto da capa tem 100.001 caracteres, e o "
          "limite é de 100.000."},
         {"third page", {{"Paginas", pages}},
-         "O cordel não pode ser aberto: o campo \"Texto\" da página 3 tem 100.001 caracteres, e "
+         "O cordel não pode ser aberto: o texto da página 3 tem 100.001 caracteres, e "
          "o limite é de 100.000."},
         {"back cover", {{"ContraCapa", {{"Biografia", text(over, "ç")}}}},
-         "O cordel não pode ser aberto: o campo \"Biografia\" da contracapa tem 100.001 "
+         "O cordel não pode ser aberto: a biografia da contracapa tem 100.001 "
          "caracteres, e o limite é de 100.000."},
         {"flexible block", bookletWithBlock(text(over + 1, "🐂")),
-         "O cordel não pode ser aberto: o campo \"Texto\" do bloco 2 da linha 1 da contracapa "
+         "O cordel não pode ser aberto: o texto do bloco 2 da linha 1 da contracapa "
          "tem 100.002 caracteres, e o limite é de 100.000."},
         {"catalogue title", {{"DocTitulo", text(over)}},
-         "O cordel não pode ser aberto: o campo \"DocTitulo\" dos dados do catálogo tem 100.001 "
+         "O cordel não pode ser aberto: o título do catálogo tem 100.001 "
          "caracteres, e o limite é de 100.000."},
         {"an author given as a list",
          {{"DocAutores", json::Json::array({"Ana", json::Json::array({text(over)})})}},
-         "O cordel não pode ser aberto: o campo \"DocAutores\" dos dados do catálogo tem "
+         "O cordel não pode ser aberto: os autores do catálogo têm "
          "100.005 caracteres, e o limite é de 100.000."},
         {"password hash", {{"SenhaBloqueioHash", text(over)}},
          "O cordel não pode ser aberto: o campo \"SenhaBloqueioHash\" do cordel tem 100.001 "

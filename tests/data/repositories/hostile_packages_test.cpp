@@ -193,10 +193,10 @@ TEST_F(HostilePackages, EnormousTextsAndEntryCountsAreRefusedBeforeAnythingIsLai
         QString message;
     } cases[] = {
         {"a 10 MB cover title", zip::buildArchive({{"projeto.json", json::dumpCompact(longTitle)}}),
-         "O cordel não pode ser aberto: o campo \"Titulo\" da capa tem 10.485.760 caracteres, "
+         "O cordel não pode ser aberto: o título da capa tem 10.485.760 caracteres, "
          "e o limite é de 100.000."},
         {"a 10 MB page", zip::buildArchive({{"projeto.json", json::dumpCompact(longPage)}}),
-         "O cordel não pode ser aberto: o campo \"Texto\" da página 1 tem 10.485.760 "
+         "O cordel não pode ser aberto: o texto da página 1 tem 10.485.760 "
          "caracteres, e o limite é de 100.000."},
         {"10 001 entries", zip::buildArchive(many),
          "O cordel não pode ser aberto: o pacote tem 10.001 entradas, e o limite é de 10.000."},

@@ -265,10 +265,18 @@ TEST(HostProgram, TheRealProgramRemovesTheOpenBookletsWorkingFolderOnTermination
 
 namespace {
 
-// The real program with a driver: it opens `livro`, adds a page, clicks "Salvar" and prints
-// "clicked"; `signal` follows `delayMs` after the click. Checks that the program ends as quitting
+// How a run of the real program with its driver ends.
+struct WayOut {
+    int signal = 0;           // the signal sent; 0: the driver closes the window
+    int delayMs = 10;         // after the driver's "clicked"
+    bool autosave = false;    // the setting, with its tick far away
+    bool clickSave = true;    // the driver clicks "Salvar" after adding the page
+};
+
+// The real program with a driver: it opens `livro`, adds a page, clicks "Salvar" (unless told
+// not to) and prints "clicked"; the way out follows. Checks that the program ends as quitting
 // does: exit code 0, the page in the package, nothing left in its temporary folder.
-void endsLikeQuittingOn(int signal, int delayMs) {
+void endsLikeQuitting(const WayOut& way) {
     QTemporaryDir temp;
     QTemporaryDir user;
     const QString livro = copyOfNewBooklet(user);
@@ -276,19 +284,25 @@ void endsLikeQuittingOn(int signal, int delayMs) {
     QFile::setPermissions(livro, QFile::ReadOwner | QFile::WriteOwner);
     CordelRepository repository(test::sourceAssets());
     const qsizetype antes = repository.abrirArquivoCrd(livro).paginas->size();
-    // No first-run dialog, no autosave: the click's save is the only one.
+    // No first-run dialog; an autosave that never ticks during the run.
     const QString storage = user.filePath(QStringLiteral("Trovaleza"));
     ASSERT_TRUE(QDir().mkpath(storage));
     ASSERT_TRUE(test::writeFile(
         user.filePath(QStringLiteral("config/trovaleza/config.json")),
         QStringLiteral("{\"StoragePath\": \"%1\", \"StoragePathDefinido\": true, "
-                       "\"AutosaveEnabled\": false, \"IniciarMaximizado\": false}")
-            .arg(storage)
+                       "\"AutosaveEnabled\": %2, \"AutosaveIntervalSeconds\": 3600, "
+                       "\"IniciarMaximizado\": false}")
+            .arg(storage, way.autosave ? QStringLiteral("true") : QStringLiteral("false"))
             .toUtf8()));
 
+    QStringList arguments{livro};
+    if (!way.clickSave)
+        arguments << QStringLiteral("--sem-salvar");
+    if (way.signal == 0)
+        arguments << QStringLiteral("--fechar");
     QProcess run;
     run.setProcessEnvironment(programEnvironment(temp, user));
-    run.start(QStringLiteral(TROVALEZA_QUIT_PROBE), {livro});
+    run.start(QStringLiteral(TROVALEZA_QUIT_PROBE), arguments);
     QByteArray out;
     ASSERT_TRUE(test::waitUntil(
         [&] {
@@ -298,21 +312,27 @@ void endsLikeQuittingOn(int signal, int delayMs) {
         },
         60000))
         << out.toStdString() << run.readAllStandardError().toStdString();
-    if (delayMs > 0)
-        QTest::qWait(delayMs);
-    ::kill(pid_t(run.processId()), signal);
+    if (way.signal != 0) {
+        if (way.delayMs > 0)
+            QTest::qWait(way.delayMs);
+        ::kill(pid_t(run.processId()), way.signal);
+    }
     ASSERT_TRUE(run.waitForFinished(60000));
     const QByteArray err = run.readAllStandardError();
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
 
-    // The save asked for before the signal is in the package.
+    // The page added before the way out is in the package.
     EXPECT_EQ(repository.abrirArquivoCrd(livro).paginas->size(), antes + 1) << err.toStdString();
     EXPECT_TRUE(workingFolders(temp.path()).isEmpty())
         << workingFolders(temp.path()).join(' ').toStdString();
     const QStringList saveFolders =
         QDir(temp.path()).entryList({QStringLiteral("Trovaleza_*")}, QDir::Dirs);
     EXPECT_TRUE(saveFolders.isEmpty()) << saveFolders.join(' ').toStdString();
+}
+
+void endsLikeQuittingOn(int signal, int delayMs) {
+    endsLikeQuitting({.signal = signal, .delayMs = delayMs});
 }
 
 } // namespace
@@ -328,4 +348,17 @@ TEST(HostProgram, TheTerminalClosingEndsTheProgramAsQuittingDoes) {
 TEST(HostProgram, ATerminationRightAfterSalvarWaitsForThatSave) {
     // The save is still capturing the cover thumbnail: the store has not been asked yet.
     endsLikeQuittingOn(SIGTERM, 10);
+}
+
+TEST(HostProgram, WithAutosaveOnEveryWayOutWritesTheEditNoSaveHasWrittenThenQuits) {
+    // An edit and no "Salvar": the window's X, logging out, Ctrl+C and the terminal closing.
+    const struct {
+        const char* name;
+        int signal;
+    } ways[] = {{"window closed", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        endsLikeQuitting(
+            {.signal = way.signal, .delayMs = 300, .autosave = true, .clickSave = false});
+    }
 }

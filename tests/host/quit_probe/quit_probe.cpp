@@ -1,6 +1,8 @@
 // The real program (the host with data/app.so beside this file) with a driver that, once the
 // booklet named on the command line is open in the editor, taps "Nova Pág", clicks "Salvar" and
 // prints "clicked". A test then ends the program with a signal, as a terminal or a session would.
+// With "--sem-salvar" the driver clicks no "Salvar"; with "--fechar" it then closes the window as
+// its X does.
 
 #include "host/linux/host_window.h"
 
@@ -66,6 +68,9 @@ bool editorReady(QWidget* root) {
     return false;
 }
 
+bool g_clickSave = true;
+bool g_closeWindow = false;
+
 void drive(QPointer<QWidget> window, int step) {
     if (!window)
         return;
@@ -85,14 +90,23 @@ void drive(QPointer<QWidget> window, int step) {
         QTimer::singleShot(500, window, [window] { drive(window, 2); });
         return;
     }
-    shownButton(window, QStringLiteral("salvar"), {})->click();
+    if (g_clickSave)
+        shownButton(window, QStringLiteral("salvar"), {})->click();
     std::printf("clicked\n");
     std::fflush(stdout);
+    if (g_closeWindow)
+        window->close();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--sem-salvar") == 0)
+            g_clickSave = false;
+        else if (qstrcmp(argv[i], "--fechar") == 0)
+            g_closeWindow = true;
+    }
     return trovaleza::host::runHost(argc, argv, [](trovaleza::host::HostWindow& window) {
         QPointer<QWidget> shown(&window);
         QTimer::singleShot(100, &window, [shown] { drive(shown, 0); });

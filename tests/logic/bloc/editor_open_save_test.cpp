@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace trovaleza::test {
 namespace {
 
@@ -177,18 +179,36 @@ TEST_F(OpenSaveTest, FailedOpenTellsTheReasonAndGivesBackTheOpenBookletWithItsHi
     EXPECT_EQ(textoPagina(0), QStringLiteral("p1"));
 }
 
-TEST_F(OpenSaveTest, FailedOpenWithNothingOpenEndsInTheErrorWithItsReason) {
+TEST_F(OpenSaveTest, FailedOpenWithNothingOpenTellsTheReasonThenGivesANewBookletThatTakesEdits) {
+    repo->abrirDosAssets = [] { return pacoteEmBranco(); };
     repo->abrir = [](const QString&) -> CordelModel {
         throw Error(QStringLiteral("Arquivo não encontrado"));
     };
     send(AbrirArquivoCrd{.arquivo = QStringLiteral("/nao/existe.crd")});
-    ASSERT_EQ(publicados.size(), 2u);
+    ASSERT_EQ(publicados.size(), 3u);
     EXPECT_TRUE(is<EditorCarregando>(publicados[0]));
-    auto erro = bloc->stateAs<EditorErro>();
+    auto erro = std::dynamic_pointer_cast<const EditorErro>(publicados[1]);
     ASSERT_TRUE(erro);
     EXPECT_EQ(erro->mensagem, QStringLiteral("Arquivo não encontrado"));
-    send(AtualizarEstiloPagina{.indice = 0, .bold = true}); // no booklet: changes nothing
-    EXPECT_EQ(publicados.size(), 2u);
+    // The new booklet, as a new-booklet request without data makes it: no path, nothing unsaved.
+    CordelPtr novo = atual();
+    ASSERT_TRUE(novo);
+    EXPECT_FALSE(novo->path.has_value());
+    EXPECT_EQ(novo->capa->titulo, QStringLiteral("Título do Pacote"));
+    EXPECT_FALSE(bloc->canUndo());
+    EXPECT_FALSE(bloc->temEdicoesNaoSalvas());
+    send(AdicionarPagina{});
+    EXPECT_EQ(atual()->paginas->size(), novo->paginas->size() + 1);
+    EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
+
+    // With the blank package unreadable too, the built-in empty booklet.
+    repo->abrirDosAssets = []() -> CordelModel { throw Error(QStringLiteral("sem pacote")); };
+    auto outro = std::make_unique<EditorCordelBloc>(repo);
+    outro->add(AbrirArquivoCrd{.arquivo = QStringLiteral("/nao/existe.crd")});
+    ASSERT_TRUE(waitForIdle(*outro));
+    auto vazio = outro->stateAs<EditorCarregado>();
+    ASSERT_TRUE(vazio);
+    EXPECT_EQ(vazio->cordel->capa->titulo, QStringLiteral("Novo Cordel"));
 }
 
 TEST_F(OpenSaveTest, SaveMarksThePathKeepsTheHistoryAndUndoGoesBackToNoPath) {
@@ -384,6 +404,26 @@ TEST_F(OpenSaveTest, TellsWhetherTheBookletHoldsEditsNoSaveHasWritten) {
     EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
     carregar(cordelComPaginas(2));
     EXPECT_FALSE(bloc->temEdicoesNaoSalvas());
+
+    // The cover's and back cover's fields write their texts in place, with no event: a letter
+    // typed there is unsaved too, until a save writes it.
+    struct Campo {
+        const char* nome;
+        std::function<void(const CordelModel&)> digitar;
+    };
+    const Campo campos[] = {
+        {"cover title", [](const CordelModel& c) { c.capa->titulo += QStringLiteral("á"); }},
+        {"cover footer", [](const CordelModel& c) { c.capa->rodape += QStringLiteral("x"); }},
+        {"back cover contacts",
+         [](const CordelModel& c) { c.contraCapa->contatos += QStringLiteral("x"); }},
+    };
+    for (const Campo& campo : campos) {
+        SCOPED_TRACE(campo.nome);
+        campo.digitar(*atual());
+        EXPECT_TRUE(bloc->temEdicoesNaoSalvas());
+        send(AbrirSalvarCrd{.arquivo = QStringLiteral("/l/1.crd"), .cordel = atual()});
+        EXPECT_FALSE(bloc->temEdicoesNaoSalvas());
+    }
 }
 
 TEST_F(OpenSaveTest, TheProgramsEndWaitsForASaveAskedForBeforeTheStoreHearsOfIt) {

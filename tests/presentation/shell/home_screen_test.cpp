@@ -218,6 +218,8 @@ TEST_F(HomeScreenTest, OpeningAFileLoadsItAddsItToRecentsAndSelectsTheEditor) {
     home->abrirArquivoCordel();
     ASSERT_TRUE(test::waitUntil([&] { return home->currentIndex() == HomeScreen::kEditorTab; }));
     EXPECT_EQ(fx.files.requests, QStringList{QStringLiteral("open Abrir cordel [crd,tmp,bak]")});
+    // From the library's folder, where the poet's booklets are kept.
+    EXPECT_EQ(fx.files.startFolders, QStringList{fx.folders.root() + QStringLiteral("/s")});
     ASSERT_TRUE(test::waitUntil([&] {
         auto s = fx.editor().stateAs<EditorCarregado>();
         return s && s->cordel->path == file;
@@ -279,6 +281,13 @@ TEST_F(HomeScreenTest, RefusedOpenShowsTheReasonInRedAndKeepsTheOpenBookletAndIt
          hostilePackage(root, QStringLiteral("capa.crd"), R"({"Capa": 5, "Paginas": []})"), true,
          QStringLiteral("O arquivo projeto.json do pacote está corrompido: valor de tipo "
                         "inválido na chave \"Capa\": esperado objeto.")},
+        {"a title past its limit, said with one preface only",
+         hostilePackage(root, QStringLiteral("longo.crd"),
+                        QStringLiteral("{\"Capa\": {\"Titulo\": \"%1\"}, \"Paginas\": []}")
+                            .arg(QString(100001, QLatin1Char('a')))
+                            .toUtf8()),
+         false,
+         QStringLiteral("o título da capa tem 100.001 caracteres, e o limite é de 100.000.")},
         {"not a package, from a recent file",
          [&] {
              const QString path = root + QStringLiteral("/texto.crd");

@@ -18,6 +18,9 @@
 #include "presentation/support/fake_file_chooser.h"
 #include "presentation/support/fake_platform_plugins.h"
 #include "presentation/support/widget_support.h"
+#include "presentation/widgets/page_views/page_items.h"
+#include "presentation/widgets/page_views/page_view.h"
+#include "presentation/widgets/visualizador_paginado.h"
 #include "support/bloc_test_support.h"
 #include "support/temp_user_folders.h"
 #include "support/test_support.h"
@@ -26,10 +29,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
 #include <QVariantAnimation>
@@ -252,7 +257,44 @@ TEST_F(StartTest, ABookletOnTheCommandLineOpensOnTheEditorTabWithoutSplash) {
     }));
 }
 
-TEST_F(StartTest, ARefusedBookletOnTheCommandLineShowsTheEmptyBookletAndTheReason) {
+// The editor's "Nova Pág" tile: the last tile of the thumbnail strip.
+QWidget* novaPagTile(QWidget& root) {
+    QWidget* last = nullptr;
+    int lastIndex = -1;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        bool ok = false;
+        const int index = name.startsWith(QLatin1String("thumb_")) ? name.mid(6).toInt(&ok) : -1;
+        if (ok && widget->isVisible() && index > lastIndex) {
+            lastIndex = index;
+            last = widget;
+        }
+    }
+    return last;
+}
+
+// The cover's title field, once the cover is on screen.
+pageviews::PageTextField* coverTitle(EditorCordelPage* page) {
+    VisualizadorPaginado* carousel = page ? page->carousel() : nullptr;
+    auto* view = carousel ? qobject_cast<pageviews::PageView*>(carousel->pageView(0)) : nullptr;
+    return view && view->isVisible() ? view->field(QStringLiteral("capa_titulo")) : nullptr;
+}
+
+// Types `texto` (ASCII) at the end of the cover's title, key by key, as the poet does.
+void typeIntoCoverTitle(EditorCordelPage* page, const QString& texto) {
+    pageviews::PageTextField* title = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (title = coverTitle(page)) != nullptr; }, 15000));
+    auto* view = qobject_cast<pageviews::PageView*>(page->carousel()->pageView(0));
+    view->setFocus();
+    title->setFocus(Qt::MouseFocusReason);
+    QTextCursor cursor = title->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    title->setTextCursor(cursor);
+    QTest::keyClicks(view->viewport(), texto);
+    ASSERT_TRUE(title->toPlainText().endsWith(texto)) << title->toPlainText().toStdString();
+}
+
+TEST_F(StartTest, ARefusedBookletOnTheCommandLineShowsTheReasonOverANewBookletThatTakesEdits) {
     const QString file = folders.root() + QStringLiteral("/capa.crd");
     test::writeFile(file, zip::buildArchive({{.name = QStringLiteral("projeto.json"),
                                               .data = R"({"Capa": [1], "Paginas": []})"}}));
@@ -260,8 +302,13 @@ TEST_F(StartTest, ARefusedBookletOnTheCommandLineShowsTheEmptyBookletAndTheReaso
     TrovalezaApp* app = root->app();
     auto* home = qobject_cast<HomeScreen*>(app->screens().top());
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return app->stores().editorBloc().stateAs<EditorErro>() != nullptr; }));
+    EditorCordelBloc& editor = app->stores().editorBloc();
+    // A new booklet, as "Novo Cordel" makes: no file, nothing unsaved.
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto s = editor.stateAs<EditorCarregado>();
+        return s && !s->cordel->path;
+    }));
+    EXPECT_FALSE(editor.temEdicoesNaoSalvas());
     EXPECT_EQ(home->currentIndex(), HomeScreen::kEditorTab);
     // At the very first start the storage dialog is open: the reason waits until it closes,
     // instead of fading under its veil.
@@ -283,6 +330,24 @@ TEST_F(StartTest, ARefusedBookletOnTheCommandLineShowsTheEmptyBookletAndTheReaso
                              "está corrompido: valor de tipo inválido na chave \"Capa\": "
                              "esperado objeto."));
     test::saveScreenshot(&view, QStringLiteral("open_refused_at_start"));
+
+    // The editor takes edits: "Nova Pág" adds a page, and letters typed reach the title.
+    auto* page = view.findChild<EditorCordelPage*>();
+    ASSERT_NE(page, nullptr);
+    const qsizetype antes = editor.stateAs<EditorCarregado>()->cordel->paginas->size();
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (tile = novaPagTile(view)) != nullptr; }, 15000));
+    QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return editor.stateAs<EditorCarregado>()->cordel->paginas->size() == antes + 1; }));
+    page->carousel()->jumpToPage(0);
+    typeIntoCoverTitle(page, QStringLiteral(" Vivo"));
+    EXPECT_TRUE(editor.stateAs<EditorCarregado>()->cordel->capa->titulo.endsWith(
+        QStringLiteral(" Vivo")));
+    EXPECT_TRUE(editor.temEdicoesNaoSalvas());
+    // The refused file never joins the recent list.
+    ASSERT_TRUE(test::waitForIdle(app->stores().settingsBloc()));
+    EXPECT_FALSE(app->stores().settingsBloc().state()->settings.recentes.contains(file));
 }
 
 // The question on closing the window, answered by clicking `answer`; null when none came.
@@ -376,6 +441,63 @@ TEST_F(StartTest, ClosingWithEditsNoSaveHasWrittenAsksFirstAndEachAnswerDoesWhat
     click(dialog, QStringLiteral("Cancelar"));
     QTest::qWait(100);
     EXPECT_EQ(window->closes, 4);
+}
+
+TEST_F(StartTest, ClosingWithAutosaveOnWritesWhatWasTypedThenClosesAndAFailedWriteAsks) {
+    const QString acervo = folders.root() + QStringLiteral("/acervo");
+    ASSERT_TRUE(QDir().mkpath(acervo));
+    // Autosave on, its tick far away: only the close writes.
+    ASSERT_TRUE(test::writeFile(
+        folders.configHome() + QStringLiteral("/trovaleza/config.json"),
+        QStringLiteral("{\"StoragePath\": \"%1\", \"StoragePathDefinido\": true, "
+                       "\"AutosaveEnabled\": true, \"AutosaveIntervalSeconds\": 3600}")
+            .arg(acervo)
+            .toUtf8()));
+    QString livro;
+    EditorCordelBloc& editor = startEditingACopy(livro);
+    ASSERT_TRUE(holds(editor, livro));
+    auto* page = view.findChild<EditorCordelPage*>();
+    ASSERT_NE(page, nullptr);
+    CordelRepository repository(test::sourceAssets());
+    const QString tituloAntes = repository.abrirArquivoCrd(livro).capa->titulo;
+
+    // Letters typed into the cover's title, then the window's X: no question, the letters are
+    // in the package, then the window closes.
+    typeIntoCoverTitle(page, QStringLiteral(" ao luar"));
+    EXPECT_EQ(closeAndAsk(*window, view), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return window->closes == 1; }, 15000));
+    EXPECT_EQ(repository.abrirArquivoCrd(livro).capa->titulo,
+              tituloAntes + QStringLiteral(" ao luar"));
+    EXPECT_FALSE(editor.temEdicoesNaoSalvas());
+
+    // The package's place taken by a folder: the write fails, and the poet is asked why.
+    ASSERT_TRUE(QFile::remove(livro));
+    ASSERT_TRUE(QDir().mkpath(livro + QStringLiteral("/ocupado")));
+    typeIntoCoverTitle(page, QStringLiteral(" e sol"));
+    window->requestClose();
+    SairSemSalvarDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            dialog = view.findChild<SairSemSalvarDialog*>();
+            return dialog && dialog->isVisible();
+        },
+        15000));
+    EXPECT_EQ(window->closes, 1);
+    auto* motivo = dialog->findChild<QLabel*>(QStringLiteral("SairSemSalvarMotivo"));
+    ASSERT_NE(motivo, nullptr);
+    EXPECT_TRUE(motivo->text().startsWith(QStringLiteral("O último salvamento falhou")))
+        << motivo->text().toStdString();
+    test::saveScreenshot(dialog, QStringLiteral("quit_after_failed_exit_save"));
+
+    // "Salvar Como…" starts in the library's folder, not in the folder that refused the save.
+    const QString copia = acervo + QStringLiteral("/copia.crd");
+    files->startFolders.clear();
+    files->answer(copia);
+    click(dialog, QStringLiteral("Salvar Como…"));
+    ASSERT_TRUE(test::waitUntil([&] { return window->closes == 2; }, 15000));
+    EXPECT_EQ(files->startFolders, QStringList{acervo});
+    EXPECT_EQ(repository.abrirArquivoCrd(copia).capa->titulo,
+              tituloAntes + QStringLiteral(" ao luar e sol"));
 }
 
 TEST_F(StartTest, ARefusedOpenLeavesNothingOfItsMessageOrProgressOnTheEditor) {

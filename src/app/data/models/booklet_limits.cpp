@@ -89,15 +89,79 @@ QString placeOf(const std::vector<Step>& path, std::string& field) {
     return QStringLiteral("do cordel");
 }
 
-QString fieldPhrase(const std::vector<Step>& path) {
-    std::string field;
-    const QString place = placeOf(path, field);
-    return QStringLiteral("o campo %1 %2").arg(quotedKey(field), place);
+// A field named as the poet knows it, with whether the name is plural.
+struct FieldName {
+    QString text;
+    bool plural = false;
+};
+
+// The fields the poet types into, by the words the screens use for them; none for the others,
+// which are named by their key.
+std::optional<FieldName> readerName(const QString& place, const std::string& field) {
+    struct Known {
+        const char* key;
+        const char* name;
+        bool plural;
+    };
+    static const Known kCover[] = {{"Titulo", "o título", false},
+                                   {"Autor", "o autor", false},
+                                   {"Rodape", "o rodapé", false},
+                                   {"Texto", "o texto", false}};
+    static const Known kBackCover[] = {{"Biografia", "a biografia", false},
+                                       {"Contatos", "os contatos", true}};
+    static const Known kPage[] = {{"Texto", "o texto", false},
+                                  {"Conteudo", "o conteúdo", false},
+                                  {"TituloPagina", "o título", false},
+                                  {"AutorPagina", "o autor", false}};
+    static const Known kBlock[] = {{"Texto", "o texto", false}};
+    const auto find = [&](const auto& table) -> std::optional<FieldName> {
+        for (const Known& k : table)
+            if (field == k.key)
+                return FieldName{QString::fromUtf8(k.name), k.plural};
+        return std::nullopt;
+    };
+    if (place.startsWith(QLatin1String("do bloco ")))
+        return find(kBlock);
+    if (place.startsWith(QLatin1String("da linha ")))
+        return std::nullopt;
+    if (place == QLatin1String("da capa"))
+        return find(kCover);
+    if (place == QLatin1String("da contracapa"))
+        return find(kBackCover);
+    if (place.startsWith(QStringLiteral("da página ")))
+        return find(kPage);
+    return std::nullopt;
 }
 
-QString tooLong(const QString& what, qsizetype length) {
-    return QStringLiteral("%1 tem %2 caracteres, e o limite é de %3")
-        .arg(what, formatarContagem(length), formatarContagem(kMaxCaracteresPorCampo));
+// "o título da capa", "o texto da página 3", "os autores do catálogo"; a field the poet never
+// types into by its key: "o campo \"TemplateConfig\" da página 1".
+FieldName fieldPhrase(const std::vector<Step>& path) {
+    std::string field;
+    const QString place = placeOf(path, field);
+    if (place == QStringLiteral("dos dados do catálogo")) {
+        struct Known {
+            const char* key;
+            const char* name;
+            bool plural;
+        };
+        static const Known kCatalogue[] = {{"DocTitulo", "o título", false},
+                                           {"DocAutores", "os autores", true},
+                                           {"DocLocal", "o local", false},
+                                           {"DocData", "a data", false},
+                                           {"DocGenero", "o gênero", false}};
+        for (const Known& k : kCatalogue)
+            if (field == k.key)
+                return {QString::fromUtf8(k.name) + QStringLiteral(" do catálogo"), k.plural};
+    } else if (const std::optional<FieldName> name = readerName(place, field)) {
+        return {name->text + QLatin1Char(' ') + place, name->plural};
+    }
+    return {QStringLiteral("o campo %1 %2").arg(quotedKey(field), place), false};
+}
+
+QString tooLong(const FieldName& what, qsizetype length) {
+    return QStringLiteral("%1 %2 %3 caracteres, e o limite é de %4")
+        .arg(what.text, what.plural ? QStringLiteral("têm") : QStringLiteral("tem"),
+             formatarContagem(length), formatarContagem(kMaxCaracteresPorCampo));
 }
 
 // Values the readers take in their textual form whatever their JSON type: row and block ids,
@@ -159,7 +223,7 @@ std::optional<QString> walk(const json::Json& value, std::vector<Step>& path) {
             if (keyLength > kMaxCaracteresPorCampo) {
                 std::string field;
                 const QString place = placeOf(path, field);
-                return tooLong(QStringLiteral("o nome de um campo %1").arg(place), keyLength);
+                return tooLong({QStringLiteral("o nome de um campo %1").arg(place)}, keyLength);
             }
             path.emplace_back(it.key());
             std::optional<QString> found = walk(it.value(), path);

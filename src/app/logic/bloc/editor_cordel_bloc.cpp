@@ -13,6 +13,30 @@ namespace trovaleza {
 
 namespace {
 
+// The texts the editor's fields assign in place through the shared records: the cover's and the
+// back cover's own texts and those of their flexible blocks.
+QStringList textosNoLugar(const CordelModel& cordel) {
+    QStringList textos;
+    const auto blocos = [&](const std::optional<LinhasFlexiveis>& linhas) {
+        if (!linhas)
+            return;
+        for (const CapaLinhaPtr& linha : *linhas)
+            if (linha)
+                for (const CapaBlocoPtr& bloco : linha->blocos)
+                    if (bloco)
+                        textos << bloco->texto;
+    };
+    if (cordel.capa) {
+        textos << cordel.capa->titulo << cordel.capa->autor << cordel.capa->rodape;
+        blocos(cordel.capa->linhasFlexiveis);
+    }
+    if (cordel.contraCapa) {
+        textos << cordel.contraCapa->biografia << cordel.contraCapa->contatos;
+        blocos(cordel.contraCapa->linhasFlexiveis);
+    }
+    return textos;
+}
+
 bool pareceModelo(const QString& arquivo) {
     return arquivo.contains(QStringLiteral("assets/templates")) ||
            arquivo.contains(QStringLiteral("assets\\templates"));
@@ -90,7 +114,9 @@ EditorCordelBloc::PedidoSalvar EditorCordelBloc::pedirSalvar() {
 }
 
 bool EditorCordelBloc::temEdicoesNaoSalvas() const {
-    return cordelAtual() && (m_ultimoSalvamentoFalhou || m_versao != m_versaoGravada);
+    const CordelPtr atual = cordelAtual();
+    return atual && (m_ultimoSalvamentoFalhou || m_versao != m_versaoGravada ||
+                     textosNoLugar(*atual) != m_textosGravados);
 }
 
 CordelPtr EditorCordelBloc::cordelAtual() const {
@@ -134,6 +160,8 @@ void EditorCordelBloc::substituirCordel(StatePtr estado) {
     // It holds nothing unsaved yet.
     m_versaoGravada = m_versao;
     m_ultimoSalvamentoFalhou = false;
+    const auto* carregado = dynamic_cast<const EditorCarregado*>(estado.get());
+    m_textosGravados = carregado ? textosNoLugar(*carregado->cordel) : QStringList();
     publish(std::move(estado));
 }
 
@@ -171,15 +199,19 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
     const quint64 geracao = ++m_geracao;
     publish(std::make_shared<EditorCarregando>());
     limparHistorico();
+    auto criacao = criarCordelNovo(e);
+    CordelPtr novo = co_await criacao;
+    if (geracao != m_geracao)
+        co_return;
+    substituirCordel(std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
+}
 
-    const InicializarNovoCordel pedido = e;
+QCoro::Task<CordelPtr> EditorCordelBloc::criarCordelNovo(InicializarNovoCordel pedido) {
     CordelPtr novo;
     try {
         auto repository = m_repository;
         auto leitura = runInWorker([repository] { return repository->abrirCrdDosAssets(); });
         CordelModel base = co_await leitura;
-        if (geracao != m_geracao)
-            co_return;
         const QString titulo = pedido.titulo.value_or(base.docTitulo);
         const QStringList autores = pedido.autores.value_or(base.docAutores);
         CapaPtr capa =
@@ -192,31 +224,28 @@ QCoro::Task<> EditorCordelBloc::onInicializarNovoCordel(const InicializarNovoCor
                            .docData = pedido.data.value_or(base.docData),
                            .docGenero = pedido.genero.value_or(base.docGenero)}));
     } catch (...) {
-        if (geracao != m_geracao)
-            co_return;
         log::warning(QStringLiteral("Erro ao abrir o cordel em branco"),
                      errorLogText(std::current_exception()));
     }
-    if (!novo) {
-        // The blank package could not be read: start from the built-in empty booklet.
-        const CordelModel vazio = CordelModel::vazio();
-        const QString titulo = pedido.titulo.value_or(QStringLiteral("Novo Cordel"));
-        const QStringList autores =
-            pedido.autores.value_or(QStringList{QStringLiteral("Autor Desconhecido")});
-        CapaPtr capa = vazio.capa->copyWith(
-            {.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
-        novo = std::make_shared<const CordelModel>(vazio.copyWith(
-            {.capa = capa,
-             .fonteMiolo = pedido.fonteMiolo.value_or(QStringLiteral("Trovaleza")),
-             .pageMarginLeftPercent = pedido.pageMarginLeftPercent.value_or(29.4),
-             .pageMarginTopPercent = pedido.pageMarginTopPercent.value_or(20.8),
-             .docTitulo = titulo,
-             .docAutores = autores,
-             .docLocal = pedido.local.value_or(QString()),
-             .docData = pedido.data.value_or(QString()),
-             .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
-    }
-    substituirCordel(std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
+    if (novo)
+        co_return novo;
+    // The blank package could not be read: start from the built-in empty booklet.
+    const CordelModel vazio = CordelModel::vazio();
+    const QString titulo = pedido.titulo.value_or(QStringLiteral("Novo Cordel"));
+    const QStringList autores =
+        pedido.autores.value_or(QStringList{QStringLiteral("Autor Desconhecido")});
+    CapaPtr capa =
+        vazio.capa->copyWith({.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
+    co_return std::make_shared<const CordelModel>(vazio.copyWith(
+        {.capa = capa,
+         .fonteMiolo = pedido.fonteMiolo.value_or(QStringLiteral("Trovaleza")),
+         .pageMarginLeftPercent = pedido.pageMarginLeftPercent.value_or(29.4),
+         .pageMarginTopPercent = pedido.pageMarginTopPercent.value_or(20.8),
+         .docTitulo = titulo,
+         .docAutores = autores,
+         .docLocal = pedido.local.value_or(QString()),
+         .docData = pedido.data.value_or(QString()),
+         .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirArquivoCrd(const AbrirArquivoCrd& e) {
@@ -235,6 +264,7 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
     const CordelPtr anterior = cordelAtual();
     const quint64 gravadaAnterior = m_versaoGravada;
     const bool falhouAnterior = m_ultimoSalvamentoFalhou;
+    QStringList textosAnteriores = m_textosGravados;
     std::deque<CordelPtr> desfazerAnterior = std::move(m_historicoDesfazer);
     std::deque<CordelPtr> refazerAnterior = std::move(m_historicoRefazer);
     publish(std::make_shared<EditorCarregando>());
@@ -262,13 +292,24 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
         motivo = errorText(std::current_exception());
     }
     substituirCordel(std::make_shared<EditorErro>(motivo));
-    if (!anterior)
+    if (!anterior) {
+        // Nothing to give back (the booklet named at start was refused): the editor goes on with
+        // a new booklet, as "Novo Cordel" makes, so that it takes edits at once.
+        const quint64 depoisDoErro = m_geracao;
+        auto criacao = criarCordelNovo(InicializarNovoCordel{});
+        CordelPtr novo = co_await criacao;
+        if (depoisDoErro != m_geracao)
+            co_return;
+        substituirCordel(
+            std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
         co_return;
+    }
     m_historicoDesfazer = std::move(desfazerAnterior);
     m_historicoRefazer = std::move(refazerAnterior);
     // What it held unsaved is still unsaved.
     m_versaoGravada = gravadaAnterior;
     m_ultimoSalvamentoFalhou = falhouAnterior;
+    m_textosGravados = std::move(textosAnteriores);
     publicarCarregado(anterior);
 }
 
@@ -292,10 +333,13 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
     const quint64 geracao = m_geracao;
     const quint64 versao = m_versao;
     const QString destino = e.arquivo;
+    // The texts as this save writes them; those typed while it writes are still unsaved after.
+    CordelModel gravado = e.cordel->deepCopy();
+    QStringList textos = textosNoLugar(gravado);
     try {
         auto repository = m_repository;
         auto thumbnail = e.thumbnail;
-        auto escrita = runInWorker([repository, copia = e.cordel->deepCopy(), destino, thumbnail] {
+        auto escrita = runInWorker([repository, copia = std::move(gravado), destino, thumbnail] {
             repository->salvarPacote(copia, destino, thumbnail);
         });
         co_await escrita;
@@ -317,6 +361,7 @@ QCoro::Task<> EditorCordelBloc::onAbrirSalvarCrd(const AbrirSalvarCrd& e) {
     // Edits published while writing are not in the package yet.
     m_versaoGravada = versao;
     m_ultimoSalvamentoFalhou = false;
+    m_textosGravados = std::move(textos);
     CordelPtr base = e.cordel;
     if (versao != m_versao) {
         // Edits were published while writing: keep them, marked with the saved path.

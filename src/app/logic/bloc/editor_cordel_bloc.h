@@ -28,7 +28,8 @@ using PaginaPtr = std::shared_ptr<const PaginaModel>;
 // it still runs; destroying the store at the end of the program lets go of the last one.
 //
 // An open that fails publishes EditorErro with the reason, then the booklet that was open before
-// (if any) with its undo and redo histories, unchanged.
+// with its undo and redo histories, unchanged; with none before, a new booklet as
+// InicializarNovoCordel without data makes.
 //
 // Handlers that wait never lose what was published meanwhile:
 //  * every open or new booklet takes a new generation number when it starts and when it
@@ -57,9 +58,11 @@ public:
     using PedidoSalvar = std::shared_ptr<void>;
     [[nodiscard]] PedidoSalvar pedirSalvar();
     int salvamentosPedidos() const { return *m_pedidosSalvar; }
+    // True while a save writes its package.
+    bool salvando() const { return m_salvando; }
 
     // True while the booklet on screen holds edits that no save has written: it changed since it
-    // was opened, created or last written.
+    // was opened, created or last written, by an event or by a text its fields write in place.
     bool temEdicoesNaoSalvas() const;
     // True when the last save of the booklet on screen failed (it stays so until one succeeds).
     bool ultimoSalvamentoFalhou() const { return m_ultimoSalvamentoFalhou; }
@@ -106,6 +109,9 @@ private:
     void onDefinirSenhaProtecao(const DefinirSenhaProtecao& e);
     void onRemoverSenhaProtecao(const RemoverSenhaProtecao& e);
 
+    // The booklet a new-booklet request gives: the blank package with the request's data, or
+    // the built-in empty booklet when that package cannot be read. Never null.
+    QCoro::Task<CordelPtr> criarCordelNovo(InicializarNovoCordel pedido);
     // Opens `arquivo` and publishes it, or EditorErro and the booklet open before;
     // `comoModeloPedido` is null for a plain open.
     QCoro::Task<> abrir(QString arquivo, std::optional<bool> comoModeloPedido);
@@ -154,6 +160,9 @@ private:
     // m_versao differs.
     quint64 m_versaoGravada = 0;
     bool m_ultimoSalvamentoFalhou = false;
+    // The texts the editor's fields write in place (no event tells of them), as last written to
+    // the package (or opened).
+    QStringList m_textosGravados;
     std::shared_ptr<const MonotonicClock> m_clock;
     quint64 m_geracao = 0; // a new one whenever an open or new booklet starts or ends
     quint64 m_versao = 0;  // a new one for every booklet published by an edit, undo or redo

@@ -131,16 +131,21 @@ void EditorFilesPart::enviarSalvar(const QString& arquivo, CordelPtr cordel,
                                    std::optional<QByteArray> thumb, bool showFeedback,
                                    bool silencioso, AoSalvar aoConcluir) {
     QPointer<EditorCordelPage> page(&m_page);
+    QPointer<EditorFilesPart> self(this);
     m_context.stores.editorBloc().add(AbrirSalvarCrd{
         .arquivo = arquivo,
         .cordel = std::move(cordel),
         .thumbnail = std::move(thumb),
-        .resposta = [page, showFeedback, silencioso,
+        .resposta = [page, self, showFeedback, silencioso,
                      aoConcluir = std::move(aoConcluir)](const ResultadoSalvar& r) {
+            if (self && r.tipo == ResultadoSalvar::Tipo::salvo)
+                self->m_falhaMostrada.reset();
             if (aoConcluir)
                 aoConcluir(r);
             if (!page || silencioso)
                 return;
+            if (self && r.tipo == ResultadoSalvar::Tipo::falhou)
+                self->m_falhaMostrada = r.mensagem;
             switch (r.tipo) {
             case ResultadoSalvar::Tipo::salvo:
                 if (showFeedback)
@@ -182,9 +187,12 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvar(bool showFeedback) {
 // "Salvar Como" starts beside the booklet's own file, or in the library's storage folder for a
 // booklet never saved (or opened from a template), so that it lands where the library lists it.
 QString EditorFilesPart::pastaSalvarComo(const CordelModel& cordel) const {
-    if (cordel.path && !cordel.path->isEmpty() && !cordel.isTemplate) {
+    // A folder where the last save was refused (read-only, full, gone) is no place to offer.
+    if (cordel.path && !cordel.path->isEmpty() && !cordel.isTemplate &&
+        !m_context.stores.editorBloc().ultimoSalvamentoFalhou()) {
         const QFileInfo arquivo(*cordel.path);
-        if (arquivo.absoluteDir().exists())
+        const QFileInfo pasta(arquivo.absolutePath());
+        if (pasta.isDir() && pasta.isWritable())
             return arquivo.absolutePath();
     }
     return m_context.stores.settingsBloc().state()->settings.storagePath;
@@ -259,16 +267,81 @@ QCoro::Task<bool> EditorFilesPart::salvarComoEAguardar() {
     co_return *resultado;
 }
 
+bool EditorFilesPart::papiroPendente(const CordelModel& cordel) const {
+    // Verses typed in papiro mode are in no booklet until a save pours them in.
+    return m_page.isPapiroMode() &&
+           papiro::dividirEstrofes(papiroTexto()) !=
+               papiro::dividirEstrofes(papiro::juntarPaginas(*cordel.paginas));
+}
+
+bool EditorFilesPart::salvaAoSair() const {
+    const EditorCordelBloc& bloc = m_context.stores.editorBloc();
+    const CordelPtr cordel = cordelCarregado(bloc);
+    if (!cordel || !cordel->path || cordel->path->isEmpty() ||
+        !m_context.stores.settingsBloc().state()->settings.autosaveEnabled)
+        return false;
+    return bloc.temEdicoesNaoSalvas() || papiroPendente(*cordel);
+}
+
+bool EditorFilesPart::enviarSalvarAoSair(AoSalvar aoConcluir) {
+    if (!salvaAoSair())
+        return false;
+    CordelPtr cordel = prepararCordel();
+    if (!cordel || !cordel->path || cordel->path->isEmpty())
+        return false;
+    // As the autosave writes: through the store's one save path, without a thumbnail.
+    enviarSalvar(*cordel->path,
+                 std::make_shared<const CordelModel>(sincronizarMetadadosAntesDeSalvar(*cordel)),
+                 std::nullopt, false, true, std::move(aoConcluir));
+    return true;
+}
+
+QCoro::Task<ResultadoSalvar> EditorFilesPart::salvarAoSair() {
+    QPointer<EditorFilesPart> self(this);
+    // Edits typed while a write runs are written by the next one; a few rounds at most.
+    for (int escrita = 0; escrita < 3; ++escrita) {
+        // A save that runs (a click's, the autosave's) goes first: one sent now would be dropped.
+        while (self && (m_context.stores.editorBloc().salvando() ||
+                        m_context.stores.editorBloc().salvamentosPedidos() > 0)) {
+            auto espera = esperar(50ms);
+            co_await std::move(espera);
+        }
+        if (!self)
+            break;
+        // Finished by the store's answer, or when the request goes without one.
+        struct Aviso {
+            QPromise<void> fim;
+            Aviso() { fim.start(); }
+            ~Aviso() { fim.finish(); }
+        };
+        auto aviso = std::make_shared<Aviso>();
+        QFuture<void> fim = aviso->fim.future();
+        auto resposta = std::make_shared<std::optional<ResultadoSalvar>>();
+        const bool enviado = enviarSalvarAoSair([aviso, resposta](const ResultadoSalvar& r) {
+            *resposta = r;
+            aviso->fim.finish();
+        });
+        aviso.reset();
+        if (!enviado)
+            co_return ResultadoSalvar{.tipo = ResultadoSalvar::Tipo::salvo};
+        co_await fim;
+        if (!*resposta)
+            break;
+        if ((*resposta)->tipo == ResultadoSalvar::Tipo::falhou)
+            co_return **resposta;
+    }
+    if (self && !salvaAoSair())
+        co_return ResultadoSalvar{.tipo = ResultadoSalvar::Tipo::salvo};
+    co_return ResultadoSalvar{.tipo = ResultadoSalvar::Tipo::falhou,
+                              .mensagem = QStringLiteral("as alterações não foram gravadas")};
+}
+
 std::optional<QString> EditorFilesPart::motivoParaPerguntarAntesDeSair() const {
     const EditorCordelBloc& bloc = m_context.stores.editorBloc();
     const CordelPtr cordel = cordelCarregado(bloc);
     if (!cordel)
         return std::nullopt;
-    // Verses typed in papiro mode are in no booklet until a save pours them in.
-    const bool papiroPendente =
-        m_page.isPapiroMode() && papiro::dividirEstrofes(papiroTexto()) !=
-                                     papiro::dividirEstrofes(papiro::juntarPaginas(*cordel->paginas));
-    if (!bloc.temEdicoesNaoSalvas() && !papiroPendente)
+    if (!bloc.temEdicoesNaoSalvas() && !papiroPendente(*cordel))
         return std::nullopt;
     const bool falhou = bloc.ultimoSalvamentoFalhou();
     const bool temArquivo = cordel->path && !cordel->path->isEmpty();
@@ -307,9 +380,20 @@ void EditorFilesPart::salvarSilencioso() {
     if (!atual || !atual->path || atual->path->isEmpty())
         return;
     CordelPtr cordel = prepararCordel();
+    QPointer<EditorFilesPart> self(this);
     enviarSalvar(*cordel->path,
                  std::make_shared<const CordelModel>(sincronizarMetadadosAntesDeSalvar(*cordel)),
-                 std::nullopt, false, true);
+                 std::nullopt, false, true, [self](const ResultadoSalvar& r) {
+                     // A refused autosave says why once, not at every tick: again only after a
+                     // save succeeded or for another reason.
+                     if (!self || r.tipo != ResultadoSalvar::Tipo::falhou ||
+                         self->m_falhaMostrada == r.mensagem)
+                         return;
+                     self->m_falhaMostrada = r.mensagem;
+                     SnackBar::showError(&self->m_page,
+                                         QStringLiteral("Erro ao salvar automaticamente: ") +
+                                             r.mensagem);
+                 });
 }
 
 void EditorFilesPart::cancelAutosave() {
@@ -649,9 +733,11 @@ QCoro::Task<> EditorCordelPage::abrirCrd() {
     QPointer<EditorCordelPage> self(this);
     std::optional<QString> arquivo;
     try {
+        // Starts in the library's folder, where the poet's booklets are kept.
         auto escolha = m_context.files.openFile(
             this, QStringLiteral("Abrir cordel"),
-            {QStringLiteral("crd"), QStringLiteral("tmp"), QStringLiteral("bak")});
+            {QStringLiteral("crd"), QStringLiteral("tmp"), QStringLiteral("bak")},
+            currentSettings().storagePath);
         arquivo = co_await std::move(escolha);
     } catch (const std::exception& e) {
         if (self)

@@ -74,6 +74,15 @@ public:
     // Before the program quits: why the poet must be asked (the booklet holds edits no save has
     // written, and autosave will not write them), or nothing when it may quit at once.
     std::optional<QString> motivoParaPerguntarAntesDeSair() const;
+    // Before the program quits: whether the booklet holds edits no save has written that the
+    // way out writes first, as the autosave would (autosave is on and the booklet has its file).
+    bool salvaAoSair() const;
+    // Sends that save (no thumbnail, silent); false when there is nothing to write. `aoConcluir`
+    // is told the store's outcome.
+    bool enviarSalvarAoSair(AoSalvar aoConcluir = {});
+    // The way out's save to its end: waits for a save that runs, then writes what is left; the
+    // store's outcome (saved when nothing was left to write; failed when no answer came).
+    QCoro::Task<ResultadoSalvar> salvarAoSair();
     // Asks "Sair sem salvar?": true when the program may quit (the poet chose to, or saved under
     // a name first); false keeps it open.
     QCoro::Task<bool> confirmarSaida(QString motivo);
@@ -128,6 +137,8 @@ private:
     void enviarSalvar(const QString& arquivo, CordelPtr cordel, std::optional<QByteArray> thumb,
                       bool showFeedback, bool silencioso, AoSalvar aoConcluir = {});
     void salvarSilencioso();
+    // Verses typed in papiro mode that no booklet holds yet.
+    bool papiroPendente(const CordelModel& cordel) const;
 
     QCoro::Task<> aguardarVezDeCapturar();
     // Marks a capture as running; the guard clears the flags on every path, the page gone
@@ -144,6 +155,9 @@ private:
     Seams m_seams;
     QPointer<QTimer> m_autosaveTimer;
     bool m_capturando = false;
+    // The save failure last shown; an autosave that fails the same way shows nothing again
+    // until a save succeeds.
+    std::optional<QString> m_falhaMostrada;
 };
 
 } // namespace trovaleza

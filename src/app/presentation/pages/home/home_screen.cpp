@@ -214,9 +214,11 @@ QCoro::Task<> HomeScreen::abrirArquivoCordel() {
     QPointer<HomeScreen> self(this);
     std::optional<QString> failure;
     try {
+        // Starts in the library's folder, where the poet's booklets are kept.
         auto choosing = m_context.files.openFile(
             this, QStringLiteral("Abrir cordel"),
-            {QStringLiteral("crd"), QStringLiteral("tmp"), QStringLiteral("bak")});
+            {QStringLiteral("crd"), QStringLiteral("tmp"), QStringLiteral("bak")},
+            m_settingsBloc.state()->settings.storagePath);
         const std::optional<QString> file = co_await std::move(choosing);
         if (!self || !file || file->isEmpty())
             co_return;
@@ -232,9 +234,12 @@ QCoro::Task<> HomeScreen::abrirArquivoCordel() {
 }
 
 void HomeScreen::showOpenRefused(const QString& reason) {
-    const QString text = reason.isEmpty()
+    // A reason that already says the booklet cannot be opened is not prefaced a second time.
+    static const QString kJaDito = QStringLiteral("O cordel não pode ser aberto: ");
+    const QString motivo = reason.startsWith(kJaDito) ? reason.mid(kJaDito.size()) : reason;
+    const QString text = motivo.isEmpty()
                              ? QStringLiteral("Não foi possível abrir o cordel.")
-                             : QStringLiteral("Não foi possível abrir o cordel: ") + reason;
+                             : QStringLiteral("Não foi possível abrir o cordel: ") + motivo;
     if (m_welcomeDialog && m_welcomeDialog->isVisible()) {
         // Under the first-run dialog's veil the reason would go unread: shown once it closes.
         m_pendingRefusal = text;

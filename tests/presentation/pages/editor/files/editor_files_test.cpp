@@ -1,6 +1,7 @@
 #include "presentation/pages/editor/editor_cordel_page_files.h"
 
 #include "core/log/log.h"
+#include "data/models/booklet_limits.h"
 #include "logic/utils/papiro_texto.h"
 #include "presentation/dialogs/files/epub_exportado_dialog.h"
 #include "presentation/kit/labels.h"
@@ -117,12 +118,15 @@ TEST(SanitizarNomeArquivo, CleansTitlesIntoFileNames) {
 
 // ---- open, save, save as ----
 
-TEST_F(EditorFilesTest, OpenOffersCrdTmpAndBakAndRemembersTheFile) {
+TEST_F(EditorFilesTest, OpenOffersCrdTmpAndBakFromTheLibraryFolderAndRemembersTheFile) {
     editor().carregado(cordelComPaginas(1));
     openWithSeams();
+    setSettings([&](SettingsModel& s) { s.storagePath = dir(QStringLiteral("acervo")); });
+    settingsEvents.clear();
     files.answer(QStringLiteral("/l/copia.crd.bak"));
     run(page->abrirCrd());
     EXPECT_EQ(files.requests.value(0), QStringLiteral("open Abrir cordel [crd,tmp,bak]"));
+    EXPECT_EQ(files.startFolders, QStringList{dir(QStringLiteral("acervo"))});
     ASSERT_EQ(editorEvents.count<AbrirArquivoCrd>(), 1);
     EXPECT_EQ(editorEvents.of<AbrirArquivoCrd>()[0]->arquivo, QStringLiteral("/l/copia.crd.bak"));
     ASSERT_EQ(settingsEvents.count<UpdateSettings>(), 1);
@@ -283,6 +287,57 @@ TEST_F(EditorFilesTest, AnAutosaveTickSavesSilentlyWithoutAThumbnail) {
     settle();
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(dir(QStringLiteral("auto.crd"))); }));
     EXPECT_TRUE(snackText(page.get()).isEmpty());
+}
+
+TEST_F(EditorFilesTest, ARefusedAutosaveSaysWhyOnceNamingTheFieldAndAgainOnlyAfterASave) {
+    const QString arquivo = dir(QStringLiteral("longo.crd"));
+    editor().carregado(cordelComPaginas(1, {}, arquivo));
+    openWithSeams();
+    setSettings([](SettingsModel& s) { s.autosaveEnabled = true; });
+    EditorFilesPart& part = EditorFilesPart::of(*page);
+    ASSERT_NE(part.autosaveTimer(), nullptr);
+    const CapaModel& capa = *editor().stateAs<EditorCarregado>()->cordel->capa;
+    const QString titulo = capa.titulo;
+    const auto tick = [&] {
+        SnackBar::hideCurrent(page.get());
+        QApplication::processEvents();
+        const int antes = editorEvents.count<AbrirSalvarCrd>();
+        emit part.autosaveTimer()->timeout({});
+        EXPECT_EQ(editorEvents.count<AbrirSalvarCrd>(), antes + 1);
+        ASSERT_TRUE(waitForIdle(stores.editorBloc(), 15000));
+        QApplication::processEvents();
+    };
+    const QString esperado =
+        QStringLiteral("Erro ao salvar automaticamente: O cordel não foi salvo: o título da capa "
+                       "tem 100.001 caracteres, e o limite é de 100.000. O arquivo anterior foi "
+                       "mantido.");
+
+    // The title past its limit, as its field writes it: the first refused tick says why.
+    capa.titulo = QString(kMaxCaracteresPorCampo + 1, QLatin1Char('a'));
+    tick();
+    EXPECT_EQ(snackText(page.get()), esperado);
+    test::saveScreenshot(window.get(), QStringLiteral("autosave_refused"));
+    // The next ticks, refused for the same reason, say nothing more.
+    tick();
+    tick();
+    EXPECT_EQ(snackText(page.get()), QString());
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+    // Another reason is told at once.
+    capa.titulo = QString(kMaxCaracteresPorCampo + 2, QLatin1Char('a'));
+    tick();
+    EXPECT_TRUE(snackText(page.get()).contains(QStringLiteral("100.002")))
+        << snackText(page.get()).toStdString();
+
+    // A save that succeeds (in silence), then the same refusal again: told again.
+    capa.titulo = titulo;
+    tick();
+    EXPECT_EQ(snackText(page.get()), QString());
+    EXPECT_TRUE(QFileInfo::exists(arquivo));
+    capa.titulo = QString(kMaxCaracteresPorCampo + 1, QLatin1Char('a'));
+    tick();
+    EXPECT_EQ(snackText(page.get()), esperado);
+    capa.titulo = titulo;
 }
 
 // ---- papiro mode ----
