@@ -33,6 +33,7 @@
 #include <vector>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -360,17 +361,30 @@ QCoro::Task<bool> isPackageFileAsync(QString path) {
     co_return ok;
 }
 
-// Removes a body's temporary file on a worker thread and waits for it: the file system takes a
-// noticeable time to free the blocks of a big file (a quarter of a second for 600 MB), which the
-// window must not wait for. A file kept (auto-removal turned off) is left alone.
+// Removes a body's temporary file and waits for it, with the costly part on a worker thread.
+// The file system frees a big file's blocks (a quarter of a second for 600 MB) when its last
+// name and its last open descriptor are both gone, and QTemporaryFile keeps its descriptor open
+// until the object itself is destroyed, which may be later, on the window's thread. So a worker
+// opens the file once more, the object then closes its own descriptor and removes the name
+// (cheap: the worker's descriptor still holds the file), and the worker's close frees the
+// blocks. A file kept (auto-removal turned off) is left alone.
 QCoro::Task<> discardOnWorker(std::shared_ptr<QTemporaryFile> file) {
     if (!file->autoRemove())
         co_return;
-    const QString path = file->fileName();
-    file->close();
+#ifndef Q_OS_WIN
+    const QByteArray path = QFile::encodeName(file->fileName());
+    QFuture<int> holding =
+        QtConcurrent::run([path] { return ::open(path.constData(), O_RDONLY | O_CLOEXEC); });
+    const int held = co_await holding;
+#endif
+    file->remove(); // closes the object's descriptor, then removes the name
     file->setAutoRemove(false);
-    QFuture<void> removing = QtConcurrent::run([path] { QFile::remove(path); });
-    co_await removing;
+#ifndef Q_OS_WIN
+    if (held >= 0) {
+        QFuture<void> closing = QtConcurrent::run([held] { ::close(held); });
+        co_await closing;
+    }
+#endif
 }
 
 // Receives the feed at `url` into `body` and parses it on a worker thread.

@@ -27,26 +27,83 @@
 #include <thread>
 #include <utility>
 
+#include <climits>
+#include <cstdlib>
+
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace trovaleza;
 using test::LoopbackHttpServer;
 using Service = CordelRemoteSourceService;
 
 namespace {
-// Milliseconds each removal of a download's temporary file takes while a test sets it.
+
+// Milliseconds that freeing a download's temporary file takes while a test sets it.
 std::atomic<int> slowRemovalMs{0};
+thread_local bool inStandIn = false;
+
+// Open descriptors of this process on the file (`device`, `inode`), `except` left out.
+int descriptorsOn(dev_t device, ino_t inode, int except) {
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        const int own = dirfd(fds);
+        while (const dirent* entry = readdir(fds)) {
+            const int fd = std::atoi(entry->d_name);
+            struct stat st {};
+            if (entry->d_name[0] != '.' && fd != own && fd != except && fstat(fd, &st) == 0 &&
+                st.st_dev == device && st.st_ino == inode)
+                ++count;
+        }
+        closedir(fds);
+    }
+    return count;
+}
+
+// As a disk does with a big file, a file of the download folder takes `slowRemovalMs` to free
+// when its last name and its last descriptor are gone, by whichever call lets go of the last.
+void freeingTakesTime(const struct stat& st, int except) {
+    const int ms = slowRemovalMs.load();
+    if (ms > 0 && st.st_nlink <= 1 && descriptorsOn(st.st_dev, st.st_ino, except) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+template <typename F>
+F realCall(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
 } // namespace
 
-// Stands in for a disk that is slow to remove a file: every removal through unlink in this
-// program passes here.
+// Every unlink and close of this program pass here.
 extern "C" int unlink(const char* path) noexcept {
-    using Unlink = int (*)(const char*);
-    static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
-    const int ms = slowRemovalMs.load();
-    if (ms > 0 && std::strstr(path, "/.baixando_"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    static const auto real = realCall<int (*)(const char*)>("unlink");
+    if (slowRemovalMs.load() > 0 && !inStandIn && std::strstr(path, "/baixados/")) {
+        inStandIn = true;
+        struct stat st {};
+        if (stat(path, &st) == 0)
+            freeingTakesTime(st, -1);
+        inStandIn = false;
+    }
     return real(path);
+}
+
+extern "C" int close(int fd) {
+    static const auto real = realCall<int (*)(int)>("close");
+    if (slowRemovalMs.load() > 0 && !inStandIn) {
+        inStandIn = true;
+        char link[PATH_MAX] = {};
+        struct stat st {};
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        // A temporary file made unnamed shows as "<folder>/#<inode>" whatever its later name.
+        if (readlink(self.c_str(), link, sizeof link - 1) > 0 && std::strstr(link, "/baixados/") &&
+            fstat(fd, &st) == 0 && st.st_nlink == 0)
+            freeingTakesTime(st, fd);
+        inStandIn = false;
+    }
+    return real(fd);
 }
 
 namespace trovaleza {
@@ -554,8 +611,8 @@ TEST_F(CatalogueTest, OnlyATransferThatStopsIsGivenUp) {
 }
 
 // A refused download's file is removed off the window's thread. The disk here takes a second
-// and a half to remove it, as one freeing the blocks of a big file may; the event loop never
-// waits for that, and the file is gone when the run ends.
+// and a half to free it, as one freeing the blocks of a big file may; the event loop never waits
+// for that, and the file is gone when the run ends.
 TEST_F(CatalogueTest, ARefusedDownloadIsRemovedWithoutHoldingTheWindow) {
     server.serve("/pagina.crd", "<html><body>Página não encontrada</body></html>");
     server.serve("/feed.json", feedText({{.titulo = "Página", .url = server.url("/pagina.crd")}}));
@@ -565,8 +622,11 @@ TEST_F(CatalogueTest, ARefusedDownloadIsRemovedWithoutHoldingTheWindow) {
     qint64 longest = 0;
     {
         const SlowRemovals slow(1500);
-        longest =
-            longestGapWhile([&] { run = sync(s, storage.path(), {server.url("/feed.json")}); });
+        longest = longestGapWhile([&] {
+            run = sync(s, storage.path(), {server.url("/feed.json")});
+            // What the run let go of is destroyed now, still watched.
+            QTest::qWait(300);
+        });
     }
     EXPECT_EQ(run.warnings, QStringList({"Erro ao baixar \"Página\": o arquivo recebido não é "
                                          "um pacote de cordel (.crd)"}));
