@@ -7,6 +7,7 @@ as its first argument and stops by itself after the seconds given as its second 
   /feed-600mb.json   a feed of about 600 MB
   /feed-pacote.json  a feed listing one package, /grande.crd
   /grande.crd        a real package (the example booklet's entries) with a 600 MB stored picture
+  /feed-falso.json   a feed listing one file of 600 MB that is not a package, /falso.crd
 
 A query "?sem-tamanho" leaves out Content-Length: the body then ends when the connection closes.
 Item addresses are ftp:, which the program never requests, so a feed that is read does not start
@@ -88,13 +89,16 @@ class Package:
                                     crc, size, size, len(name), 0, 0, 0, 0, 0, offset) + name
         self.head += local + (data or b"")
 
-    def parts(self):
-        yield self.head
+    def parts_of_big(self):
         left = self.big
         while left > 0:
             n = min(left, BLOCK)
             yield self.block[:n]
             left -= n
+
+    def parts(self):
+        yield self.head
+        yield from self.parts_of_big()
         yield self.tail
 
 
@@ -112,8 +116,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = ('{"nome": "Pacote grande", "cordeis": [{"titulo": "Grande", '
                     '"url": "http://127.0.0.1:%d/grande.crd"}]}' % self.server.server_port).encode()
             length, parts = len(body), iter([body])
+        elif path == "/feed-falso.json":
+            body = ('{"nome": "Arquivo falso", "cordeis": [{"titulo": "Falso", '
+                    '"url": "http://127.0.0.1:%d/falso.crd"}]}' % self.server.server_port).encode()
+            length, parts = len(body), iter([body])
         elif path == "/grande.crd":
             length, parts = PACKAGE.length, PACKAGE.parts()
+        elif path == "/falso.crd":
+            # The package's big picture alone: no ZIP structure at all.
+            length, parts = PACKAGE.big, PACKAGE.parts_of_big()
         else:
             self.send_error(404)
             return

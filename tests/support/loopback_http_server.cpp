@@ -172,6 +172,34 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request) {
         socket->disconnectFromHost();
         break;
     }
+    case Behaviour::Paced: {
+        socket->write(head + "Content-Length: " + QByteArray::number(response.body.size()) +
+                      "\r\n\r\n");
+        auto offset = std::make_shared<qsizetype>(0);
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket,
+                [this, socket, timer, offset, body = response.body, bytes = response.pace.bytes] {
+                    const QByteArray piece = body.mid(*offset, std::max<qsizetype>(1, bytes));
+                    socket->write(piece);
+                    *offset += piece.size();
+                    m_bodyBytesSent += piece.size();
+                    if (*offset >= body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                    }
+                });
+        timer->start(response.pace.intervalMs);
+        break;
+    }
+    case Behaviour::Stalled: {
+        const QByteArray half = response.body.left(response.body.size() / 2);
+        socket->write(head + "Content-Length: " + QByteArray::number(response.body.size()) +
+                      "\r\n\r\n" + half);
+        m_bodyBytesSent += half.size();
+        break;
+    }
+    case Behaviour::Silent:
+        break;
     case Behaviour::Trickle: {
         socket->write(head + "Content-Length: 1000000\r\n\r\n");
         auto* timer = new QTimer(socket);

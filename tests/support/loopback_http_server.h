@@ -40,6 +40,15 @@ public:
         Normal,    // status, headers and the whole body, then close
         Trickle,   // a 200 head declaring a large body, then one byte every 20 ms
         Truncated, // a head declaring the body's length, half of the body, then close
+        Paced,     // a head declaring the body's length, then the body `pace.bytes` at a time
+                   // every `pace.intervalMs`, then close
+        Stalled,   // a head declaring the body's length, half of the body, then silence with the
+                   // connection open
+        Silent,    // no answer at all, the connection open
+    };
+    struct Pace {
+        int intervalMs = 20;
+        qsizetype bytes = 1;
     };
     // A body too big to hold: made `length` bytes long while it is sent, a piece at a time.
     // `piece(offset, size)` returns the bytes at `offset`, at most `size` of them (at least one).
@@ -55,6 +64,7 @@ public:
         QByteArray contentType = "application/json"; // left out when `headers` has one
         QList<std::pair<QByteArray, QByteArray>> headers;
         Behaviour behaviour = Behaviour::Normal;
+        Pace pace;     // for Behaviour::Paced
         Stream stream; // used instead of `body` when it has a piece function
     };
     using Responder = std::function<Response(const Request&)>;

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -149,6 +151,10 @@ struct TransferState {
     bool timedOut = false;
 };
 
+QString silenceText(milliseconds limit) {
+    return QStringLiteral("o servidor ficou %1 sem enviar dados").arg(limitText(limit));
+}
+
 int statusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -194,11 +200,12 @@ void drain(QNetworkReply* reply, TransferState& state, const BodyLimit& limit, c
     }
 }
 
-// One GET with a total deadline (Qt's own transfer time-out only measures silence). Redirects
-// are followed only from http(s) to http(s), never from https down to http; Qt refuses any other
-// target scheme.
+// One GET that gives up once `silence` passes without a byte arriving (connecting and waiting for
+// the answer count too). A transfer that keeps moving is never cut, however slow: the body limit
+// bounds it. Redirects are followed only from http(s) to http(s), never from https down to http;
+// Qt refuses any other target scheme.
 QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUrl url,
-                              milliseconds deadline, BodyLimit limit, Sink sink) {
+                              milliseconds silence, BodyLimit limit, Sink sink) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -208,32 +215,46 @@ QCoro::Task<Transfer> httpGet(std::shared_ptr<QNetworkAccessManager> client, QUr
     reply->setReadBufferSize(kReadBufferBytes);
     auto state = std::make_shared<TransferState>();
 
-    const QMetaObject::Connection onHead =
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                         [reply, state, limit] { checkDeclaredLength(reply, *state, limit); });
-    const QMetaObject::Connection onData =
-        QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [reply, state, limit, sink] { drain(reply, *state, limit, sink); });
-    // The deadline belongs to the request: its timer stops the reply, and `finished` (which an
-    // abort emits too) is the only thing that resumes this coroutine.
-    auto* deadlineTimer = new QTimer(reply);
-    deadlineTimer->setSingleShot(true);
-    QObject::connect(deadlineTimer, &QTimer::timeout, reply, [reply, state] {
+    // The deadline belongs to the request: its timer, started again by everything that arrives,
+    // stops the reply, and `finished` (which an abort emits too) is the only thing that resumes
+    // this coroutine.
+    auto* silenceTimer = new QTimer(reply);
+    silenceTimer->setSingleShot(true);
+    silenceTimer->setInterval(silence);
+    const auto arrived = [silenceTimer] { silenceTimer->start(); };
+    QObject::connect(silenceTimer, &QTimer::timeout, reply, [reply, state, silenceTimer] {
+        // Bytes waiting to be read arrived: the server did not fall silent.
+        if (reply->bytesAvailable() > 0) {
+            silenceTimer->start();
+            return;
+        }
         state->timedOut = true;
         reply->abort();
     });
-    deadlineTimer->start(deadline);
+    const QMetaObject::Connection onHead = QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, state, limit, arrived] {
+            arrived();
+            checkDeclaredLength(reply, *state, limit);
+        });
+    const QMetaObject::Connection onData = QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                                                            [reply, state, limit, sink, arrived] {
+                                                                arrived();
+                                                                drain(reply, *state, limit, sink);
+                                                            });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, silenceTimer, arrived);
+    QObject::connect(reply, &QNetworkReply::redirected, silenceTimer, arrived);
+    silenceTimer->start();
     if (!reply->isFinished()) {
         auto finished = qCoro(reply, &QNetworkReply::finished);
         co_await std::move(finished);
     }
-    deadlineTimer->stop();
+    silenceTimer->stop();
     QObject::disconnect(onHead);
     QObject::disconnect(onData);
 
     Transfer result;
     if (state->timedOut) {
-        result.failure = QStringLiteral("tempo limite de %1 esgotado").arg(limitText(deadline));
+        result.failure = silenceText(silence);
         co_return result;
     }
     drain(reply, *state, limit, sink);
@@ -340,19 +361,36 @@ QCoro::Task<bool> isPackageFileAsync(QString path) {
     co_return ok;
 }
 
-QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManager> client,
-                                            CordelRemoteSourceService::Limits limits,
-                                            QString address) {
-    const QUrl url(address.trimmed());
-    if (!isWebAddress(url))
-        throw RemoteCatalogError(
-            QStringLiteral("Endereço de feed não suportado (use http ou https): %1").arg(address));
-    // The body goes to a temporary file, not to memory; it is read on a worker thread.
-    auto body = std::make_shared<QTemporaryFile>();
-    if (!body->open())
-        throw RemoteCatalogError(
-            QStringLiteral("Não foi possível guardar o feed: %1.").arg(fileErrorText(*body)),
-            body->errorString());
+// Removes a body's temporary file and waits for it, with the costly part on a worker thread.
+// The file system frees a big file's blocks (a quarter of a second for 600 MB) when its last
+// name and its last open descriptor are both gone, and QTemporaryFile keeps its descriptor open
+// until the object itself is destroyed, which may be later, on the window's thread. So a worker
+// opens the file once more, the object then closes its own descriptor and removes the name
+// (cheap: the worker's descriptor still holds the file), and the worker's close frees the
+// blocks. A file kept (auto-removal turned off) is left alone.
+QCoro::Task<> discardOnWorker(std::shared_ptr<QTemporaryFile> file) {
+    if (!file->autoRemove())
+        co_return;
+#ifndef Q_OS_WIN
+    const QByteArray path = QFile::encodeName(file->fileName());
+    QFuture<int> holding =
+        QtConcurrent::run([path] { return ::open(path.constData(), O_RDONLY | O_CLOEXEC); });
+    const int held = co_await holding;
+#endif
+    file->remove(); // closes the object's descriptor, then removes the name
+    file->setAutoRemove(false);
+#ifndef Q_OS_WIN
+    if (held >= 0) {
+        QFuture<void> closing = QtConcurrent::run([held] { ::close(held); });
+        co_await closing;
+    }
+#endif
+}
+
+// Receives the feed at `url` into `body` and parses it on a worker thread.
+QCoro::Task<RemoteCordelFeed> receiveFeed(std::shared_ptr<QNetworkAccessManager> client,
+                                          CordelRemoteSourceService::Limits limits, QString address,
+                                          QUrl url, std::shared_ptr<QTemporaryFile> body) {
     Sink sink = [body](const QByteArray& chunk) {
         if (body->write(chunk) != chunk.size())
             return QStringLiteral("não foi possível guardar o feed: %1")
@@ -389,29 +427,42 @@ QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManage
     co_return std::move(*parsed.feed);
 }
 
-// Downloads `address` into `target` through a temporary file in the same folder; the target is
-// replaced only when the whole body arrived and opens as a package.
-QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
-                                 CordelRemoteSourceService::Limits limits, QString address,
-                                 QString target) {
-    Transfer result;
+QCoro::Task<RemoteCordelFeed> fetchFeedWith(std::shared_ptr<QNetworkAccessManager> client,
+                                            CordelRemoteSourceService::Limits limits,
+                                            QString address) {
     const QUrl url(address.trimmed());
-    if (!isWebAddress(url)) {
-        result.failure =
-            QStringLiteral("endereço não suportado (use http ou https): %1").arg(address);
-        co_return result;
+    if (!isWebAddress(url))
+        throw RemoteCatalogError(
+            QStringLiteral("Endereço de feed não suportado (use http ou https): %1").arg(address));
+    // The body goes to a temporary file, not to memory; it is read on a worker thread.
+    auto body = std::make_shared<QTemporaryFile>();
+    if (!body->open())
+        throw RemoteCatalogError(
+            QStringLiteral("Não foi possível guardar o feed: %1.").arg(fileErrorText(*body)),
+            body->errorString());
+    std::optional<RemoteCordelFeed> feed;
+    std::exception_ptr error;
+    try {
+        feed = co_await receiveFeed(client, limits, address, url, body);
+    } catch (...) {
+        error = std::current_exception();
     }
-    // Hidden and not ending in ".crd": never listed as a package, even when left behind.
-    auto file = std::make_shared<QTemporaryFile>(QFileInfo(target).absolutePath() +
-                                                 QStringLiteral("/.baixando_XXXXXX.part"));
+    co_await discardOnWorker(body);
+    if (error)
+        std::rethrow_exception(error);
+    co_return std::move(*feed);
+}
+
+// Receives `url` into the open temporary file `file` beside `target`, then puts it in the
+// target's place when the whole body arrived and opens as a package (turning the file's
+// auto-removal off).
+QCoro::Task<Transfer> receivePackage(std::shared_ptr<QNetworkAccessManager> client,
+                                     CordelRemoteSourceService::Limits limits, QUrl url,
+                                     std::shared_ptr<QTemporaryFile> file, QString target) {
     auto fileFailure = [](Transfer& r, const QFileDevice& f) {
         r.failure = QStringLiteral("não foi possível gravar o arquivo: %1").arg(fileErrorText(f));
         r.detail = f.errorString();
     };
-    if (!file->open()) {
-        fileFailure(result, *file);
-        co_return result;
-    }
     Sink sink = [file](const QByteArray& chunk) {
         if (file->write(chunk) != chunk.size())
             return QStringLiteral("não foi possível gravar o arquivo: %1")
@@ -421,9 +472,9 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
     const BodyLimit limit{.maxBytes = limits.maxPackageBytes,
                           .tooBig = QStringLiteral("o arquivo excede o limite de %1")
                                         .arg(sizeText(limits.maxPackageBytes))};
-    result = co_await httpGet(client, url, limits.downloadTimeout, limit, sink);
+    Transfer result = co_await httpGet(client, url, limits.downloadTimeout, limit, sink);
     if (!result.ok())
-        co_return result; // the temporary file goes with `file`; the target stays as it was
+        co_return result; // the target stays as it was
     if (!file->flush()) {
         fileFailure(result, *file);
         co_return result;
@@ -457,6 +508,33 @@ QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
         co_return result;
     }
     file->setAutoRemove(false);
+    co_return result;
+}
+
+// Downloads `address` into `target` through a temporary file in the same folder; the target is
+// replaced only when the whole body arrived and opens as a package. A refused body's file is
+// removed on a worker thread before this returns.
+QCoro::Task<Transfer> downloadTo(std::shared_ptr<QNetworkAccessManager> client,
+                                 CordelRemoteSourceService::Limits limits, QString address,
+                                 QString target) {
+    Transfer result;
+    const QUrl url(address.trimmed());
+    if (!isWebAddress(url)) {
+        result.failure =
+            QStringLiteral("endereço não suportado (use http ou https): %1").arg(address);
+        co_return result;
+    }
+    // Hidden and not ending in ".crd": never listed as a package, even when left behind.
+    auto file = std::make_shared<QTemporaryFile>(QFileInfo(target).absolutePath() +
+                                                 QStringLiteral("/.baixando_XXXXXX.part"));
+    if (!file->open()) {
+        result.failure =
+            QStringLiteral("não foi possível gravar o arquivo: %1").arg(fileErrorText(*file));
+        result.detail = file->errorString();
+        co_return result;
+    }
+    result = co_await receivePackage(client, limits, url, file, target);
+    co_await discardOnWorker(file);
     co_return result;
 }
 

@@ -29,13 +29,17 @@ public:
 // Feeds are outside input: packages are fetched only from http and https addresses (redirects
 // included), each lands under a plain ".crd" name directly inside "baixados", and a download is
 // written to a temporary file that replaces the target only once it is complete and opens as a
-// package. Requests run one after another from the caller's (UI) thread, each with a total
-// deadline and a bounded read buffer; bodies go to temporary files as they arrive, a body longer
-// than its limit is refused as soon as that shows (from Content-Length when the server sends it),
-// and feeds are parsed, merged and turned into a download list on worker threads.
+// package. Requests run one after another from the caller's (UI) thread, each given up when the
+// server falls silent for its deadline and with a bounded read buffer; bodies go to temporary
+// files as they arrive, a body longer than its limit is refused as soon as that shows (from
+// Content-Length when the server sends it), feeds are parsed, merged and turned into a download
+// list on worker threads, and refused bodies are removed there too.
 class CordelRemoteSourceService {
 public:
     struct Limits {
+        // How long a feed or a package transfer may go without a byte arriving (waiting for the
+        // answer included) before it is given up. A transfer that keeps moving is never cut; the
+        // size limits below bound it.
         std::chrono::milliseconds feedTimeout{15000};
         std::chrono::milliseconds downloadTimeout{30000};
         // Largest feed read: a real catalogue takes kilobytes, so this only stops a wrong or

@@ -73,6 +73,20 @@ const QHash<QString, QString>& drawings() {
                         "<path d='M7.5 9.5 V13.5 M5.5 11.5 H9.5' stroke='C' stroke-width='1.8' "
                         "stroke-linecap='round'/><circle cx='15.5' cy='10.5' r='1.1' "
                         "fill='C'/><circle cx='17.5' cy='12.5' r='1.1' fill='C'/>")},
+        // A magnifying glass, for search fields.
+        {QStringLiteral("search"),
+         QStringLiteral("<circle cx='10.5' cy='10.5' r='6.5' %1/><path d='M15.3 15.3 L20 20' %1/>")
+             .arg(stroke)},
+        // A cloud with a downward arrow, for downloads from the catalogue feeds.
+        {QStringLiteral("cloud_download"),
+         QStringLiteral("<path d='M6.5 19 A4.5 4.5 0 0 1 5.8 10.05 A6.5 6.5 0 0 1 18.2 9.5 "
+                        "A4.75 4.75 0 0 1 17.5 19 Z' %1/>"
+                        "<path d='M12 10.5 V16 M9.5 13.5 L12 16 L14.5 13.5' %1/>")
+             .arg(stroke)},
+        // A circling arrow, for reloading.
+        {QStringLiteral("refresh"),
+         QStringLiteral("<path d='M19.5 12 A7.5 7.5 0 1 1 17.3 6.7 M13.3 6.7 H17.3 V2.7' %1/>")
+             .arg(stroke)},
         // The adjustments tools.
         {QStringLiteral("texto"),
          QStringLiteral("<path d='M5 6 V4.5 H19 V6 M12 4.5 V19.5 M9 19.5 H15' %1/>").arg(stroke)},

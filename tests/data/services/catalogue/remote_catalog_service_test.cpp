@@ -7,11 +7,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSet>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,13 +19,92 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
+
+#include <climits>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace trovaleza;
 using test::LoopbackHttpServer;
 using Service = CordelRemoteSourceService;
+
+namespace {
+
+// Milliseconds that freeing a download's temporary file takes while a test sets it.
+std::atomic<int> slowRemovalMs{0};
+thread_local bool inStandIn = false;
+
+// Open descriptors of this process on the file (`device`, `inode`), `except` left out.
+int descriptorsOn(dev_t device, ino_t inode, int except) {
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        const int own = dirfd(fds);
+        while (const dirent* entry = readdir(fds)) {
+            const int fd = std::atoi(entry->d_name);
+            struct stat st {};
+            if (entry->d_name[0] != '.' && fd != own && fd != except && fstat(fd, &st) == 0 &&
+                st.st_dev == device && st.st_ino == inode)
+                ++count;
+        }
+        closedir(fds);
+    }
+    return count;
+}
+
+// As a disk does with a big file, a file of the download folder takes `slowRemovalMs` to free
+// when its last name and its last descriptor are gone, by whichever call lets go of the last.
+void freeingTakesTime(const struct stat& st, int except) {
+    const int ms = slowRemovalMs.load();
+    if (ms > 0 && st.st_nlink <= 1 && descriptorsOn(st.st_dev, st.st_ino, except) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+template <typename F>
+F realCall(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// Every unlink and close of this program pass here.
+extern "C" int unlink(const char* path) noexcept {
+    static const auto real = realCall<int (*)(const char*)>("unlink");
+    if (slowRemovalMs.load() > 0 && !inStandIn && std::strstr(path, "/baixados/")) {
+        inStandIn = true;
+        struct stat st {};
+        if (stat(path, &st) == 0)
+            freeingTakesTime(st, -1);
+        inStandIn = false;
+    }
+    return real(path);
+}
+
+extern "C" int close(int fd) {
+    static const auto real = realCall<int (*)(int)>("close");
+    if (slowRemovalMs.load() > 0 && !inStandIn) {
+        inStandIn = true;
+        char link[PATH_MAX] = {};
+        struct stat st {};
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        // A temporary file made unnamed shows as "<folder>/#<inode>" whatever its later name.
+        if (readlink(self.c_str(), link, sizeof link - 1) > 0 && std::strstr(link, "/baixados/") &&
+            fstat(fd, &st) == 0 && st.st_nlink == 0)
+            freeingTakesTime(st, fd);
+        inStandIn = false;
+    }
+    return real(fd);
+}
 
 namespace trovaleza {
 void PrintTo(const RemoteCordelItem& item, std::ostream* out) {
@@ -52,11 +131,6 @@ Service service(Service::Limits limits = {}) {
     auto client = std::make_shared<QNetworkAccessManager>();
     client->setProxy(QNetworkProxy::NoProxy);
     return Service(client, limits);
-}
-
-Service::Limits shortLimits() {
-    return {.feedTimeout = std::chrono::milliseconds(300),
-            .downloadTimeout = std::chrono::milliseconds(300)};
 }
 
 struct Progress {
@@ -114,6 +188,14 @@ qint64 longestGapWhile(Work&& work) {
     tick.stop();
     return std::max(longest, clock.elapsed() - last);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB unless set otherwise)
+// before it reuses them.
+constexpr qint64 kQuarantineMiB = 256;
+#else
+constexpr qint64 kQuarantineMiB = 0;
+#endif
 
 // A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
 qint64 statusMiB(const std::string& key) {
@@ -192,6 +274,14 @@ struct StreamedPackage {
                     return tail.mid(at - size, most);
                 }};
     }
+};
+
+// Makes the removals of downloads' temporary files slow while it lives.
+struct SlowRemovals {
+    explicit SlowRemovals(int ms) { slowRemovalMs = ms; }
+    ~SlowRemovals() { slowRemovalMs = 0; }
+    SlowRemovals(const SlowRemovals&) = delete;
+    SlowRemovals& operator=(const SlowRemovals&) = delete;
 };
 
 class CatalogueTest : public ::testing::Test {
@@ -372,11 +462,14 @@ TEST_F(CatalogueTest, AFeedOverItsLimitIsRefusedBeforeItIsRead) {
 }
 
 // A package of 600 MB streams to disk: the resident memory grows by a few MiB, not by the body.
+// However long a slow machine takes for it, the transfer keeps moving and is never cut.
 TEST_F(CatalogueTest, ABigPackageIsWrittenToDiskAsItArrivesWithBoundedMemory) {
     const StreamedPackage big(600LL * 1000 * 1000);
-    server.route("/grande.crd", {.contentType = "application/octet-stream",
-                                 .stream = big.stream()});
-    server.serve("/feed.json", feedText({{.titulo = "Grande", .url = server.url("/grande.crd")}}));
+    LoopbackHttpServer patient({}, {.lifetimeMs = 290000, .connectionLifetimeMs = 290000});
+    patient.route("/grande.crd",
+                  {.contentType = "application/octet-stream", .stream = big.stream()});
+    patient.serve("/feed.json",
+                  feedText({{.titulo = "Grande", .url = patient.url("/grande.crd")}}));
     const Service s = service();
 
     // Starts the peak count from here.
@@ -384,13 +477,13 @@ TEST_F(CatalogueTest, ABigPackageIsWrittenToDiskAsItArrivesWithBoundedMemory) {
     const qint64 before = statusMiB("VmRSS");
     SyncResult run;
     const qint64 longest =
-        longestGapWhile([&] { run = sync(s, storage.path(), {server.url("/feed.json")}); });
+        longestGapWhile([&] { run = sync(s, storage.path(), {patient.url("/feed.json")}); });
     const qint64 peak = statusMiB("VmHWM");
     EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join('\n').toStdString();
     EXPECT_EQ(run.downloadedCount, 1);
     EXPECT_EQ(QFileInfo(baixados() + "/grande.crd").size(), big.length());
-    EXPECT_LT(peak - before, 100) << "resident memory grew from " << before << " to " << peak
-                                  << " MiB";
+    EXPECT_LT(peak - before, 100 + kQuarantineMiB)
+        << "resident memory grew from " << before << " to " << peak << " MiB";
     EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
     RecordProperty("peak_growth_mib", int(peak - before));
 }
@@ -460,29 +553,85 @@ TEST_F(CatalogueTest, DownloadFolderThatCannotBeMadeEndsTheRun) {
               "Não foi possível criar a pasta de downloads: " + baixados());
 }
 
-// Both deadlines are totals: the server keeps sending a byte every 20 ms, so the transfer is
-// never silent.
-TEST_F(CatalogueTest, TimeOutsGiveWarningsAndLeaveNoFile) {
-    server.route("/slow.json", {.behaviour = LoopbackHttpServer::Behaviour::Trickle});
-    server.route("/slow.crd", {.behaviour = LoopbackHttpServer::Behaviour::Trickle});
-    server.serve("/feed.json", feedText({{.titulo = "Lento", .url = server.url("/slow.crd")}}));
-    const Service s = service(shortLimits());
+// The deadlines measure silence. A feed and a package that keep arriving for two to four times
+// the deadline are read whole; transfers that stop, before their answer or half-way through the
+// body, are given up once the deadline passes without a byte, and leave no file.
+TEST_F(CatalogueTest, OnlyATransferThatStopsIsGivenUp) {
+    const Service s = service({.feedTimeout = std::chrono::milliseconds(1000),
+                               .downloadTimeout = std::chrono::milliseconds(1000)});
+    const QByteArray good = package();
+    // 100 to 200 pieces, 20 ms apart.
+    const auto paced = [](const QByteArray& body) {
+        return LoopbackHttpServer::Response{
+            .body = body,
+            .behaviour = LoopbackHttpServer::Behaviour::Paced,
+            .pace = {.intervalMs = 20, .bytes = std::max<qsizetype>(1, body.size() / 100)}};
+    };
+    server.route("/lento.crd", paced(good));
+    server.route("/lento.json",
+                 paced(feedText({{.titulo = "Lento", .url = server.url("/lento.crd")}})));
+    QElapsedTimer clock;
+    clock.start();
+    const SyncResult slow = sync(s, storage.path(), {server.url("/lento.json")});
+    EXPECT_TRUE(slow.warnings.isEmpty()) << slow.warnings.join('\n').toStdString();
+    EXPECT_EQ(slow.downloadedCount, 1);
+    EXPECT_EQ(test::readFile(baixados() + "/lento.crd"), good);
+    // The server's pacing makes each transfer outlast the deadline.
+    EXPECT_GT(clock.elapsed(), 3000);
 
-    for (int round = 0; round < 3; ++round) {
-        const SyncResult run =
-            sync(s, storage.path(), {server.url("/slow.json"), server.url("/feed.json")});
-        EXPECT_EQ(run.downloadedCount, 0);
-        EXPECT_EQ(run.warnings,
-                  QStringList({"Erro na fonte " + server.url("/slow.json") +
-                                   ": Falha ao obter feed (" + server.url("/slow.json") +
-                                   "): tempo limite de 300 ms esgotado",
-                               "Erro ao baixar \"Lento\": tempo limite de 300 ms esgotado"}));
-        EXPECT_TRUE(allEntries(baixados()).isEmpty());
-        // Whatever the stopped transfers still have queued runs now, with nothing to resume.
-        QTest::qWait(100);
+    const QByteArray feed = feedText({{.titulo = "Parado", .url = server.url("/parado.crd")},
+                                      {.titulo = "Mudo", .url = server.url("/mudo.crd")}});
+    server.route("/parado.json",
+                 {.body = feed, .behaviour = LoopbackHttpServer::Behaviour::Stalled});
+    server.route("/mudo.json", {.behaviour = LoopbackHttpServer::Behaviour::Silent});
+    server.route("/parado.crd",
+                 {.body = good, .behaviour = LoopbackHttpServer::Behaviour::Stalled});
+    server.route("/mudo.crd", {.behaviour = LoopbackHttpServer::Behaviour::Silent});
+    server.serve("/feed.json", feed);
+    const QString silent = QStringLiteral("o servidor ficou 1 s sem enviar dados");
+    const SyncResult stopped =
+        sync(s, storage.path(),
+             {server.url("/parado.json"), server.url("/mudo.json"), server.url("/feed.json")});
+    EXPECT_EQ(stopped.downloadedCount, 0);
+    EXPECT_EQ(stopped.warnings,
+              QStringList(
+                  {"Erro na fonte " + server.url("/parado.json") + ": Falha ao obter feed (" +
+                       server.url("/parado.json") + "): " + silent,
+                   "Erro na fonte " + server.url("/mudo.json") + ": Falha ao obter feed (" +
+                       server.url("/mudo.json") + "): " + silent,
+                   "Erro ao baixar \"Parado\": " + silent, "Erro ao baixar \"Mudo\": " + silent}));
+    EXPECT_EQ(allEntries(baixados()), QStringList({"lento.crd"}));
+
+    // Whatever the stopped transfers still have queued runs now, with nothing to resume.
+    QTest::qWait(100);
+    server.serve("/parado.crd", good);
+    const SyncResult again = sync(s, storage.path(), {server.url("/feed.json")});
+    EXPECT_EQ(again.downloadedCount, 1);
+    EXPECT_EQ(again.warnings, QStringList({"Erro ao baixar \"Mudo\": " + silent}));
+}
+
+// A refused download's file is removed off the window's thread. The disk here takes a second
+// and a half to free it, as one freeing the blocks of a big file may; the event loop never waits
+// for that, and the file is gone when the run ends.
+TEST_F(CatalogueTest, ARefusedDownloadIsRemovedWithoutHoldingTheWindow) {
+    server.serve("/pagina.crd", "<html><body>Página não encontrada</body></html>");
+    server.serve("/feed.json", feedText({{.titulo = "Página", .url = server.url("/pagina.crd")}}));
+    const Service s = service();
+
+    SyncResult run;
+    qint64 longest = 0;
+    {
+        const SlowRemovals slow(1500);
+        longest = longestGapWhile([&] {
+            run = sync(s, storage.path(), {server.url("/feed.json")});
+            // What the run let go of is destroyed now, still watched.
+            QTest::qWait(300);
+        });
     }
-    server.serve("/slow.crd", package());
-    EXPECT_EQ(sync(s, storage.path(), {server.url("/feed.json")}).downloadedCount, 1);
+    EXPECT_EQ(run.warnings, QStringList({"Erro ao baixar \"Página\": o arquivo recebido não é "
+                                         "um pacote de cordel (.crd)"}));
+    EXPECT_TRUE(allEntries(baixados()).isEmpty()) << allEntries(baixados()).join(' ').toStdString();
+    EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
 }
 
 TEST_F(CatalogueTest, FailedDownloadsLeaveNothingThatCountsAsPresent) {

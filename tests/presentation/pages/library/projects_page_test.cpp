@@ -2,16 +2,19 @@
 
 #include "data/repositories/cordel_repository.h"
 #include "presentation/dialogs/metadata_dialog.h"
+#include "presentation/kit/icons.h"
 #include "presentation/pages/library/library_dialogs.h"
 #include "presentation/pages/library/package_fixtures.h"
 #include "presentation/pages/library/project_card.h"
 #include "presentation/pages/library/screen_harness.h"
 #include "support/loopback_http_server.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -122,6 +125,11 @@ TEST_F(ProjectsPageTest, AnEmptyStorageFolderGetsTheExampleOnBaixados) {
     ASSERT_EQ(page->visibleCards().size(), 1u);
     EXPECT_EQ(QFileInfo(page->visibleCards()[0]->cordel().path()).fileName(), kExample);
     EXPECT_TRUE(Access::searchBox(*page)->isVisibleTo(page));
+    // The search field's glass is the program's own line icon, not the system theme's.
+    const QList<QAction*> inField = Access::search(*page)->actions();
+    ASSERT_FALSE(inField.isEmpty());
+    EXPECT_EQ(inField.first()->icon().pixmap(16, 16).toImage(),
+              icons::get("search", theme::scheme().onSurfaceVariant).pixmap(16, 16).toImage());
 }
 
 TEST_F(ProjectsPageTest, SubTabsFilterCardsAndTheSearchMatchesTitleOrAuthor) {
@@ -397,13 +405,67 @@ TEST_F(ProjectsDownloadTest, ReportsDownloadedAndPresentPackagesThenShowsBaixado
     EXPECT_EQ(page->syncStatus(), "Sincronização concluída!");
 }
 
-TEST_F(ProjectsDownloadTest, AFeedThatCannotBeReadAddsOneWarning) {
+// The warning's reason is read on the bar, below the counts.
+TEST_F(ProjectsDownloadTest, AFeedThatCannotBeReadAddsOneWarningAndShowsWhy) {
     presentPackage();
     open(config({"/feed.json", "/falha.json"}));
     toolButtonWithTip(page, "Baixar de Fontes Externas")->click();
     ASSERT_TRUE(waitUntil([&] { return !page->isSyncing(); }, 10000));
+    const QString falha = server.url("/falha.json");
     EXPECT_EQ(snackText(h.window),
-              "Download concluído: 1 baixado(s), 1 já existente(s). (1 aviso(s))");
+              "Download concluído: 1 baixado(s), 1 já existente(s). (1 aviso(s))\nErro na fonte " +
+                  falha + ": Falha ao obter feed (" + falha + "): Código 404");
+    EXPECT_FALSE(snackIsError(h.window));
+    // One reason is all there is: no button to list them.
+    EXPECT_EQ(SnackBar::current(&h.window)->findChild<QPushButton*>("SnackBarAction"), nullptr);
+}
+
+// Every source failed: the bar says plainly that nothing came, in red, with the first reason
+// painted on it and a button that lists every reason.
+TEST_F(ProjectsDownloadTest, ARunThatGetsNothingSaysSoAndListsEveryReason) {
+    open(config({"/falha.json", "/pkg/sumido.json"}));
+    toolButtonWithTip(page, "Baixar de Fontes Externas")->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->isSyncing(); }, 10000));
+    const QString first = "Erro na fonte " + server.url("/falha.json") + ": Falha ao obter feed (" +
+                          server.url("/falha.json") + "): Código 404";
+    const QString second = "Erro na fonte " + server.url("/pkg/sumido.json") +
+                           ": Falha ao obter feed (" + server.url("/pkg/sumido.json") +
+                           "): Código 404";
+    EXPECT_EQ(snackText(h.window), "Nenhum cordel pôde ser baixado.\n" + first);
+    EXPECT_TRUE(snackIsError(h.window));
+    SnackBar* bar = SnackBar::current(&h.window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->durationMs(), 10000); // time to read a reason
+    saveScreenshot(&h.window, "library_download_nothing");
+    // The reason's line is painted: white text on the red bar below the summary's line.
+    const QImage shown = bar->grab().toImage();
+    auto* label = bar->findChild<QLabel*>();
+    const QRect reasonLine(label->geometry().left(), label->geometry().center().y(),
+                           label->width(), label->height() / 2);
+    int ink = 0;
+    for (int y = reasonLine.top(); y <= reasonLine.bottom(); ++y)
+        for (int x = reasonLine.left(); x <= reasonLine.right(); ++x)
+            ink += qGray(shown.pixel(x * shown.width() / bar->width(),
+                                     y * shown.height() / bar->height())) > 200;
+    EXPECT_GT(ink, 50) << "no text painted where the reason should be";
+
+    QAbstractButton* all = buttonWithText(bar, "Ver os 2 avisos");
+    ASSERT_NE(all, nullptr);
+    all->click();
+    QDialog* dialog = dialogTitled(&h.window, "Avisos do Download");
+    ASSERT_NE(dialog, nullptr);
+    QStringList listed;
+    for (const QLabel* line : dialog->findChildren<QLabel*>("Aviso"))
+        listed << line->text();
+    EXPECT_EQ(listed, QStringList({"\u2022 " + first, "\u2022 " + second}));
+    // Two reasons fit without a scroll bar once the dialog is laid out.
+    EXPECT_TRUE(waitUntil([&] {
+        return !dialog->findChild<QScrollArea*>()->verticalScrollBar()->isVisible();
+    }));
+    saveScreenshot(dialog, "library_download_warnings");
+    buttonWithText(dialog, "Fechar")->click();
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    QTest::qWait(20); // the dialog's wait ends on the next event-loop pass
 }
 
 TEST_F(ProjectsDownloadTest, ASecondPressDuringARunStartsNothing) {

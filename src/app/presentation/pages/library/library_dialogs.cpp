@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace trovaleza {
@@ -103,6 +104,53 @@ SyncErrorDialog::SyncErrorDialog(const QString& message, QWidget* parent)
     buttons->addWidget(ok);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+SyncWarningsDialog::SyncWarningsDialog(const QStringList& warnings, QWidget* parent)
+    : TrovalezaDialog(parent, OutsideClick::closes) {
+    setWindowTitle(QStringLiteral("Avisos do Download"));
+    setObjectName(QStringLiteral("SyncWarningsDialog"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    layout->addWidget(heading(QStringLiteral("Avisos do Download"), this));
+
+    // Feeds may list hundreds of items: the list scrolls past a screen's worth.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 8, 0);
+    rows->setSpacing(10);
+    for (const QString& warning : warnings) {
+        auto* text = new QLabel(QStringLiteral("\u2022 ") + warning, list);
+        text->setObjectName(QStringLiteral("Aviso"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        rows->addWidget(text);
+    }
+    scroll->setWidget(list);
+    // As tall as the wrapped reasons in the dialog's own font, up to a screen's worth.
+    ensurePolished();
+    constexpr int kWidth = 460;
+    constexpr int kMostHeight = 360;
+    scroll->setFixedWidth(kWidth);
+    scroll->setFixedHeight(
+        std::min(kMostHeight, rows->totalHeightForWidth(kWidth - rows->contentsMargins().right())));
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    fechar->setProperty("filled", true);
+    fechar->setDefault(true);
+    buttons->addWidget(fechar);
+    layout->addLayout(buttons);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+    setMaximumWidth(640);
 }
 
 } // namespace trovaleza

@@ -20,4 +20,12 @@ public:
     SyncErrorDialog(const QString& message, QWidget* parent);
 };
 
+// "Avisos do Download": every warning of a download run, in order, and "Fechar". A click outside
+// closes it.
+class SyncWarningsDialog : public TrovalezaDialog {
+    Q_OBJECT
+public:
+    SyncWarningsDialog(const QStringList& warnings, QWidget* parent);
+};
+
 } // namespace trovaleza

@@ -30,7 +30,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -160,10 +159,10 @@ QWidget* ProjectsPage::buildTitleBar(QWidget* main) {
         titleRow->addWidget(button);
         return button;
     };
-    m_download = action(style()->standardIcon(QStyle::SP_ArrowDown),
+    m_download = action(icons::get(QStringLiteral("cloud_download"), colors.primary),
                         QStringLiteral("Baixar de Fontes Externas"));
     auto* reload =
-        action(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Recarregar"));
+        action(icons::get(QStringLiteral("refresh"), colors.primary), QStringLiteral("Recarregar"));
     auto* novo = action(icons::get(QStringLiteral("add_circle"), colors.primary),
                         QStringLiteral("Novo Cordel"));
     connect(m_download, &QToolButton::clicked, this, [this] { sincronizarFontesExternas(); });
@@ -186,7 +185,7 @@ QWidget* ProjectsPage::buildSearchBox() {
     m_search = new QLineEdit(m_body);
     m_search->setObjectName(QStringLiteral("BuscaProjetos"));
     m_search->setPlaceholderText(QStringLiteral("Buscar projeto por nome ou autor..."));
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+    m_search->addAction(icons::get(QStringLiteral("search"), theme::scheme().onSurfaceVariant),
                         QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { renderContent(); });
@@ -606,6 +605,43 @@ QCoro::Task<> ProjectsPage::novoCordel() {
         m_onNavigate(1);
 }
 
+void ProjectsPage::mostrarResultado(const SyncResult& result) {
+    const QString counts = QStringLiteral("Download concluído: %1 baixado(s), %2 já existente(s).")
+                               .arg(result.downloadedCount)
+                               .arg(result.existingCount);
+    if (result.warnings.isEmpty()) {
+        SnackBar::showMessage(this, counts);
+        return;
+    }
+    // The first reason is read on the bar, the others in the list its button opens; a run that
+    // got nothing says so instead of "concluído".
+    const bool nothing = result.downloadedCount == 0 && result.existingCount == 0;
+    const QString summary =
+        nothing ? QStringLiteral("Nenhum cordel pôde ser baixado.")
+                : counts + QStringLiteral(" (%1 aviso(s))").arg(result.warnings.size());
+    SnackBar::Options options;
+    if (nothing)
+        options.background = theme::scheme().error;
+    options.durationMs = kWarningSnackMs;
+    options.closeButton = true;
+    if (result.warnings.size() > 1) {
+        options.actionText = QStringLiteral("Ver os %1 avisos").arg(result.warnings.size());
+        options.onAction = [self = QPointer<ProjectsPage>(this), warnings = result.warnings] {
+            if (self)
+                self->mostrarAvisos(warnings);
+        };
+    }
+    SnackBar::showMessage(this, summary + u'\n' + result.warnings.first(), options);
+}
+
+QCoro::Task<> ProjectsPage::mostrarAvisos(QStringList warnings) {
+    QPointer<SyncWarningsDialog> dialog = new SyncWarningsDialog(warnings, this);
+    auto shown = openDialog(dialog);
+    co_await shown;
+    if (dialog)
+        dialog->deleteLater();
+}
+
 QCoro::Task<> ProjectsPage::sincronizarFontesExternas() {
     // One run at a time: two runs would write the same files.
     if (m_syncing)
@@ -644,12 +680,7 @@ QCoro::Task<> ProjectsPage::sincronizarFontesExternas() {
             co_await refresh;
         }
         if (self) {
-            QString text = QStringLiteral("Download concluído: %1 baixado(s), %2 já existente(s).")
-                               .arg(result.downloadedCount)
-                               .arg(result.existingCount);
-            if (!result.warnings.isEmpty())
-                text += QStringLiteral(" (%1 aviso(s))").arg(result.warnings.size());
-            SnackBar::showMessage(this, text);
+            mostrarResultado(result);
             m_tabs->setCurrentIndex(Baixados);
         }
     } catch (...) {

@@ -25,6 +25,7 @@ class QToolButton;
 namespace trovaleza {
 
 class CordelRepository;
+struct SyncResult;
 class ProjectCard;
 class ProjectGrid;
 
@@ -100,6 +101,12 @@ private:
     QCoro::Task<> mostrarDetalhes(CordelMetadata cordel);
     QCoro::Task<> novoCordel();
     QCoro::Task<> sincronizarFontesExternas();
+    // The snack bar that ends a download run: the counts, and for a run with warnings the first
+    // reason and a button that lists them all.
+    void mostrarResultado(const SyncResult& result);
+    QCoro::Task<> mostrarAvisos(QStringList warnings);
+    // A reason takes longer to read than the counts alone.
+    static constexpr int kWarningSnackMs = 12000;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
