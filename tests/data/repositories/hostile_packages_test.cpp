@@ -136,9 +136,14 @@ TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeave
          zip::buildArchive({{"assets/capa.png", picture},
                             {"assets/capa.png/x.png", "x"},
                             {"projeto.json", json}}),
-         "O pacote está danificado: \"assets/capa.png/x.png\" é ao mesmo tempo um arquivo e uma "
-         "pasta.",
+         "O pacote está danificado: \"assets/capa.png\" é ao mesmo tempo um arquivo e uma pasta.",
          false},
+        {"a file where the folder of a picture named twice is",
+         zip::buildArchive({{"projeto.json", json},
+                            {"assets", "x"},
+                            {"assets/./capa.png", picture},
+                            {"assets/capa.png", picture}}),
+         "O pacote está danificado: \"assets\" é ao mesmo tempo um arquivo e uma pasta.", false},
         {"a name that is the folder itself",
          zip::buildArchive({{"assets/capa.png", picture}, {"assets/.", "x"}}),
          "O pacote está danificado: \"assets/.\" é ao mesmo tempo um arquivo e uma pasta.", false},
@@ -155,6 +160,14 @@ TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeave
         {"one picture under two names",
          zip::buildArchive(
              {{"projeto.json", json}, {"assets/./capa.png", picture}, {"assets/capa.png", "x"}}),
+         "O pacote está danificado: \"assets/capa.png\" aparece duas vezes nele (também como "
+         "\"assets/./capa.png\").",
+         false},
+        {"one picture under two names, the plain one first, beside their folder",
+         zip::buildArchive({{"projeto.json", json},
+                            {"assets/", {}, zip::Compression::Store, true},
+                            {"assets/capa.png", picture},
+                            {"assets/./capa.png", "x"}}),
          "O pacote está danificado: \"assets/capa.png\" aparece duas vezes nele (também como "
          "\"assets/./capa.png\").",
          false},

@@ -862,9 +862,12 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
         extracted.insert(name, entry.name);
         const QString folder = QFileInfo(destination).absolutePath();
         if (!QDir().mkpath(folder)) {
+            // The entry at fault is the file standing where this one needs a folder.
             for (QString up = folder; up.size() > workFolder.size(); up = QFileInfo(up).path()) {
-                if (QFileInfo(up).isFile())
-                    failBothFileAndFolder(entry.name);
+                if (QFileInfo(up).isFile()) {
+                    const QString inTheWay = up.mid(workFolder.size() + 1);
+                    failBothFileAndFolder(extracted.value(inTheWay, inTheWay));
+                }
             }
             throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
         }
