@@ -198,6 +198,8 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
     // Quitting (the window closed, or SIGTERM from the session) lets a running save finish
     // before the stores go; the open booklet's working folder goes with them.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        // An open or a library listing still reading gives up: nothing will show it.
+        CordelRepository::abandonReads();
         if (m_stores->hasEditorBloc())
             m_stores->editorBloc().concluirTrabalhoPendente();
     });

@@ -131,6 +131,7 @@ const QByteArray kZipStart("PK\x03\x04", 4);
             failure.detail);
     case Problem::Io:
     case Problem::Resources:
+    case Problem::Abandoned:
         throw ZipError(r.problem,
                        QStringLiteral("Não foi possível ler o pacote: %1.").arg(r.phrase),
                        failure.detail);
@@ -150,6 +151,7 @@ const QByteArray kZipStart("PK\x03\x04", 4);
                        failure.detail);
     case Problem::Io:
     case Problem::Resources:
+    case Problem::Abandoned:
         throw ZipError(
             r.problem,
             QStringLiteral("Não foi possível ler \"%1\" do pacote: %2.").arg(name, r.phrase),
@@ -225,6 +227,7 @@ QString safeJoin(const QString& folder, const QString& entryName) {
 struct ZipReader::Impl {
     QByteArray bytes; // keeps a memory archive alive while libzip reads it
     zip_t* archive = nullptr;
+    const std::atomic_bool* stop = nullptr;
     ~Impl() {
         if (archive)
             zip_discard(archive);
@@ -412,8 +415,18 @@ namespace {
 
 // Streams one entry to `sink`, refusing more bytes than the entry declares (a damaged or hostile
 // archive must not write without bound) and letting libzip check the CRC at the end.
+[[noreturn]] void failAbandoned() {
+    throw ZipError(Problem::Abandoned,
+                   QStringLiteral("A leitura do pacote foi interrompida: o programa está sendo "
+                                  "encerrado."));
+}
+
 template <typename Sink>
-void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sink) {
+void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit,
+                 const std::atomic_bool* stop, Sink&& sink) {
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    if (stopped())
+        failAbandoned();
     auto damaged = [&](const QString& phrase) -> void {
         throw ZipError(
             Problem::Damaged,
@@ -432,6 +445,8 @@ void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sin
     qint64 total = 0;
     try {
         for (;;) {
+            if (stopped())
+                failAbandoned();
             const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
             if (n < 0)
                 failEntry(info.name, failureOf(zip_file_get_error(file)));
@@ -466,7 +481,7 @@ QByteArray ZipReader::read(int index, qint64 maxBytes) const {
     const EntryInfo info = entry(index);
     QByteArray out;
     out.reserve(static_cast<qsizetype>(std::min(info.size, maxBytes)));
-    streamEntry(m_impl->archive, info, maxBytes,
+    streamEntry(m_impl->archive, info, maxBytes, m_impl->stop,
                 [&](const char* data, qint64 n) { out.append(data, static_cast<qsizetype>(n)); });
     return out;
 }
@@ -487,7 +502,7 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
         failFile(QStringLiteral("substituir"), filePath, out);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         failFile(QStringLiteral("criar"), filePath, out);
-    streamEntry(m_impl->archive, info, INT64_MAX, [&](const char* data, qint64 n) {
+    streamEntry(m_impl->archive, info, INT64_MAX, m_impl->stop, [&](const char* data, qint64 n) {
         if (out.write(data, n) != n)
             failFile(QStringLiteral("gravar"), filePath, out);
     });
@@ -496,7 +511,12 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
 }
 
 void ZipReader::check(int index) const {
-    streamEntry(m_impl->archive, entry(index), INT64_MAX, [](const char*, qint64) {});
+    streamEntry(m_impl->archive, entry(index), INT64_MAX, m_impl->stop,
+                [](const char*, qint64) {});
+}
+
+void ZipReader::stopWhen(const std::atomic_bool* stop) {
+    m_impl->stop = stop;
 }
 
 // ---- writing -----------------------------------------------------------------------------------
