@@ -198,8 +198,11 @@ TrovalezaApp::TrovalezaApp(Deps deps, QWidget* parent)
 
     // Quitting (the window closed, or SIGTERM from the session) lets a running save finish
     // and writes what autosave would before the stores go; the open booklet's working folder
-    // goes with them.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { concluirAoSair(); });
+    // goes with them. An open or a library listing still reading gives up: nothing will show it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        CordelRepository::abandonReads();
+        concluirAoSair();
+    });
 
     // Closing the window asks first when the open booklet holds edits no save has written.
     if (const auto window = m_plugins.get<WindowManagerPlugin>()) {

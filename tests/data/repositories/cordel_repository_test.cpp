@@ -7,9 +7,12 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace trovaleza;
 using test::entryNames;
@@ -381,4 +384,48 @@ TEST_F(RepositoryTest, ShippedExampleIsAValidPackageWithPagesAndThumbnail) {
     const auto card = m_repo.peekCrdMetadata(example);
     ASSERT_TRUE(card && card->thumbnail());
     EXPECT_TRUE(card->thumbnail()->startsWith("\x89PNG"));
+}
+
+// When the program ends, an open still extracting gives up, and nothing reads for the screens any
+// more; a save still writes its package to the end.
+TEST_F(RepositoryTest, ReadsGiveUpWhenTheProgramEndsButSavesDoNot) {
+    std::vector<zip::MemoryEntry> entries = {
+        {"projeto.json", R"({"Capa":{"Titulo":"Peleja"}})"}};
+    for (int i = 0; i < 5000; ++i)
+        entries.push_back({QStringLiteral("audio_cache/%1.mp3").arg(i), "som"});
+    ASSERT_TRUE(test::writeFile(file("peleja.crd"), package(entries)));
+    const auto resume = qScopeGuard([] { CordelRepository::resumeReads(); });
+
+    QString message;
+    std::thread opening([&] { message = errorOf([&] { m_repo.abrirArquivoCrd(file("peleja.crd")); }); });
+    // The open is extracting: its working folder holds the first sounds.
+    const bool extracting = test::waitUntil(
+        [&] {
+            const QStringList folders = folderNames(m_temp.path());
+            return !folders.isEmpty() &&
+                   QFileInfo::exists(m_temp.filePath(folders.first() + "/audio_cache/0.mp3"));
+        },
+        60000);
+    CordelRepository::abandonReads();
+    opening.join();
+    ASSERT_TRUE(extracting);
+    EXPECT_EQ(message.toStdString(),
+              "A leitura do pacote foi interrompida: o programa está sendo encerrado.");
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty()) << "the working folder went with the open";
+
+    EXPECT_FALSE(m_repo.peekCrdMetadata(file("peleja.crd")).has_value());
+    EXPECT_TRUE(m_repo.listLocalProjects(m_dir.path()).empty());
+    EXPECT_FALSE(m_repo.readThumbnail(file("peleja.crd")).has_value());
+
+    // The save reads the replaced package for what the booklet names and checks what it wrote.
+    const QString picture = file("capa.png");
+    ASSERT_TRUE(test::writeFile(picture, QByteArray("pixels").repeated(1000)));
+    m_repo.salvarPacote(test::bookletWithCoverPicture({}, picture, "Salvo"), file("salvo.crd"),
+                        QByteArray("miniatura"));
+    CordelRepository::resumeReads();
+    const CordelModel salvo = m_repo.abrirArquivoCrd(file("salvo.crd"));
+    EXPECT_EQ(salvo.capa->titulo, "Salvo");
+    EXPECT_EQ(test::readFile(*salvo.baseDir + "/" + *salvo.capa->imagemUrl),
+              QByteArray("pixels").repeated(1000));
+    EXPECT_EQ(m_repo.abrirArquivoCrd(file("peleja.crd")).capa->titulo, "Peleja");
 }

@@ -136,9 +136,14 @@ TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeave
          zip::buildArchive({{"assets/capa.png", picture},
                             {"assets/capa.png/x.png", "x"},
                             {"projeto.json", json}}),
-         "O pacote está danificado: \"assets/capa.png/x.png\" é ao mesmo tempo um arquivo e uma "
-         "pasta.",
+         "O pacote está danificado: \"assets/capa.png\" é ao mesmo tempo um arquivo e uma pasta.",
          false},
+        {"a file where the folder of a picture named twice is",
+         zip::buildArchive({{"projeto.json", json},
+                            {"assets", "x"},
+                            {"assets/./capa.png", picture},
+                            {"assets/capa.png", picture}}),
+         "O pacote está danificado: \"assets\" é ao mesmo tempo um arquivo e uma pasta.", false},
         {"a name that is the folder itself",
          zip::buildArchive({{"assets/capa.png", picture}, {"assets/.", "x"}}),
          "O pacote está danificado: \"assets/.\" é ao mesmo tempo um arquivo e uma pasta.", false},
@@ -155,6 +160,14 @@ TEST_F(HostilePackages, DamagedPackagesAreRefusedWithAPortugueseSentenceAndLeave
         {"one picture under two names",
          zip::buildArchive(
              {{"projeto.json", json}, {"assets/./capa.png", picture}, {"assets/capa.png", "x"}}),
+         "O pacote está danificado: \"assets/capa.png\" aparece duas vezes nele (também como "
+         "\"assets/./capa.png\").",
+         false},
+        {"one picture under two names, the plain one first, beside their folder",
+         zip::buildArchive({{"projeto.json", json},
+                            {"assets/", {}, zip::Compression::Store, true},
+                            {"assets/capa.png", picture},
+                            {"assets/./capa.png", "x"}}),
          "O pacote está danificado: \"assets/capa.png\" aparece duas vezes nele (também como "
          "\"assets/./capa.png\").",
          false},
@@ -218,4 +231,61 @@ TEST_F(HostilePackages, EnormousTextsAndEntryCountsAreRefusedBeforeAnythingIsLai
     EXPECT_EQ(cordel.capa->titulo.size(), kMaxCaracteresPorCampo);
     EXPECT_TRUE(QFileInfo::exists(*cordel.baseDir + "/audio_cache/9998.mp3"));
     EXPECT_EQ(m_repo.peekCrdMetadata(file("grande.crd"))->titulo().size(), kMaxCaracteresPorCampo);
+}
+
+namespace {
+
+// A booklet whose projeto.json holds exactly `bytes` bytes, every text within the field limit:
+// pages of long verses, the last one cut to the size.
+QByteArray bookletOfBytes(qint64 bytes) {
+    const std::string verse(kMaxCaracteresPorCampo, 'a');
+    json::Json pages = json::Json::array();
+    json::Json booklet = {{"Capa", {{"Titulo", "Longo"}}}, {"Paginas", pages}};
+    qint64 size = json::dumpCompact(booklet).size();
+    for (int i = 1; size < bytes; ++i) {
+        json::Json page = {{"NumeroPagina", i}, {"Texto", ""}};
+        const qint64 bare = json::dumpCompact(page).size() + (i > 1 ? 1 : 0);
+        page["Texto"] = verse.substr(0, size_t(std::min<qint64>(verse.size(), bytes - size - bare)));
+        size += bare + qint64(page["Texto"].get_ref<const std::string&>().size());
+        booklet["Paginas"].push_back(std::move(page));
+    }
+    return json::dumpCompact(booklet);
+}
+
+} // namespace
+
+// A booklet of thousands of long pages is refused from the size its package declares, before a
+// byte of it is read; one at the limit opens. A save never writes one past the limit.
+TEST_F(HostilePackages, TheWholeBookletIsRefusedPastItsLimitBeforeItIsRead) {
+    const QByteArray under = bookletOfBytes(kMaxBytesDoCordel);
+    ASSERT_EQ(under.size(), kMaxBytesDoCordel);
+    ASSERT_TRUE(test::writeFile(file("grande.crd"),
+                                zip::buildArchive({{"projeto.json", under}})));
+    const CordelModel cordel = m_repo.abrirArquivoCrd(file("grande.crd"));
+    EXPECT_EQ(cordel.capa->titulo, "Longo");
+    EXPECT_EQ(m_repo.peekCrdMetadata(file("grande.crd"))->titulo(), "Longo");
+
+    const QByteArray over = bookletOfBytes(kMaxBytesDoCordel + 1);
+    ASSERT_EQ(over.size(), kMaxBytesDoCordel + 1);
+    ASSERT_TRUE(test::writeFile(file("enorme.crd"), zip::buildArchive({{"projeto.json", over}})));
+    EXPECT_EQ(openError(file("enorme.crd")),
+              "O cordel não pode ser aberto: o texto do cordel tem 16.000.001 bytes, e o limite é "
+              "de 16.000.000 (16 MB).");
+    EXPECT_EQ(folderNames(m_temp.path()).size(), 1) << "only the first booklet's folder";
+    EXPECT_FALSE(m_repo.peekCrdMetadata(file("enorme.crd")).has_value());
+
+    // A save that would write a booklet too large to open keeps the previous package.
+    const CordelModel longer = cordel.copyWith({.paginas = *cordel.paginas + *cordel.paginas});
+    const QByteArray before = test::readFile(file("grande.crd"));
+    try {
+        m_repo.salvarPacote(longer, file("grande.crd"), std::nullopt);
+        ADD_FAILURE() << "the save went through";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("O cordel não foi salvo: o texto do cordel tem "))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith("e o limite é de 16.000.000 (16 MB). O arquivo anterior "
+                                         "foi mantido."))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(test::readFile(file("grande.crd")), before);
 }

@@ -265,6 +265,121 @@ TEST(HostProgram, TheRealProgramRemovesTheOpenBookletsWorkingFolderOnTermination
 
 namespace {
 
+// CRC-32 of a ZIP entry.
+quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A sound package whose opening extracts a gigabyte: a booklet and a thousand pictures of 1 MiB
+// that deflate to a few hundred bytes each. Written by hand, so that the test deflates one
+// picture and not a gigabyte.
+QByteArray packageThatTakesLongToOpen() {
+    struct Entry {
+        QByteArray name, data;
+        quint16 method;
+        quint32 crc, size;
+    };
+    const QByteArray booklet = R"({"Capa":{"Titulo":"Grande"}})";
+    const QByteArray picture(1024 * 1024, '\0');
+    // qCompress gives a length, then a zlib stream: its deflate data lies between a 2-byte
+    // header and a 4-byte checksum.
+    const QByteArray deflated = qCompress(picture, 9).mid(4 + 2).chopped(4);
+    std::vector<Entry> entries = {
+        {"projeto.json", booklet, 0, crc32Of(booklet), quint32(booklet.size())}};
+    const quint32 pictureCrc = crc32Of(picture);
+    for (int i = 0; i < 1000; ++i)
+        entries.push_back({QStringLiteral("assets/capa_%1.png").arg(i).toUtf8(), deflated, 8,
+                           pictureCrc, quint32(picture.size())});
+    QByteArray out, directory;
+    auto put = [](QByteArray& to, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char((value >> (8 * i)) & 0xFF));
+    };
+    for (const Entry& e : entries) {
+        const quint32 offset = quint32(out.size());
+        // Local header, then the central directory's record of the same entry.
+        put(out, 0x04034B50, 4);
+        for (QByteArray* to : {&out, &directory}) {
+            if (to == &directory) {
+                put(directory, 0x02014B50, 4);
+                put(directory, 20, 2); // made by
+            }
+            put(*to, 20, 2); // needed to extract
+            put(*to, 0, 2);  // flags
+            put(*to, e.method, 2);
+            put(*to, 0, 2);      // time
+            put(*to, 0x5A21, 2); // date (2025-01-01)
+            put(*to, e.crc, 4);
+            put(*to, quint32(e.data.size()), 4);
+            put(*to, e.size, 4);
+            put(*to, quint32(e.name.size()), 2);
+            put(*to, 0, 2); // extra field
+            if (to == &directory) {
+                put(directory, 0, 2); // comment
+                put(directory, 0, 2); // disk
+                put(directory, 0, 2); // internal attributes
+                put(directory, 0, 4); // external attributes
+                put(directory, offset, 4);
+                directory += e.name;
+            }
+        }
+        out += e.name;
+        out += e.data;
+    }
+    const quint32 directoryAt = quint32(out.size());
+    out += directory;
+    put(out, 0x06054B50, 4);
+    put(out, 0, 2);
+    put(out, 0, 2);
+    put(out, quint32(entries.size()), 2);
+    put(out, quint32(entries.size()), 2);
+    put(out, quint32(directory.size()), 4);
+    put(out, directoryAt, 4);
+    put(out, 0, 2);
+    return out;
+}
+
+} // namespace
+
+// SIGTERM while a large package is being opened: the read gives up instead of running to its
+// end, and the program ends as quitting does, leaving nothing in its temporary folder.
+TEST(HostProgram, ATerminationWhileAPackageIsBeingOpenedEndsTheRead) {
+    QTemporaryDir temp;
+    QTemporaryDir user;
+    const QString livro = user.filePath(QStringLiteral("grande.crd"));
+    ASSERT_TRUE(test::writeFile(livro, packageThatTakesLongToOpen()));
+    QProcess run;
+    run.setProcessEnvironment(programEnvironment(temp, user));
+    run.start(QStringLiteral(TROVALEZA_HOST_EXECUTABLE), {livro});
+    // The first pictures are in the working folder: the open is extracting.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList folders = workingFolders(temp.path());
+            return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+                return QFileInfo::exists(temp.filePath(folder + QStringLiteral("/assets")));
+            });
+        },
+        60000))
+        << run.readAllStandardError().toStdString();
+
+    ::kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray err = run.readAllStandardError();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("A leitura do pacote foi interrompida")) << err.toStdString();
+    EXPECT_TRUE(workingFolders(temp.path()).isEmpty())
+        << workingFolders(temp.path()).join(' ').toStdString();
+}
+
+namespace {
+
 // How a run of the real program with its driver ends.
 struct WayOut {
     int signal = 0;           // the signal sent; 0: the driver closes the window

@@ -242,6 +242,14 @@ std::optional<QString> excessoNoCordel(const json::Json& booklet) {
     return walk(booklet, path);
 }
 
+std::optional<QString> excessoNoTamanhoDoCordel(qint64 bytes) {
+    if (bytes <= kMaxBytesDoCordel)
+        return std::nullopt;
+    return QStringLiteral("o texto do cordel tem %1 bytes, e o limite é de %2 (%3 MB)")
+        .arg(formatarContagem(bytes), formatarContagem(kMaxBytesDoCordel),
+             formatarContagem(kMaxBytesDoCordel / 1000000));
+}
+
 QString formatarContagem(qint64 count) {
     static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     return brazil.toString(count);

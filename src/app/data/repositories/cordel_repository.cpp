@@ -25,6 +25,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -54,7 +55,6 @@ const QString kProjetoJson = QStringLiteral("projeto.json");
 const QString kThumb = QStringLiteral("thumb.png");
 const QString kAudioCache = QStringLiteral("audio_cache");
 const QString kFramesPrefix = QStringLiteral("assets/images/frames/");
-constexpr qint64 kMaxJsonBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxThumbBytes = 64LL * 1024 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
@@ -639,7 +639,11 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
         throw Error(QStringLiteral("O cordel não foi salvo: %1. O arquivo anterior foi mantido.")
                         .arg(*excesso));
     replacePicturePaths(root, context);
-    writeWholeFile(work + QLatin1Char('/') + kProjetoJson, json::dumpCompact(root));
+    const QByteArray projetoJson = json::dumpCompact(root);
+    if (const std::optional<QString> excesso = excessoNoTamanhoDoCordel(projetoJson.size()))
+        throw Error(QStringLiteral("O cordel não foi salvo: %1. O arquivo anterior foi mantido.")
+                        .arg(*excesso));
+    writeWholeFile(work + QLatin1Char('/') + kProjetoJson, projetoJson);
 
     // Without a new thumbnail (an autosave) the package keeps the one it has: the booklet's
     // package holds the newest, then the one the working folder was opened with.
@@ -771,6 +775,24 @@ void CordelRepository::doSave(const CordelModel& cordel, const QString& targetPa
 
 namespace {
 
+// Set once the program is ending: reads for the screens give up (see abandonReads).
+std::atomic_bool g_readsAbandoned = false;
+
+void throwIfAbandoned() {
+    if (g_readsAbandoned.load(std::memory_order_relaxed))
+        throw zip::ZipError(zip::Problem::Abandoned,
+                            QStringLiteral("A leitura do pacote foi interrompida: o programa está "
+                                           "sendo encerrado."));
+}
+
+// A package read for a screen: it gives up when the program ends.
+zip::ZipReader openForScreens(const QString& path) {
+    throwIfAbandoned();
+    zip::ZipReader reader = zip::ZipReader::fromFile(path);
+    reader.stopWhen(&g_readsAbandoned);
+    return reader;
+}
+
 // A picture path the package names but does not hold is cleared, so the booklet refers only to
 // what its working folder has (a save refuses to lose a picture that has gone from there).
 void clearDanglingPicturePaths(json::Json& root, const QString& workFolder) {
@@ -803,13 +825,20 @@ struct Extracted {
                             .arg(entryName));
 }
 
-// Every package is counted before anything of it is read or extracted.
+// Every package is counted, and its booklet measured by the size the package declares for it,
+// before anything of it is read or extracted (the reader never takes more than that size).
 void checkEntryCount(const zip::ZipReader& reader) {
     if (reader.count() > kMaxEntradasPorLista)
         throw Error(QStringLiteral("O cordel não pode ser aberto: o pacote tem %1 entradas, e o "
                                    "limite é de %2.")
                         .arg(formatarContagem(reader.count()),
                              formatarContagem(kMaxEntradasPorLista)));
+    for (const zip::EntryInfo& entry : reader.entries()) {
+        if (entry.isDirectory || QDir::cleanPath(entry.name) != kProjetoJson)
+            continue;
+        if (const std::optional<QString> excesso = excessoNoTamanhoDoCordel(entry.size))
+            throw Error(QStringLiteral("O cordel não pode ser aberto: %1.").arg(*excesso));
+    }
 }
 
 // Two entries that name one file ("assets/./a.png" and "assets/a.png"): one would silently
@@ -842,13 +871,14 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
     std::optional<json::Json> booklet;
     QHash<QString, QString> extracted; // cleaned name -> the name the entry has in the package
     for (const zip::EntryInfo& entry : reader.entries()) {
+        throwIfAbandoned();
         if (entry.isDirectory)
             continue;
         // "./assets/x.png" and "assets//x.png" name the same file as "assets/x.png".
         const QString name = zip::isSafeEntryName(entry.name) ? QDir::cleanPath(entry.name)
                                                               : entry.name;
         if (name == kProjetoJson) {
-            booklet = readBookletJson(reader.read(entry.index, kMaxJsonBytes));
+            booklet = readBookletJson(reader.read(entry.index, kMaxBytesDoCordel));
             continue;
         }
         const QString destination = zip::safeJoin(workFolder, name);
@@ -862,15 +892,19 @@ Extracted extractPackage(const zip::ZipReader& reader, const QString& tempRoot) 
         extracted.insert(name, entry.name);
         const QString folder = QFileInfo(destination).absolutePath();
         if (!QDir().mkpath(folder)) {
+            // The entry at fault is the file standing where this one needs a folder.
             for (QString up = folder; up.size() > workFolder.size(); up = QFileInfo(up).path()) {
-                if (QFileInfo(up).isFile())
-                    failBothFileAndFolder(entry.name);
+                if (QFileInfo(up).isFile()) {
+                    const QString inTheWay = up.mid(workFolder.size() + 1);
+                    failBothFileAndFolder(extracted.value(inTheWay, inTheWay));
+                }
             }
             throw Error(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
         }
         reader.extractToFile(entry.index, destination);
     }
     if (booklet) {
+        throwIfAbandoned();
         clearDanglingPicturePaths(*booklet, workFolder);
         result.cordel = bookletFromJson(*booklet);
     }
@@ -898,7 +932,7 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
         throw Error(QStringLiteral("O arquivo de cordel não foi encontrado ou está vazio: %1")
                         .arg(arquivo));
 
-    const zip::ZipReader reader = zip::ZipReader::fromFile(source);
+    const zip::ZipReader reader = openForScreens(source);
     Extracted extracted = extractPackage(reader, m_tempRoot);
     if (!extracted.cordel)
         throw Error(QStringLiteral("Arquivo projeto.json não encontrado no pacote .crd."));
@@ -911,7 +945,8 @@ CordelModel CordelRepository::abrirArquivoCrd(const QString& arquivo) {
 
 CordelModel CordelRepository::abrirCrdDosAssets() {
     const QByteArray bytes = m_assets->readBytes(QString::fromLatin1(kTemplateAsset));
-    const zip::ZipReader reader = zip::ZipReader::fromBytes(bytes);
+    zip::ZipReader reader = zip::ZipReader::fromBytes(bytes);
+    reader.stopWhen(&g_readsAbandoned);
     Extracted extracted = extractPackage(reader, m_tempRoot);
     if (!extracted.cordel)
         throw Error(QStringLiteral("Arquivo projeto.json não encontrado no template."));
@@ -924,11 +959,19 @@ CordelModel CordelRepository::abrirCrdDosAssets() {
 
 // ---- library -----------------------------------------------------------------------------------
 
+void CordelRepository::abandonReads() {
+    g_readsAbandoned = true;
+}
+
+void CordelRepository::resumeReads() {
+    g_readsAbandoned = false;
+}
+
 std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& arquivo,
                                                                 bool isDownloaded,
                                                                 Thumbnails thumbnails) const {
     try {
-        const zip::ZipReader reader = zip::ZipReader::fromFile(arquivo);
+        const zip::ZipReader reader = openForScreens(arquivo);
         checkEntryCount(reader);
         QString titulo = QFileInfo(arquivo).completeBaseName();
         QString autor = QStringLiteral("Desconhecido");
@@ -937,7 +980,8 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
         bool thumbnailInPackage = false;
         for (const zip::EntryInfo& entry : reader.entries()) {
             if (entry.name == kProjetoJson) {
-                const json::Json root = parseProjetoJson(reader.read(entry.index, kMaxJsonBytes));
+                const json::Json root = parseProjetoJson(reader.read(entry.index, kMaxBytesDoCordel));
+                throwIfAbandoned();
                 // A card never shows what the editor would refuse to open.
                 if (const std::optional<QString> excesso = excessoNoCordel(root))
                     throw Error(
@@ -963,6 +1007,11 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
         }
         return CordelMetadata(arquivo, titulo, autor, isTemplate, isDownloaded, thumbnail,
                               thumbnailInPackage);
+    } catch (const zip::ZipError& e) {
+        if (e.problem() != zip::Problem::Abandoned)
+            log::warning(QStringLiteral("Pacote .crd ilegível ignorado: %1").arg(arquivo),
+                         logText());
+        return std::nullopt;
     } catch (const std::exception&) {
         log::warning(QStringLiteral("Pacote .crd ilegível ignorado: %1").arg(arquivo), logText());
         return std::nullopt;
@@ -971,7 +1020,7 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
 
 std::optional<QByteArray> CordelRepository::readThumbnail(const QString& arquivo) const {
     try {
-        const zip::ZipReader reader = zip::ZipReader::fromFile(arquivo);
+        const zip::ZipReader reader = openForScreens(arquivo);
         int last = -1;
         for (const zip::EntryInfo& entry : reader.entries())
             if (entry.name == kThumb || entry.name == QStringLiteral("assets/thumb.png"))
@@ -995,6 +1044,8 @@ std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& s
     const QFileInfoList files = storage.entryInfoList(QDir::Files, QDir::Name);
     QSet<QString> known;
     for (const QFileInfo& file : files) {
+        if (g_readsAbandoned)
+            return cards; // nothing will show them
         if (!file.fileName().toLower().endsWith(QStringLiteral(".crd")))
             continue;
         known.insert(file.completeBaseName());
@@ -1008,6 +1059,8 @@ std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& s
     }
 
     for (const QFileInfo& file : files) {
+        if (g_readsAbandoned)
+            return cards;
         const QString name = file.fileName();
         const QString lower = name.toLower();
         if (!lower.contains(QStringLiteral(".crd")) ||
@@ -1041,6 +1094,8 @@ std::vector<CordelMetadata> CordelRepository::listLocalProjects(const QString& s
     const QDir downloaded(baixados);
     if (downloaded.exists()) {
         for (const QFileInfo& file : downloaded.entryInfoList(QDir::Files, QDir::Name)) {
+            if (g_readsAbandoned)
+                return cards;
             if (!file.fileName().toLower().endsWith(QStringLiteral(".crd")))
                 continue;
             try {

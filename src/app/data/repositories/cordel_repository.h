@@ -56,6 +56,12 @@ public:
     // Puts the shipped example booklet into `baixadosFolder` unless it is there. Never fails.
     void provisionarExemplosEmBaixados(const QString& baixadosFolder) const;
 
+    // Makes every open and library read in progress, in every repository of the process, give
+    // up soon with an error, and every later one fail at once: the program is ending and nothing
+    // will show what they read. Saves are never given up. resumeReads() undoes it (for tests).
+    static void abandonReads();
+    static void resumeReads();
+
     // A package whose entries add up to more than this is refused rather than filling the disk.
     static constexpr qint64 kMaxUnpackedBytes = 2LL * 1024 * 1024 * 1024;
     static const char* const kExampleName;   // "Trovaleza_ontem_hoje_e_sempre.crd"

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 using namespace trovaleza;
 using namespace trovaleza::zip;
 
@@ -238,4 +242,61 @@ TEST(ZipReader, ExtractionReplacesALinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(test::readFile(dir.filePath("alvo.txt")), QByteArray("original"));
     EXPECT_FALSE(QFileInfo(dir.filePath("x.txt")).isSymLink());
     EXPECT_EQ(test::readFile(dir.filePath("x.txt")), QByteArray("novo"));
+}
+
+// Another window saving the package puts a whole new file in its place by a link and a rename
+// while this one reads it: every open sees one whole package, never one file's length with the
+// other's bytes.
+TEST(ZipReader, APackageReplacedWhileItIsOpenedReadsAsOneWholeFile) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("peleja.crd");
+    // Two packages of different lengths, as two saves of one booklet give.
+    const QByteArray first = buildArchive({{"projeto.json", QByteArray("{\"a\":1}")},
+                                           {"assets/capa.png", noise(40000, 1), Compression::Store}});
+    const QByteArray second =
+        buildArchive({{"projeto.json", QByteArray("{\"b\":22}").repeated(3)},
+                      {"assets/capa.png", noise(90000, 2), Compression::Store},
+                      {"thumb.png", noise(5000, 3), Compression::Store}});
+    const QString sources[] = {dir.filePath("primeiro.zip"), dir.filePath("segundo.zip")};
+    ASSERT_TRUE(test::writeFile(sources[0], first));
+    ASSERT_TRUE(test::writeFile(sources[1], second));
+    ASSERT_TRUE(QFile::copy(sources[0], target));
+
+    std::atomic_bool stop = false;
+    std::atomic_int swaps = 0;
+    std::thread swapper([&] {
+        const std::filesystem::path to = QFile::encodeName(target).toStdString();
+        const std::filesystem::path temp = to.string() + ".new.tmp";
+        for (int i = 0; !stop; ++i) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            std::filesystem::create_hard_link(QFile::encodeName(sources[i % 2]).toStdString(),
+                                              temp, ec);
+            if (!ec)
+                std::filesystem::rename(temp, to, ec);
+            if (!ec)
+                ++swaps;
+        }
+    });
+    QStringList failures;
+    int opens = 0;
+    // Long enough for many swaps to fall inside an open, even on a busy machine.
+    for (; opens < 400 || swaps < 400; ++opens) {
+        if (opens >= 20000)
+            break;
+        try {
+            const ZipReader reader = ZipReader::fromFile(target);
+            for (const EntryInfo& entry : reader.entries())
+                reader.check(entry.index);
+            if (reader.count() != 2 && reader.count() != 3)
+                failures << QStringLiteral("%1 entradas").arg(reader.count());
+        } catch (const ZipError& e) {
+            failures << e.message();
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GE(swaps, 400);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << opens << " opens failed: "
+                                    << failures.first().toStdString();
 }

@@ -10,7 +10,17 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace trovaleza::zip {
 
@@ -121,6 +131,7 @@ const QByteArray kZipStart("PK\x03\x04", 4);
             failure.detail);
     case Problem::Io:
     case Problem::Resources:
+    case Problem::Abandoned:
         throw ZipError(r.problem,
                        QStringLiteral("Não foi possível ler o pacote: %1.").arg(r.phrase),
                        failure.detail);
@@ -140,6 +151,7 @@ const QByteArray kZipStart("PK\x03\x04", 4);
                        failure.detail);
     case Problem::Io:
     case Problem::Resources:
+    case Problem::Abandoned:
         throw ZipError(
             r.problem,
             QStringLiteral("Não foi possível ler \"%1\" do pacote: %2.").arg(name, r.phrase),
@@ -215,6 +227,7 @@ QString safeJoin(const QString& folder, const QString& entryName) {
 struct ZipReader::Impl {
     QByteArray bytes; // keeps a memory archive alive while libzip reads it
     zip_t* archive = nullptr;
+    const std::atomic_bool* stop = nullptr;
     ~Impl() {
         if (archive)
             zip_discard(archive);
@@ -266,27 +279,80 @@ ZipReader ZipReader::fromBytes(const QByteArray& bytes) {
     return ZipReader(std::move(impl));
 }
 
-ZipReader ZipReader::fromFile(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir())
+namespace {
+
+// The package file opened once: its length, its first bytes and everything libzip reads come
+// from that one open file, so another window renaming a new package onto the path meanwhile
+// never gives one file's length with the other's bytes.
+std::FILE* openPackageFile(const QString& path, qint64& size, bool& startsAsZip) {
+#ifdef Q_OS_WIN
+    std::FILE* file = ::_wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb");
+    int code = file ? 0 : errno;
+    struct _stat64 st;
+    const bool stated = file && ::_fstat64(::_fileno(file), &st) == 0;
+    const bool isDir = !file && QFileInfo(path).isDir();
+    const bool isRegular = stated && (st.st_mode & _S_IFREG);
+    if (file && !isRegular) {
+        std::fclose(file);
+        file = nullptr;
+    }
+#else
+    // Non-blocking, so a named pipe at the path is refused instead of waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int code = fd < 0 ? errno : 0;
+    struct stat st;
+    const bool stated = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (fd >= 0 && !stated)
+        code = errno;
+    const bool isDir = stated && S_ISDIR(st.st_mode);
+    const bool isRegular = stated && S_ISREG(st.st_mode);
+    std::FILE* file = nullptr;
+    if (isRegular) {
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+            file = ::fdopen(fd, "rb");
+        if (!file)
+            code = errno;
+    }
+    if (!file && fd >= 0)
+        ::close(fd);
+#endif
+    if (isDir)
         throw ZipError(Problem::NotZip, QStringLiteral("%1 é uma pasta, não um pacote.").arg(path));
-    if (!info.isFile())
+    if (code == ENOENT || code == ENOTDIR || (stated && !isRegular))
         throw ZipError(Problem::Io, QStringLiteral("O pacote %1 não existe.").arg(path));
-    if (info.size() == 0)
+    if (!file)
+        throw ZipError(Problem::Io,
+                       QStringLiteral("Não foi possível ler o pacote: %1.").arg(systemErrorText(code)),
+                       QString::fromLocal8Bit(std::strerror(code)));
+    size = static_cast<qint64>(st.st_size);
+    char head[4] = {};
+    startsAsZip = size >= 4 && std::fread(head, 1, sizeof head, file) == sizeof head &&
+                  QByteArray(head, sizeof head) == kZipStart;
+    std::rewind(file);
+    return file;
+}
+
+} // namespace
+
+ZipReader ZipReader::fromFile(const QString& path) {
+    qint64 size = 0;
+    bool startsAsZip = false;
+    std::FILE* file = openPackageFile(path, size, startsAsZip);
+    if (size == 0) {
+        std::fclose(file);
         throw emptyPackage();
+    }
     auto impl = std::make_unique<Impl>();
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+    // The length read above: libzip reads no more of the file than what was measured.
+    zip_source_t* source = zip_source_filep_create(file, 0, size, &error);
     if (!source) {
+        std::fclose(file); // libzip takes the file only when it makes the source
         const Failure failure = failureOf(&error);
         zip_error_fini(&error);
         failOpen(failure);
     }
-    QFile head(path);
-    const bool startsAsZip = head.open(QIODevice::ReadOnly) && head.read(4) == kZipStart;
-    head.close();
     impl->archive = openSource(source, &error, startsAsZip);
     return ZipReader(std::move(impl));
 }
@@ -349,8 +415,18 @@ namespace {
 
 // Streams one entry to `sink`, refusing more bytes than the entry declares (a damaged or hostile
 // archive must not write without bound) and letting libzip check the CRC at the end.
+[[noreturn]] void failAbandoned() {
+    throw ZipError(Problem::Abandoned,
+                   QStringLiteral("A leitura do pacote foi interrompida: o programa está sendo "
+                                  "encerrado."));
+}
+
 template <typename Sink>
-void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sink) {
+void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit,
+                 const std::atomic_bool* stop, Sink&& sink) {
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    if (stopped())
+        failAbandoned();
     auto damaged = [&](const QString& phrase) -> void {
         throw ZipError(
             Problem::Damaged,
@@ -369,6 +445,8 @@ void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, Sink&& sin
     qint64 total = 0;
     try {
         for (;;) {
+            if (stopped())
+                failAbandoned();
             const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
             if (n < 0)
                 failEntry(info.name, failureOf(zip_file_get_error(file)));
@@ -403,7 +481,7 @@ QByteArray ZipReader::read(int index, qint64 maxBytes) const {
     const EntryInfo info = entry(index);
     QByteArray out;
     out.reserve(static_cast<qsizetype>(std::min(info.size, maxBytes)));
-    streamEntry(m_impl->archive, info, maxBytes,
+    streamEntry(m_impl->archive, info, maxBytes, m_impl->stop,
                 [&](const char* data, qint64 n) { out.append(data, static_cast<qsizetype>(n)); });
     return out;
 }
@@ -424,7 +502,7 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
         failFile(QStringLiteral("substituir"), filePath, out);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         failFile(QStringLiteral("criar"), filePath, out);
-    streamEntry(m_impl->archive, info, INT64_MAX, [&](const char* data, qint64 n) {
+    streamEntry(m_impl->archive, info, INT64_MAX, m_impl->stop, [&](const char* data, qint64 n) {
         if (out.write(data, n) != n)
             failFile(QStringLiteral("gravar"), filePath, out);
     });
@@ -433,7 +511,12 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
 }
 
 void ZipReader::check(int index) const {
-    streamEntry(m_impl->archive, entry(index), INT64_MAX, [](const char*, qint64) {});
+    streamEntry(m_impl->archive, entry(index), INT64_MAX, m_impl->stop,
+                [](const char*, qint64) {});
+}
+
+void ZipReader::stopWhen(const std::atomic_bool* stop) {
+    m_impl->stop = stop;
 }
 
 // ---- writing -----------------------------------------------------------------------------------

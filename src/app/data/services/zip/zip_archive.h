@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ enum class Problem {
     Damaged,     // a ZIP archive whose structure or content is broken
     Io,          // the disk or the system failed
     Resources,   // too large, or out of memory
+    Abandoned,   // the reader was told to stop (the program is ending)
 };
 
 class ZipError : public Error {
@@ -100,6 +102,10 @@ public:
     void extractToFile(int index, const QString& filePath) const;
     // Reads a file entry to its end and discards it: throws ZipError unless it is intact.
     void check(int index) const;
+
+    // From now on, a read or an extraction gives up between two chunks once `stop` is set,
+    // throwing ZipError (Problem::Abandoned); `stop` must outlive the reader. None by default.
+    void stopWhen(const std::atomic_bool* stop);
 
 private:
     struct Impl;
