@@ -229,6 +229,11 @@ int SeletorThumbs::itemStart(int item) const {
     return m_before + startMargin() + item * (tileExtent() + kSpacing);
 }
 
+int SeletorThumbs::crossStart(const QWidget* tile) const {
+    return m_in.axis == Qt::Vertical ? (m_content->width() - tile->width()) / 2
+                                     : (m_content->height() - tile->height()) / 2;
+}
+
 int SeletorThumbs::contentLength() const {
     return std::max(visibleLength(), m_before + tilesLength() + m_after);
 }
@@ -416,10 +421,8 @@ SeletorThumbs::Built& SeletorThumbs::build(int i) {
         tile->setParent(m_content);
     }
     QWidget* w = b.outer();
-    const bool vertical = m_in.axis == Qt::Vertical;
-    const int cross = vertical ? (m_content->width() - w->width()) / 2
-                               : (m_content->height() - w->height()) / 2;
-    w->move(vertical ? QPoint(cross, itemStart(i)) : QPoint(itemStart(i), cross));
+    const int cross = crossStart(w);
+    w->move(m_in.axis == Qt::Vertical ? QPoint(cross, itemStart(i)) : QPoint(itemStart(i), cross));
     w->show();
     return m_built.emplace(i, b).first->second;
 }
@@ -462,12 +465,12 @@ void SeletorThumbs::relayout() {
     if (!m_anchored)
         placeCentred();
     const int length = contentLength();
-    const QSize cross = viewport()->size();
+    // Across, the whole strip: the tiles keep their place when a scroll bar comes or goes.
+    const QSize cross = contentsRect().size();
     m_content->resize(vertical ? QSize(cross.width(), length) : QSize(length, cross.height()));
     for (auto& [i, b] : m_built) {
         QWidget* w = b.outer();
-        const int across = vertical ? (m_content->width() - w->width()) / 2
-                                    : (m_content->height() - w->height()) / 2;
+        const int across = crossStart(w);
         w->move(vertical ? QPoint(across, itemStart(i)) : QPoint(itemStart(i), across));
     }
 }

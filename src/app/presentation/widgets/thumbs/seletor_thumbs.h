@@ -138,6 +138,8 @@ private:
     int tilesLength() const;
     int itemStart(int item) const; // in the content
     int contentLength() const;
+    // Where a tile starts across the strip, centred.
+    int crossStart(const QWidget* tile) const;
     // Where the "Nova Pág" tile starts along the strip, in the viewport; none before the strip
     // is shown.
     std::optional<int> addTileStart() const;
