@@ -9,6 +9,7 @@
 #include "presentation/widgets/thumbs/seletor_thumbs.h"
 #include "presentation/widgets/visualizador_paginado.h"
 
+#include <QCursor>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -51,6 +52,50 @@ protected:
             ->texto;
     }
 };
+
+TEST_F(EditorStripTest, NovaPagStaysUnderThePointerForThreeClicksAtOneSpot) {
+    // The strip down the left of the 1280 x 800 window, and of shorter windows: its tiles stop
+    // fitting after an add or two on a booklet of 1 or 2 pages.
+    for (int pages : {1, 2}) {
+        editor().carregado(cordelComPaginas(pages));
+        if (!page)
+            open();
+        settle();
+        for (int height : {800, 732, 640}) {
+            window->resize(1280, height);
+            editor().carregado(cordelComPaginas(pages));
+            settle();
+            // The strip shows this booklet (one of the same shape follows after a pause).
+            ASSERT_TRUE(waitUntil([&] { return strip()->inputs().cordel == page->cordel(); }));
+            QTest::qWait(50);
+            const QString name = QStringLiteral("%1 pages, window 1280 x %2").arg(pages).arg(height);
+            QScrollBar* bar = strip()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            PageThumbnail* add = strip()->tile(pages + 2);
+            const QPoint spot = centreOf(add);
+            ASSERT_EQ(caption(spot), u"Nova Pág"_s) << name.toStdString();
+            // The pointer rests there (the program's cursor, which Qt asks when it works out
+            // what lies under the pointer).
+            QCursor::setPos(window->mapToGlobal(spot));
+            QTest::mouseMove(handle(), spot);
+            for (int click = 1; click <= 3; ++click) {
+                QTest::mouseClick(handle(), Qt::LeftButton, {}, spot);
+                // The page is added and the carousel turns to it.
+                ASSERT_TRUE(waitUntil([&] {
+                    return strip()->count() == pages + click + 3 &&
+                           page->currentPage() == pages + click &&
+                           strip()->inputs().paginaAtual == pages + click;
+                })) << name.toStdString() << ", click " << click;
+                QTest::qWait(150);
+                EXPECT_EQ(caption(spot), u"Nova Pág"_s)
+                    << name.toStdString() << ", after click " << click;
+            }
+            EXPECT_EQ(int(page->cordel()->paginas->size()), pages + 3) << name.toStdString();
+            if (height == 800)
+                saveScreenshot(window.get(), QStringLiteral("editor_strip_after_adds_%1").arg(pages));
+        }
+    }
+}
 
 TEST_F(EditorStripTest, KeysTypedRightAfterATileTapNeverReachThePageBeingLeft) {
     editor().carregado(cordelComPaginas(3));

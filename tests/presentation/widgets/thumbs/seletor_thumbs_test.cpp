@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -386,6 +387,9 @@ TEST(Thumbnails, ThreeClicksAtOneSpotAddThreePagesAtEveryLengthAndPageCount) {
         PageThumbnail* add = f.strip->tile(c.pages + 2);
         const QPoint spot = add->mapTo(&f.window, add->rect().center());
         ASSERT_TRUE(f.strip->geometry().contains(spot)) << name.toStdString();
+        // The pointer rests there (the program's cursor, which Qt asks when it works out what
+        // lies under the pointer).
+        QCursor::setPos(f.window.mapToGlobal(spot));
         QTest::mouseMove(f.window.windowHandle(), spot);
         for (int click = 1; click <= 3; ++click) {
             ASSERT_EQ(tileAt(f.window, spot), f.strip->tile(f.strip->count() - 1))
