@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -326,3 +327,132 @@ TEST(Thumbnails, AnotherBookletStartsTheStripOverAtItsCurrentTile) {
 }
 
 } // namespace
+
+namespace {
+
+// The tile a click at `p` of the window lands on, or null.
+PageThumbnail* tileAt(QWidget& window, QPoint p) {
+    for (QWidget* w = window.childAt(p); w; w = w->parentWidget())
+        if (auto* t = qobject_cast<PageThumbnail*>(w))
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Thumbnails, ThreeClicksAtOneSpotAddThreePagesAtEveryLengthAndPageCount) {
+    // Lengths of strips that fit their tiles, that stop fitting them after an add or two (as
+    // the 662 px strip of a 1280 x 800 window does with 1 or 2 pages), and that scroll already.
+    struct Case {
+        Qt::Orientation axis;
+        int length;
+        int pages;
+    };
+    std::vector<Case> cases;
+    for (int length : {420, 662, 900, 1200})
+        for (int pages : {0, 1, 2, 5})
+            cases.push_back({Qt::Vertical, length, pages});
+    for (int length : {480, 1000})
+        for (int pages : {0, 1, 2})
+            cases.push_back({Qt::Horizontal, length, pages});
+    // One case; a failed assertion ends only its own case.
+    const auto run = [](const Case& c) {
+        const QString name =
+            QStringLiteral("%1 %2 px, %3 pages")
+                .arg(c.axis == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"))
+                .arg(c.length)
+                .arg(c.pages);
+        StripFixture f({.cordel = booklet(c.pages), .paginaAtual = 0, .axis = c.axis},
+                       c.axis == Qt::Vertical ? QSize(116, c.length) : QSize(c.length, 148));
+        // As the editor does: the page is added after the tap, and the carousel settles on it
+        // once its turn is over (shortened here).
+        const auto addPage = [&] {
+            auto in = f.strip->inputs();
+            const int n = int(in.cordel->paginas->size()) + 1;
+            in.cordel = std::make_shared<const CordelModel>(
+                in.cordel->copyWith({.paginas = *booklet(n)->paginas}));
+            f.strip->setInputs(in);
+            QTimer::singleShot(40, f.strip, [&f, n] {
+                auto now = f.strip->inputs();
+                now.paginaAtual = n;
+                f.strip->setInputs(now);
+            });
+        };
+        f.strip->setCallbacks({.onPageSelected = [&](int i) { f.selected << i; },
+                               .onAddPage = [&] { QTimer::singleShot(0, addPage); }});
+        // A strip that scrolls shows its end first, as the poet would scroll it.
+        QScrollBar* bar =
+            c.axis == Qt::Vertical ? f.strip->verticalScrollBar() : f.strip->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        PageThumbnail* add = f.strip->tile(c.pages + 2);
+        const QPoint spot = add->mapTo(&f.window, add->rect().center());
+        ASSERT_TRUE(f.strip->geometry().contains(spot)) << name.toStdString();
+        // The pointer rests there (the program's cursor, which Qt asks when it works out what
+        // lies under the pointer).
+        QCursor::setPos(f.window.mapToGlobal(spot));
+        QTest::mouseMove(f.window.windowHandle(), spot);
+        for (int click = 1; click <= 3; ++click) {
+            ASSERT_EQ(tileAt(f.window, spot), f.strip->tile(f.strip->count() - 1))
+                << name.toStdString() << ", before click " << click;
+            QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, spot);
+            ASSERT_TRUE(waitUntil([&] { return f.strip->count() == c.pages + click + 3; }))
+                << name.toStdString();
+            // The turn ends and the strip is given the new page.
+            ASSERT_TRUE(waitUntil(
+                [&] { return f.strip->inputs().paginaAtual == c.pages + click; }))
+                << name.toStdString();
+            // Well into the 300 ms of a centring scroll, had one started.
+            QTest::qWait(150);
+            PageThumbnail* now = f.strip->tile(f.strip->count() - 1);
+            EXPECT_EQ(now->mapTo(&f.window, now->rect().center()), spot)
+                << name.toStdString() << ", after click " << click;
+        }
+        EXPECT_TRUE(f.selected.isEmpty()) << name.toStdString() << " a click selected a page";
+        EXPECT_EQ(int(f.strip->inputs().cordel->paginas->size()), c.pages + 3)
+            << name.toStdString();
+    };
+    for (const Case& c : cases)
+        run(c);
+}
+
+TEST(Thumbnails, ALongBookletMakesOnlyTheTilesNearTheView) {
+    StripFixture f({.cordel = booklet(10000), .paginaAtual = 0}, QSize(116, 662));
+    EXPECT_EQ(f.strip->count(), 10003);
+    EXPECT_LT(f.strip->builtTiles(), 30);
+    QScrollBar* bar = f.strip->verticalScrollBar();
+    // The length of the whole strip, as if every tile were there.
+    EXPECT_EQ(bar->maximum() + f.strip->viewport()->height(),
+              20 + 10003 * PageThumbnail::kHeight + 10002 * SeletorThumbs::kSpacing);
+    // Turning to the back cover centres its tile, as far as the strip scrolls; the tiles there
+    // are made and show their captions.
+    auto in = f.strip->inputs();
+    in.paginaAtual = 10001;
+    f.strip->setInputs(in);
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); }, 3000));
+    EXPECT_LT(f.strip->builtTiles(), 30);
+    const QPoint back = f.strip->viewport()->mapTo(
+        &f.window, QPoint(f.strip->viewport()->width() / 2, f.strip->viewport()->height() - 200));
+    PageThumbnail* shown = tileAt(f.window, back);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->inputs().label, QStringLiteral("Contra-Capa"));
+    EXPECT_TRUE(shown->showsSelectionDot());
+    PageThumbnail* before = tileAt(f.window, back - QPoint(0, PageThumbnail::kHeight + 6));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->inputs().label, QStringLiteral("Pág 10000"));
+    // What the screen paints: the captions' ink in the strip's picture.
+    const QImage picture = f.strip->grab().toImage();
+    const QPoint caption = shown->mapTo(f.strip, QPoint(PageThumbnail::kWidth / 2, 4 +
+                                                            PageThumbnail::kTileHeight + 12));
+    int ink = 0;
+    for (int dx = -20; dx <= 20; ++dx)
+        for (int dy = -5; dy <= 5; ++dy)
+            ink += qGray(picture.pixel(caption + QPoint(dx, dy))) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 10) << "the back cover's caption does not paint";
+    saveScreenshot(&f.window, QStringLiteral("thumbs_strip_long_booklet_end"));
+    // Back to the start by the scroll bar: the first tiles are made again.
+    bar->setValue(0);
+    PageThumbnail* first = tileAt(f.window, f.strip->viewport()->mapTo(&f.window, QPoint(58, 60)));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->inputs().label, QStringLiteral("Capa"));
+    EXPECT_LT(f.strip->builtTiles(), 30);
+}

@@ -25,6 +25,7 @@ public:
     static constexpr int kTileWidth = 80;
     static constexpr int kTileHeight = 90;
     static constexpr int kCaptionHeight = 22;
+    static constexpr int kHeight = kTileHeight + 8 + kCaptionHeight;
     static inline const QColor kBlue = palette::kBlue;
     static inline const QColor kBrown = palette::kBrown;
     static inline const QColor kDarkBrown = palette::kDarkBrown;
@@ -64,7 +65,7 @@ public:
     // The caption as drawn (cut with an ellipsis when too long).
     QString captionShown() const;
 
-    QSize sizeHint() const override { return {kWidth, kTileHeight + 8 + kCaptionHeight}; }
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -3,17 +3,16 @@
 #include "presentation/kit/icons.h"
 #include "presentation/widgets/thumbs/page_thumbnail.h"
 
-#include <QBoxLayout>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QSpacerItem>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <vector>
 
 namespace trovaleza {
 
@@ -22,13 +21,9 @@ namespace {
 constexpr double kSwipeThreshold = 0.4; // of the tile's extent along the swipe
 constexpr int kSlop = 8;
 
-// The tiles' icons, drawn once for the whole strip: every inner page shows the same one, and a
-// copy of a QIcon shares its pictures.
-struct TileIcons {
-    QIcon capa, pagina, contraCapa, nova;
-};
-
-TileIcons tileIcons() {
+// The tiles' icons (the cover, an inner page, the back cover, "Nova Pág"), drawn once for the
+// whole strip: every inner page shows the same one, and a copy of a QIcon shares its pictures.
+QList<QIcon> tileIcons() {
     const QColor iconColor(0x8D, 0x6E, 0x63);
     return {icons::line(QStringLiteral("book"), iconColor, 28),
             icons::line(QStringLiteral("notes"), iconColor, 28),
@@ -39,24 +34,24 @@ TileIcons tileIcons() {
 // What tile `i` of the strip shows: the cover, the inner pages, the back cover, then "Nova Pág"
 // (the selection is set by the caller).
 PageThumbnail::Inputs thumbInputs(const CordelModel& c, int i, const QFont& base,
-                                  const TileIcons& shared) {
+                                  const QList<QIcon>& shared) {
     const int n = static_cast<int>(c.paginas->size());
     PageThumbnail::Inputs t;
     if (i == 0) {
         t.label = QStringLiteral("Capa");
-        t.icon = shared.capa;
+        t.icon = shared.at(0);
         t.isLocked = c.capa->isBloqueada();
     } else if (i <= n) {
         t.label = QStringLiteral("Pág %1").arg(i);
-        t.icon = shared.pagina;
+        t.icon = shared.at(1);
         t.isLocked = c.paginas->at(i - 1)->isBloqueada();
     } else if (i == n + 1) {
         t.label = QStringLiteral("Contra-Capa");
-        t.icon = shared.contraCapa;
+        t.icon = shared.at(2);
         t.isLocked = c.contraCapa->isBloqueada();
     } else {
         t.label = QStringLiteral("Nova Pág");
-        t.icon = shared.nova;
+        t.icon = shared.at(3);
         t.backgroundColor = QColor(0x5D, 0x40, 0x37);
         t.borderColor = QColor(0x3E, 0x27, 0x23);
         t.borderWidth = 1;
@@ -184,21 +179,75 @@ SeletorThumbs::SeletorThumbs(QWidget* parent)
     : QScrollArea(parent), m_scroll(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("SeletorThumbs"));
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
+    // The tiles are placed by the strip itself: a layout of thousands of widgets costs too much.
+    setWidgetResizable(false);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("SeletorThumbsContent"));
+    setWidget(m_content);
     m_scroll->setDuration(300);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-        bar->setValue(v.toInt());
-    });
+    connect(m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { alongBar()->setValue(v.toInt()); });
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] { updateWindow(); });
+        // The poet scrolled the strip: it no longer holds still for the next tap.
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_holdingAdd = false; });
+    }
+}
+
+QWidget* SeletorThumbs::Built::outer() const {
+    return wrap ? static_cast<QWidget*>(wrap) : tile;
+}
+
+QScrollBar* SeletorThumbs::alongBar() const {
+    return m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+int SeletorThumbs::visibleLength() const {
+    return m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
+}
+
+int SeletorThumbs::tileExtent() const {
+    return m_in.axis == Qt::Vertical ? PageThumbnail::kHeight : PageThumbnail::kWidth;
+}
+
+int SeletorThumbs::startMargin() const {
+    return m_in.axis == Qt::Vertical ? 10 : 8;
+}
+
+int SeletorThumbs::endMargin() const {
+    return startMargin();
+}
+
+int SeletorThumbs::tilesLength() const {
+    if (m_count == 0)
+        return startMargin() + endMargin();
+    return startMargin() + m_count * tileExtent() + (m_count - 1) * kSpacing + endMargin();
+}
+
+int SeletorThumbs::itemStart(int item) const {
+    return m_before + startMargin() + item * (tileExtent() + kSpacing);
+}
+
+int SeletorThumbs::crossStart(const QWidget* tile) const {
+    return m_in.axis == Qt::Vertical ? (m_content->width() - tile->width()) / 2
+                                     : (m_content->height() - tile->height()) / 2;
+}
+
+int SeletorThumbs::contentLength() const {
+    return std::max(visibleLength(), m_before + tilesLength() + m_after);
 }
 
 PageThumbnail* SeletorThumbs::tile(int item) const {
-    return item >= 0 && item < m_tiles.size() ? m_tiles[item] : nullptr;
+    if (item < 0 || item >= m_count)
+        return nullptr;
+    return const_cast<SeletorThumbs*>(this)->build(item).tile;
 }
 
 DismissibleThumb* SeletorThumbs::dismissible(int item) const {
-    return item >= 0 && item < m_dismissibles.size() ? m_dismissibles[item].data() : nullptr;
+    if (item < 0 || item >= m_count)
+        return nullptr;
+    return const_cast<SeletorThumbs*>(this)->build(item).wrap;
 }
 
 QByteArray SeletorThumbs::shapeOf(const Inputs& in) const {
@@ -218,17 +267,22 @@ QByteArray SeletorThumbs::shapeOf(const Inputs& in) const {
 }
 
 void SeletorThumbs::setInputs(Inputs inputs) {
-    const bool pageChanged = m_built && inputs.paginaAtual != m_in.paginaAtual;
-    const bool axisChanged = !m_built || inputs.axis != m_in.axis;
+    const bool pageChanged = m_ready && inputs.paginaAtual != m_in.paginaAtual;
+    const bool axisChanged = !m_ready || inputs.axis != m_in.axis;
     // Adding, removing or locking pages keeps at least one cover record; opening a file or
     // starting a new booklet replaces both.
-    m_startOver = m_built && inputs.cordel && inputs.cordel->capa != m_in.cordel->capa &&
+    m_startOver = m_ready && inputs.cordel && inputs.cordel->capa != m_in.cordel->capa &&
                   inputs.cordel->contraCapa != m_in.cordel->contraCapa;
+    if (m_startOver || axisChanged)
+        m_holdingAdd = false;
+    // Where "Nova Pág" stands now, measured along the old axis and tiles.
+    const std::optional<int> addTileAt =
+        m_startOver || axisChanged ? std::nullopt : addTileStart();
     m_in = std::move(inputs);
     if (!m_in.cordel)
         m_in.cordel = std::make_shared<const CordelModel>(CordelModel::vazio());
     QByteArray shape = shapeOf(m_in);
-    if (m_built && shape == m_builtShape) {
+    if (m_ready && shape == m_builtShape) {
         // The same tiles: only the selection may move.
         moveSelection();
         if (pageChanged || m_startOver)
@@ -239,16 +293,63 @@ void SeletorThumbs::setInputs(Inputs inputs) {
 
     if (axisChanged)
         applyAxis();
-    buildTiles();
+    m_ready = true;
+    m_count = static_cast<int>(m_in.cordel->paginas->size()) + 3;
+    // Every tile anew: keys are reused after renumbering, so no swipe state may survive.
+    while (!m_built.empty())
+        release(m_built.begin()->first);
+
+    QScrollBar* bar = alongBar();
+    const int visible = visibleLength();
+    m_visibleLength = visible;
+    int scrollTo = 0;
+    if (!addTileAt) {
+        // The first build or another booklet: centred, from the start.
+        placeCentred();
+    } else {
+        // "Nova Pág" stays where it stood on screen, pages added or removed before it: by room
+        // before the tiles while they fit there, else by scrolling, with room after the tiles
+        // when the strip would otherwise end too soon.
+        m_scroll->stop();
+        const int at = *addTileAt;
+        const int extent = tileExtent();
+        const int natural = startMargin() + (m_count - 1) * (extent + kSpacing);
+        const int length = tilesLength();
+        if (at >= visible || at + extent <= 0) {
+            // Out of view: nothing under the pointer to keep; the tiles in view stay.
+            placeCentred();
+            const int maximum = std::max(0, contentLength() - visible);
+            scrollTo = std::clamp(m_before + natural - at, 0, maximum);
+        } else if (natural <= at) {
+            m_anchored = true;
+            m_before = at - natural;
+            m_after = std::max(0, visible - (m_before + length));
+        } else {
+            m_anchored = true;
+            m_before = 0;
+            scrollTo = natural - at;
+            m_after = std::max(0, visible + scrollTo - length);
+        }
+    }
+    relayout();
+    bar->setRange(0, std::max(0, contentLength() - visible));
+    bar->setValue(scrollTo);
+    updateWindow();
     if (pageChanged || m_startOver)
         QTimer::singleShot(0, this, [this] { centreCurrent(); });
-    m_built = true;
+}
+
+void SeletorThumbs::placeCentred() {
+    m_anchored = false;
+    const int room = std::max(0, visibleLength() - tilesLength());
+    m_before = room / 2;
+    m_after = room - m_before;
 }
 
 void SeletorThumbs::moveSelection() {
     const int n = static_cast<int>(m_in.cordel->paginas->size());
-    for (int i = 0; i < m_tiles.size(); ++i)
-        m_tiles.at(i)->setSelected(i <= n + 1 && m_in.paginaAtual == i);
+    for (auto& [i, b] : m_built)
+        b.tile->setSelected(i <= n + 1 && m_in.paginaAtual == i);
 }
 
 void SeletorThumbs::applyAxis() {
@@ -274,62 +375,39 @@ void SeletorThumbs::applyAxis() {
 }
 
 std::optional<int> SeletorThumbs::addTileStart() const {
-    if (!m_built || m_tiles.isEmpty() || !isVisible())
+    if (!m_ready || m_count == 0 || !isVisible())
         return std::nullopt;
-    const QPoint at = m_tiles.last()->mapTo(viewport(), QPoint(0, 0));
-    return m_in.axis == Qt::Vertical ? at.y() : at.x();
+    return itemStart(m_count - 1) - alongBar()->value();
 }
 
-void SeletorThumbs::buildTiles() {
+SeletorThumbs::Built& SeletorThumbs::build(int i) {
+    if (auto found = m_built.find(i); found != m_built.end())
+        return found->second;
+    if (m_icons.isEmpty())
+        m_icons = tileIcons();
     const CordelModel& c = *m_in.cordel;
     const int n = static_cast<int>(c.paginas->size());
-    const std::optional<int> addTileAt = m_startOver ? std::nullopt : addTileStart();
-    // Every tile anew: keys are reused after renumbering, so no swipe state may survive.
-    m_tiles.clear();
-    m_dismissibles.clear();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("SeletorThumbsContent"));
-    QBoxLayout* layout = new QBoxLayout(
-        m_in.axis == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
-    layout->setContentsMargins(8, 10, 8, 10);
-    layout->setSpacing(6);
-    layout->setAlignment(Qt::AlignCenter);
-
-    auto* before = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    layout->addItem(before);
-    const TileIcons shared = tileIcons();
-    for (int i = 0; i < n + 3; ++i) {
-        PageThumbnail::Inputs t = thumbInputs(c, i, font(), shared);
-        t.isSelected = i <= n + 1 && m_in.paginaAtual == i;
-        auto* tile = new PageThumbnail(std::move(t));
-        tile->setObjectName(QStringLiteral("thumb_%1").arg(i));
-        addTile(content, layout, i, tile);
-    }
-    auto* after = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    layout->addItem(after);
-    m_before = before;
-    m_after = after;
-    showContent(content, layout, addTileAt);
-}
-
-void SeletorThumbs::addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile) {
-    const CordelModel& c = *m_in.cordel;
-    const int n = static_cast<int>(c.paginas->size());
+    PageThumbnail::Inputs t = thumbInputs(c, i, font(), m_icons);
+    t.isSelected = i <= n + 1 && m_in.paginaAtual == i;
+    auto* tile = new PageThumbnail(std::move(t));
+    tile->setObjectName(QStringLiteral("thumb_%1").arg(i));
     if (i == n + 2)
         tile->onTap = [this] {
+            m_holdingAdd = true;
             if (m_callbacks.onAddPage)
                 m_callbacks.onAddPage();
         };
     else
         tile->onTap = [this, i] {
+            m_holdingAdd = false;
             if (m_callbacks.onPageSelected)
                 m_callbacks.onPageSelected(i);
         };
-    m_tiles << tile;
+    Built b{.tile = tile};
     const bool swipeable =
         m_in.exclusaoRapida && i >= 1 && i <= n && !c.paginas->at(i - 1)->isBloqueada();
     if (swipeable) {
-        auto* d = new DismissibleThumb(tile, m_in.axis, content);
+        auto* d = new DismissibleThumb(tile, m_in.axis, m_content);
         d->setObjectName(
             QStringLiteral("dismiss_thumb_%1").arg(c.paginas->at(i - 1)->numeroPagina));
         d->onSwiped = [this, i]() -> QCoro::Task<bool> {
@@ -338,100 +416,105 @@ void SeletorThumbs::addTile(QWidget* content, QBoxLayout* layout, int i, PageThu
             auto ask = m_callbacks.onDeletePage(i);
             co_return co_await std::move(ask);
         };
-        layout->addWidget(d, 0, Qt::AlignCenter);
-        m_dismissibles << d;
+        b.wrap = d;
     } else {
-        tile->setParent(content);
-        layout->addWidget(tile, 0, Qt::AlignCenter);
-        m_dismissibles << nullptr;
+        tile->setParent(m_content);
     }
+    QWidget* w = b.outer();
+    const int cross = crossStart(w);
+    w->move(m_in.axis == Qt::Vertical ? QPoint(cross, itemStart(i)) : QPoint(itemStart(i), cross));
+    w->show();
+    return m_built.emplace(i, b).first->second;
 }
 
-void SeletorThumbs::showContent(QWidget* content, QBoxLayout* layout,
-                                std::optional<int> addTileAt) {
-    QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    setWidget(content); // deletes the previous content
-    m_content = content;
-    m_layout = layout;
+void SeletorThumbs::release(int i) {
+    const auto found = m_built.find(i);
+    if (found == m_built.end())
+        return;
+    QWidget* w = found->second.outer();
+    m_built.erase(found);
+    // Later: the tile may be the one handling the tap that led here.
+    w->hide();
+    w->deleteLater();
+}
+
+void SeletorThumbs::updateWindow() {
+    if (!m_ready || m_count == 0)
+        return;
+    // The tiles from half a view before the view to half a view after it.
+    const int visible = std::max(1, visibleLength());
+    const int value = alongBar()->value();
+    const int step = tileExtent() + kSpacing;
+    const int origin = m_before + startMargin();
+    const int from = std::clamp((value - visible / 2 - origin) / step - 1, 0, m_count - 1);
+    const int to = std::clamp((value + visible + visible / 2 - origin) / step + 1, 0, m_count - 1);
+    std::vector<int> far;
+    for (const auto& [i, b] : m_built) {
+        // A tile waiting for the answer to its swipe stays until the strip is built anew.
+        if ((i < from || i > to) && !(b.wrap && b.wrap->isWaiting()))
+            far.push_back(i);
+    }
+    for (int i : far)
+        release(i);
+    for (int i = from; i <= to; ++i)
+        build(i);
+}
+
+void SeletorThumbs::relayout() {
     const bool vertical = m_in.axis == Qt::Vertical;
-    const int visible = vertical ? viewport()->height() : viewport()->width();
-    m_visibleLength = visible;
-    if (!addTileAt) {
-        // The first build or another booklet: centred, from the start.
-        m_shift = 0;
-        bar->setValue(0);
-        return;
+    if (!m_anchored)
+        placeCentred();
+    const int length = contentLength();
+    // Across, the whole strip: the tiles keep their place when a scroll bar comes or goes.
+    const QSize cross = contentsRect().size();
+    m_content->resize(vertical ? QSize(cross.width(), length) : QSize(length, cross.height()));
+    for (auto& [i, b] : m_built) {
+        QWidget* w = b.outer();
+        const int across = crossStart(w);
+        w->move(vertical ? QPoint(across, itemStart(i)) : QPoint(itemStart(i), across));
     }
-    // Where "Nova Pág" starts along the tiles (margins included) before any shift or scroll.
-    const QSize hint = layout->sizeHint();
-    const int length = vertical ? hint.height() : hint.width();
-    const QMargins margins = layout->contentsMargins();
-    const int endMargin = vertical ? margins.bottom() : margins.right();
-    const int addLength = vertical ? m_tiles.last()->height() : m_tiles.last()->width();
-    if (length > visible) {
-        // A strip that scrolls keeps the tile in place by its scroll offset.
-        m_shift = 0;
-        const int maximum = length - visible;
-        bar->setRange(0, maximum);
-        bar->setValue(std::clamp(length - endMargin - addLength - *addTileAt, 0, maximum));
-        return;
-    }
-    // A short one moves its centred tiles along, as far as they still fit.
-    m_shift = 0;
-    layout->activate();
-    const auto along = [vertical](const QPoint& p) { return vertical ? p.y() : p.x(); };
-    // The cover's tile comes first and is never swiped: it sits in the layout itself.
-    const int firstStart = along(m_tiles.first()->mapTo(content, QPoint(0, 0)));
-    const int addStart = along(m_tiles.last()->mapTo(content, QPoint(0, 0)));
-    const int room = vertical ? content->height() : content->width();
-    const int startMargin = vertical ? margins.top() : margins.left();
-    const int offset = along(content->mapTo(viewport(), QPoint(0, 0)));
-    m_shift = std::clamp(*addTileAt - offset - addStart, -(firstStart - startMargin),
-                         std::max(0, room - (addStart + addLength + endMargin)));
-    placeShifted();
 }
 
-void SeletorThumbs::placeShifted() {
-    if (!m_layout || !m_before || !m_after)
-        return;
-    // Centred with twice the shift of room on one side, the tiles stand `m_shift` off the
-    // centre.
-    const int before = m_shift > 0 ? 2 * m_shift : 0;
-    const int after = m_shift < 0 ? -2 * m_shift : 0;
-    if (m_in.axis == Qt::Vertical) {
-        m_before->changeSize(0, before, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        m_after->changeSize(0, after, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    } else {
-        m_before->changeSize(before, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        m_after->changeSize(after, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+bool SeletorThumbs::viewportEvent(QEvent* event) {
+    const bool handled = QScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Resize && m_ready) {
+        const int visible = visibleLength();
+        if (visible != m_visibleLength) {
+            // Another length: the tiles go back to the centre.
+            m_anchored = false;
+            m_visibleLength = visible;
+        }
+        relayout();
+        updateWindow();
     }
-    m_layout->invalidate();
-    m_layout->activate();
+    return handled;
 }
 
-void SeletorThumbs::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    const int visible = m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
-    if (m_shift != 0 && visible != m_visibleLength) {
-        // Another length: the tiles go back to the centre.
-        m_shift = 0;
-        placeShifted();
-    }
-    m_visibleLength = visible;
+void SeletorThumbs::leaveEvent(QEvent* event) {
+    m_holdingAdd = false;
+    QScrollArea::leaveEvent(event);
 }
 
 void SeletorThumbs::centreCurrent() {
-    QScrollBar* bar = m_in.axis == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    if (!widget())
+    if (m_count == 0)
         return;
-    widget()->adjustSize();
-    const int count = static_cast<int>(m_tiles.size());
-    if (count == 0)
-        return;
-    const double visible = m_in.axis == Qt::Vertical ? viewport()->height() : viewport()->width();
-    const double e = (bar->maximum() + visible) / count;
+    QScrollBar* bar = alongBar();
+    const double visible = visibleLength();
+    const int current = std::clamp(m_in.paginaAtual, 0, m_count - 1);
+    if (m_holdingAdd) {
+        // The poet may tap "Nova Pág" again where it is: the new page's tile is shown where it
+        // stands, unless it is out of view.
+        const int start = itemStart(current) - bar->value();
+        if (start >= 0 && start + tileExtent() <= visible) {
+            m_lastTarget = bar->value();
+            return;
+        }
+    }
+    // The tiles' own extent: the room before and after them is no item.
+    const double e = double(tilesLength()) / m_count;
+    const double maximum = std::max(0, contentLength() - int(visible));
     const double target =
-        std::clamp(m_in.paginaAtual * e - visible / 2 + e / 2, 0.0, double(bar->maximum()));
+        std::clamp(m_before + current * e - visible / 2 + e / 2, 0.0, maximum);
     m_lastTarget = int(std::lround(target));
     m_scroll->stop();
     m_scroll->setStartValue(bar->value());

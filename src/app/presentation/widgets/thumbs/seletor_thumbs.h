@@ -4,16 +4,16 @@
 #include "logic/bloc/editor_cordel_state.h"
 
 #include <QCoro/QCoroTask>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
+#include <map>
 #include <optional>
 
-class QBoxLayout;
-class QResizeEvent;
-class QSpacerItem;
+class QScrollBar;
 class QVariantAnimation;
 
 namespace trovaleza {
@@ -58,6 +58,10 @@ private:
 
 // The strip of page tiles: "Capa", "Pág <i>" for every inner page, "Contra-Capa" and "Nova Pág".
 // A tap turns to the page (or adds one); the tile of the page on screen is kept in view.
+//
+// Only the tiles in view and about half a view on each side exist as widgets: the others are
+// made as the strip scrolls to them and go once far away, so a booklet of thousands of pages
+// opens and scrolls at the cost of a screenful of tiles.
 class SeletorThumbs : public QScrollArea {
     Q_OBJECT
 public:
@@ -77,6 +81,7 @@ public:
 
     static constexpr int kVerticalWidth = 116;
     static constexpr int kHorizontalHeight = 148;
+    static constexpr int kSpacing = 6;
 
     explicit SeletorThumbs(QWidget* parent = nullptr);
 
@@ -89,52 +94,79 @@ public:
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return m_in; }
 
-    int count() const { return static_cast<int>(m_tiles.size()); }
+    int count() const { return m_count; }
+    // The tile of an item, made now when it is away from the view (it goes again once the strip
+    // next settles far from it); null past the end.
     PageThumbnail* tile(int item) const;
     // The swipeable wrapper of an item, or null when it cannot be swiped.
     DismissibleThumb* dismissible(int item) const;
+    // How many tiles exist as widgets now.
+    int builtTiles() const { return static_cast<int>(m_built.size()); }
     // Where the last centring scroll went (none before the first).
     std::optional<int> lastScrollTarget() const { return m_lastTarget; }
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
 private:
+    struct Built {
+        PageThumbnail* tile = nullptr;
+        DismissibleThumb* wrap = nullptr; // null when the tile cannot be swiped
+        QWidget* outer() const;
+    };
+
     void moveSelection();
     void applyAxis();
     void buildTiles();
-    // Its tap, and the swipe-to-delete wrapper where the page may go.
-    void addTile(QWidget* content, QBoxLayout* layout, int i, PageThumbnail* tile);
+    Built& build(int item);
+    void release(int item);
+    // Makes the tiles near the view and lets the far ones go.
+    void updateWindow();
+    // Sizes the content for the room and the tiles and puts the built tiles in place.
+    void relayout();
+    // Centred in a strip too short to scroll, from the start in a longer one.
+    void placeCentred();
+    void centreCurrent();
+
+    // Lengths along the strip, in pixels.
+    int visibleLength() const;
+    int tileExtent() const;
+    int startMargin() const;
+    int endMargin() const;
+    // The tiles with their margins, without the room before and after them.
+    int tilesLength() const;
+    int itemStart(int item) const; // in the content
+    int contentLength() const;
+    // Where a tile starts across the strip, centred.
+    int crossStart(const QWidget* tile) const;
     // Where the "Nova Pág" tile starts along the strip, in the viewport; none before the strip
     // is shown.
     std::optional<int> addTileStart() const;
-    // Puts the new tiles in place of the old ones, the "Nova Pág" tile where it was on screen at
-    // `addTileAt` (at the start for another booklet), whether the strip scrolls or not.
-    void showContent(QWidget* content, QBoxLayout* layout, std::optional<int> addTileAt);
-    // Moves the tiles of a strip that does not scroll by `m_shift` from the centre.
-    void placeShifted();
-    void centreCurrent();
+    QScrollBar* alongBar() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     // What the tiles show apart from the selection: pages, their numbers and locks, the axis.
     QByteArray shapeOf(const Inputs& inputs) const;
 
     Inputs m_in;
     Callbacks m_callbacks;
-    bool m_built = false;
+    bool m_ready = false; // built at least once
     bool m_startOver = false; // the tiles being built are another booklet's
     QByteArray m_builtShape;
     QWidget* m_content = nullptr;
-    QBoxLayout* m_layout = nullptr;
-    // Empty room before and after the tiles, moving them off the centre of a strip too short to
-    // scroll so that "Nova Pág" stays under the pointer as pages come and go; dropped when the
-    // strip changes length.
-    QSpacerItem* m_before = nullptr;
-    QSpacerItem* m_after = nullptr;
-    int m_shift = 0; // pixels along the strip, negative towards its start
+    int m_count = 0;
+    std::map<int, Built> m_built;
+    // Empty room before and after the tiles. Centred in a short strip; after pages come or go
+    // it holds "Nova Pág" where it stood on screen, scrolling the strip where the tiles no
+    // longer fit before it. Back to the centre when the strip changes length.
+    int m_before = 0;
+    int m_after = 0;
+    bool m_anchored = false;
     int m_visibleLength = -1;
-    QList<PageThumbnail*> m_tiles;
-    QList<QPointer<DismissibleThumb>> m_dismissibles;
+    // "Nova Pág" was just tapped and the pointer has not left the strip: a page change keeps
+    // the strip still while the current tile is in view, so the next tap lands on it again.
+    bool m_holdingAdd = false;
+    QList<QIcon> m_icons; // made with the first tile
     QVariantAnimation* m_scroll;
     std::optional<int> m_lastTarget;
 };
