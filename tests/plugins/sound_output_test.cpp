@@ -70,8 +70,11 @@ TEST(SoundOutput, FoundByALiveServerOrAPlaybackDevice) {
         {"nothing at all", {}, "", {}, false},
         {"a PulseAudio server", {{"run/pulse/native", true}}, "", {}, true},
         {"a PipeWire server", {{"run/pipewire-0", true}}, "", {}, true},
-        {"sockets of servers that died", {{"run/pulse/native", false}, {"run/pipewire-0", false}},
-         "", {}, false},
+        {"sockets of servers that died",
+         {{"run/pulse/native", false}, {"run/pipewire-0", false}},
+         "",
+         {},
+         false},
         {"a server named elsewhere", {{"outro/pulse", true}}, "unix:%1/outro/pulse", {}, true},
         {"a named server that died", {{"outro/pulse", false}}, "unix:%1/outro/pulse", {}, false},
         {"a network server", {}, "tcp:estudio.local:4713", {}, true},
@@ -92,8 +95,8 @@ TEST(SoundOutput, FoundByALiveServerOrAPlaybackDevice) {
         for (const QString& device : c.devices)
             ASSERT_TRUE(test::writeFile(dir.filePath("snd/" + device), ""));
         sound_output::Places places;
-        places.pulseServer = c.pulseServer.contains("%1") ? c.pulseServer.arg(dir.path())
-                                                           : c.pulseServer;
+        places.pulseServer =
+            c.pulseServer.contains("%1") ? c.pulseServer.arg(dir.path()) : c.pulseServer;
         places.runtimeDir = dir.filePath("run");
         places.systemPulseSocket = dir.filePath("system/native");
         places.deviceDir = dir.filePath("snd");

@@ -28,9 +28,8 @@ public:
     LoopGapMeter() {
         m_clock.start();
         m_tick.setInterval(5);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_tick.start();
     }
     qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
@@ -99,8 +98,7 @@ TEST_F(SlowSpeechEngineTest, APageTurnAndReadingNeverWaitForAnEngineSlowToComeUp
     // start is not taken for a missing engine.
     play();
     const QList<S> reading = {S::stopped, S::loading, S::playing, S::stopped};
-    ASSERT_TRUE(test::waitUntil([&] { return steps() == reading; },
-                                bloc->limits().engineComeUpMs));
+    ASSERT_TRUE(test::waitUntil([&] { return steps() == reading; }, bloc->limits().engineComeUpMs));
     EXPECT_TRUE(told.isEmpty());
     EXPECT_LT(gaps.longestMs(), 2500);
 }
@@ -119,7 +117,9 @@ TEST_F(SlowSpeechEngineTest, WithoutASoundOutputTheEngineIsNotHandedTheTextAndTh
     statuses.clear();
     play();
     ASSERT_TRUE(test::waitUntil(
-        [&] { return steps() == QList<S>{S::stopped, S::loading, S::playing, S::stopped}; },
+        [&] {
+            return steps() == QList<S>{S::stopped, S::loading, S::playing, S::stopped};
+        },
         20000));
     EXPECT_EQ(told.size(), 1);
 }

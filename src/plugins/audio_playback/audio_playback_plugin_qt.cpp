@@ -212,8 +212,9 @@ QtAudioPlayer::~QtAudioPlayer() {
         return;
     QObject::disconnect(m_worker, nullptr, this, nullptr);
     // The worker stops the media player as it goes, on its own thread.
-    endWorkerThread(m_thread, kExitWaitMs,
-                    QStringLiteral("O reprodutor de áudio não respondeu; o programa segue sem ele."));
+    endWorkerThread(
+        m_thread, kExitWaitMs,
+        QStringLiteral("O reprodutor de áudio não respondeu; o programa segue sem ele."));
 }
 
 void QtAudioPlayer::start() {
@@ -249,7 +250,8 @@ QCoro::Task<> QtAudioPlayer::setPlaylist(QStringList files) {
     QPointer<QtAudioPlayer> self(this);
     const auto limit = QDeadlineTimer(kAnswerLimitMs);
     while (true) {
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, limit.remainingTime()));
+        const auto remaining =
+            std::chrono::milliseconds(std::max<qint64>(1, limit.remainingTime()));
         auto answer = qCoro(this, &QtAudioPlayer::workerLoaded, remaining);
         const auto reply = co_await answer;
         if (!self)

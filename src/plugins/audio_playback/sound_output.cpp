@@ -36,8 +36,8 @@ bool answers(const QString& path) {
 }
 
 bool namedServerAnswers(const QString& servers) {
-    for (QString server : servers.split(QRegularExpression(QStringLiteral("\\s+")),
-                                        Qt::SkipEmptyParts)) {
+    for (QString server :
+         servers.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         // "{machine-id}server": the part after the braces names the server.
         if (server.startsWith(QLatin1Char('{')) && server.contains(QLatin1Char('}')))
             server = server.mid(server.indexOf(QLatin1Char('}')) + 1);

@@ -82,8 +82,9 @@ TEST_F(TtsBlocTest, NativeReadingFollowsTheEngineReports) {
     bloc->add(StartReading{.texto = QStringLiteral("Capa. Título: O Pavão.")});
     ASSERT_TRUE(test::waitForIdle(*bloc));
     // The engine starts with the first command that needs it, its defaults first.
-    EXPECT_EQ(engine->calls, (QStringList{"language pt-BR", "rate 0", "volume 1", "pitch 0",
-                                          "rate 0.5", "pitch 0.5", "speak Capa. Título: O Pavão."}));
+    EXPECT_EQ(engine->calls,
+              (QStringList{"language pt-BR", "rate 0", "volume 1", "pitch 0", "rate 0.5",
+                           "pitch 0.5", "speak Capa. Título: O Pavão."}));
     EXPECT_EQ(player->calls, (QStringList{"speed 0.75", "stop"}));
     EXPECT_EQ(bloc->state()->speed, 0.75);
     EXPECT_EQ(bloc->state()->pitch, 1.5);
@@ -356,6 +357,7 @@ TEST(TtsBlocEngine, AnEngineThatNeverComesUpShowsTheSpinnerAndIsReportedMissingA
         ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 20000));
         EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
         // Nothing counted as playing while nothing could be heard.
-        EXPECT_EQ(statuses, (QList<TtsStateStatus>{TtsStateStatus::loading, TtsStateStatus::stopped}));
+        EXPECT_EQ(statuses,
+                  (QList<TtsStateStatus>{TtsStateStatus::loading, TtsStateStatus::stopped}));
     }
 }

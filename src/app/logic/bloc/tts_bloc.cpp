@@ -131,9 +131,9 @@ QCoro::Task<> TtsBloc::startEngine() {
 
 void TtsBloc::watchSpeech() {
     const quint64 watch = ++m_speechWatch;
-    const qint64 limit = m_limits.speechStartMs +
-                         qint64(std::min<qsizetype>(m_speechLength, 1000000)) *
-                             m_limits.speechMsPerCharacter;
+    const qint64 limit =
+        m_limits.speechStartMs +
+        qint64(std::min<qsizetype>(m_speechLength, 1000000)) * m_limits.speechMsPerCharacter;
     QTimer::singleShot(std::chrono::milliseconds(limit), this, [this, watch, reading = m_reading] {
         add(SpeechStalled{.reading = reading, .watch = watch});
     });
@@ -203,8 +203,8 @@ QCoro::Task<> TtsBloc::onNoSound(const NoSound& event) {
 }
 
 QCoro::Task<> TtsBloc::onSpeechStalled(const SpeechStalled& event) {
-    if (event.watch != m_speechWatch || event.reading != m_reading ||
-        m_activeEngine != kNative || status() != TtsStateStatus::playing)
+    if (event.watch != m_speechWatch || event.reading != m_reading || m_activeEngine != kNative ||
+        status() != TtsStateStatus::playing)
         co_return;
     log::warning(QStringLiteral("O mecanismo de fala não terminou de ler; sem saída de som?"));
     auto failing = failNativeReading(kNoSoundMessage);
