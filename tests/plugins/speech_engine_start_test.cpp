@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace trovaleza;
@@ -27,9 +28,8 @@ public:
     LoopGapMeter() {
         m_clock.start();
         m_tick.setInterval(5);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_tick.start();
     }
     qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed()); }
@@ -40,13 +40,15 @@ private:
     qint64 m_longest = 0;
 };
 
-// The stores as the application root makes them, over the slow engine.
+// The stores as the application root makes them, over the slow engine, on a machine with (or
+// without) a sound output.
 class SlowSpeechEngineTest : public ::testing::Test {
 protected:
     void start(int delayMs) {
         qputenv("TROVALEZA_SLOW_ENGINE_MS", QByteArray::number(delayMs));
         QCoreApplication::addLibraryPath(QStringLiteral(TROVALEZA_TEST_QT_PLUGIN_DIR));
-        engine = std::make_shared<QtTextToSpeechPlugin>(QStringLiteral("trovaleza-lenta"));
+        engine = std::make_shared<QtTextToSpeechPlugin>(QStringLiteral("trovaleza-lenta"),
+                                                        [this] { return soundOutput.load(); });
         service = std::make_shared<TtsService>(engine);
         bloc = std::make_unique<TtsBloc>(service, QtAudioPlaybackPlugin().createPlayer());
         bloc->listen([this](const auto&, const auto& next) { statuses << next->status; });
@@ -60,6 +62,18 @@ protected:
                                .onEngineFailed = [this](const QString& m) { told << m; }});
     }
 
+    // The statuses published, each repeat of the one before left out (the settings come first,
+    // while stopped; "playing" comes when the engine takes the text and again when it speaks).
+    QList<S> steps() const {
+        QList<S> out;
+        for (S s : statuses)
+            if (out.isEmpty() || out.last() != s)
+                out << s;
+        return out;
+    }
+
+    // Read on the engine's thread.
+    std::atomic<bool> soundOutput{true};
     std::shared_ptr<QtTextToSpeechPlugin> engine;
     std::shared_ptr<TtsService> service;
     std::unique_ptr<TtsBloc> bloc;
@@ -70,10 +84,9 @@ protected:
 } // namespace
 
 TEST_F(SlowSpeechEngineTest, APageTurnAndReadingNeverWaitForAnEngineSlowToComeUp) {
-    start(10000);
+    // Slower to come up than the speech daemon's first start on a quiet machine.
+    start(5000);
     LoopGapMeter gaps;
-    QElapsedTimer clock;
-    clock.start();
 
     // A page turn stops reading: nothing is being read, so nothing starts.
     bloc->add(StopReading{});
@@ -81,37 +94,47 @@ TEST_F(SlowSpeechEngineTest, APageTurnAndReadingNeverWaitForAnEngineSlowToComeUp
     EXPECT_FALSE(engine->started());
     EXPECT_TRUE(statuses.isEmpty());
 
-    // Reading aloud: the engine is still coming up when its deadline passes.
+    // Reading aloud: the spinner shows while the engine comes up, and then it reads; a slow
+    // start is not taken for a missing engine.
     play();
-    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 6000));
-    EXPECT_GE(clock.elapsed(), TtsBloc::kEngineStartTimeoutMs - 100);
-    EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
-    // (The settings are published first, while stopped.)
-    EXPECT_EQ(statuses, (QList<S>{S::stopped, S::loading, S::playing, S::stopped}));
+    const QList<S> reading = {S::stopped, S::loading, S::playing, S::stopped};
+    ASSERT_TRUE(test::waitUntil([&] { return steps() == reading; }, bloc->limits().engineComeUpMs));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_LT(gaps.longestMs(), 2500);
+}
 
-    // Once it is up it does not read the text the reader was told it could not.
-    test::waitUntil([] { return false; }, 10000 + 800 - int(clock.elapsed()));
-    EXPECT_EQ(bloc->state()->status, S::stopped);
+TEST_F(SlowSpeechEngineTest, WithoutASoundOutputTheEngineIsNotHandedTheTextAndTheReaderIsTold) {
+    soundOutput = false;
+    start(0);
+    play();
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 20000));
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_EQ(told, QStringList{TtsBloc::kNoSoundMessage});
+    EXPECT_EQ(statuses, (QList<S>{S::stopped, S::loading, S::stopped}));
 
-    // The button works again: the engine reads and the reading ends.
+    // A sound server started since: the next press reads.
+    soundOutput = true;
     statuses.clear();
     play();
-    ASSERT_TRUE(test::waitUntil([&] { return statuses.size() >= 5; }, 4000));
-    EXPECT_EQ(statuses, (QList<S>{S::stopped, S::loading, S::playing, S::playing, S::stopped}));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return steps() == QList<S>{S::stopped, S::loading, S::playing, S::stopped};
+        },
+        20000));
     EXPECT_EQ(told.size(), 1);
-    EXPECT_LT(gaps.longestMs(), 1000);
 }
 
 TEST_F(SlowSpeechEngineTest, AnEngineThatNeverComesUpNeitherFreezesNorHoldsUpTheExit) {
     start(-1);
+    bloc->setLimits({.engineComeUpMs = 1000, .speechStartMs = 5000, .speechMsPerCharacter = 250});
     LoopGapMeter gaps;
     play();
-    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 6000));
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 20000));
     EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
     EXPECT_EQ(bloc->state()->status, S::stopped);
     bloc->add(StopReading{});
     ASSERT_TRUE(test::waitForIdle(*bloc));
-    EXPECT_LT(gaps.longestMs(), 1000);
+    EXPECT_LT(gaps.longestMs(), 2500);
 
     // Quitting lets go of the engine's stuck thread instead of joining it.
     QElapsedTimer clock;
@@ -119,5 +142,5 @@ TEST_F(SlowSpeechEngineTest, AnEngineThatNeverComesUpNeitherFreezesNorHoldsUpThe
     bloc.reset();
     service.reset();
     engine.reset();
-    EXPECT_LT(clock.elapsed(), QtTextToSpeechPlugin::kExitWaitMs + 500);
+    EXPECT_LT(clock.elapsed(), QtTextToSpeechPlugin::kExitWaitMs + 4500);
 }

@@ -34,6 +34,10 @@ QCoro::Task<> FakeTextToSpeech::speak(QString text, quint64 utterance) {
     calls << QStringLiteral("speak ") + text;
     spoken << text;
     lastUtterance = utterance;
+    if (answer == Answer::takesText && handlers.onAccepted)
+        handlers.onAccepted(utterance);
+    else if (answer == Answer::noSoundOutput && handlers.onNoSoundOutput)
+        handlers.onNoSoundOutput(utterance);
     co_return;
 }
 

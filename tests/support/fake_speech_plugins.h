@@ -28,6 +28,10 @@ public:
     QStringList spoken;
     quint64 lastUtterance = 0;
     Handlers handlers;
+    // How speak answers: the engine is up and takes the text (it reports that at once), it never
+    // comes up (no report), or it is up but the system has no sound output.
+    enum class Answer { takesText, neverComesUp, noSoundOutput };
+    Answer answer = Answer::takesText;
 
     // Reports about the last utterance unless another is named.
     void reportStart(quint64 utterance = 0);

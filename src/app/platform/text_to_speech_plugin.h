@@ -22,6 +22,11 @@ public:
     static constexpr const char* registryName = kTextToSpeechPluginName;
 
     struct Handlers {
+        // The engine is up and has begun on the text; a start report follows once it speaks.
+        std::function<void(quint64 utterance)> onAccepted;
+        // The engine is up, but the system has no sound output to speak through: the text is
+        // dropped, and no other report about it follows.
+        std::function<void(quint64 utterance)> onNoSoundOutput;
         std::function<void(quint64 utterance)> onStart;
         std::function<void(quint64 utterance)> onCompletion;
         std::function<void(quint64 utterance)> onPause;

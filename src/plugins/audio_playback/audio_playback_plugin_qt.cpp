@@ -31,11 +31,12 @@ QString failureText(const QMediaPlayer& player) {
 
 // --- AudioPlayerWorker (the player's thread) -------------------------------------------------
 
-AudioPlayerWorker::AudioPlayerWorker()
-    : m_loadLimit(new QTimer(this)), m_stallLimit(new QTimer(this)) {
+AudioPlayerWorker::AudioPlayerWorker(sound_output::Probe soundOutput)
+    : m_soundOutput(std::move(soundOutput)), m_loadLimit(new QTimer(this)),
+      m_stallLimit(new QTimer(this)) {
     // A local file loads quickly; the limit only keeps a broken back end from hanging the caller.
     m_loadLimit->setSingleShot(true);
-    m_loadLimit->setInterval(5000);
+    m_loadLimit->setInterval(kLoadLimitMs);
     connect(m_loadLimit, &QTimer::timeout, this, [this] {
         if (!m_loading)
             return;
@@ -141,6 +142,14 @@ void AudioPlayerWorker::setSpeed(double speed) {
 void AudioPlayerWorker::play() {
     if (m_files.isEmpty() || !m_player)
         return;
+    // Looked for at every start: a sound server may have come (or gone) since the last.
+    if (m_soundOutput && !m_soundOutput()) {
+        m_playing = false;
+        m_stallLimit->stop();
+        publish(AudioProcessingState::idle);
+        emit playbackFailed(kNoOutputMessage);
+        return;
+    }
     m_playing = true;
     m_player->play();
     m_stallLimit->start();
@@ -195,15 +204,17 @@ void AudioPlayerWorker::onError(QMediaPlayer::Error, const QString& message) {
 
 // --- QtAudioPlayer (the caller's thread) -----------------------------------------------------
 
-QtAudioPlayer::QtAudioPlayer() = default;
+QtAudioPlayer::QtAudioPlayer(sound_output::Probe soundOutput)
+    : m_soundOutput(std::move(soundOutput)) {}
 
 QtAudioPlayer::~QtAudioPlayer() {
     if (!m_thread)
         return;
     QObject::disconnect(m_worker, nullptr, this, nullptr);
     // The worker stops the media player as it goes, on its own thread.
-    endWorkerThread(m_thread, kExitWaitMs,
-                    QStringLiteral("O reprodutor de áudio não respondeu; o programa segue sem ele."));
+    endWorkerThread(
+        m_thread, kExitWaitMs,
+        QStringLiteral("O reprodutor de áudio não respondeu; o programa segue sem ele."));
 }
 
 void QtAudioPlayer::start() {
@@ -212,7 +223,7 @@ void QtAudioPlayer::start() {
     qRegisterMetaType<AudioPlayerState>();
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("trovaleza-audio"));
-    m_worker = new AudioPlayerWorker;
+    m_worker = new AudioPlayerWorker(m_soundOutput);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &AudioPlayerWorker::stateChanged, this, &AudioPlayer::stateChanged,
@@ -237,9 +248,10 @@ QCoro::Task<> QtAudioPlayer::setPlaylist(QStringList files) {
     const quint64 request = ++m_request;
     post([files, request](AudioPlayerWorker& w) { w.setPlaylist(files, request); });
     QPointer<QtAudioPlayer> self(this);
-    const auto limit = QDeadlineTimer(kLoadLimitMs);
+    const auto limit = QDeadlineTimer(kAnswerLimitMs);
     while (true) {
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, limit.remainingTime()));
+        const auto remaining =
+            std::chrono::milliseconds(std::max<qint64>(1, limit.remainingTime()));
         auto answer = qCoro(this, &QtAudioPlayer::workerLoaded, remaining);
         const auto reply = co_await answer;
         if (!self)
@@ -284,7 +296,7 @@ QCoro::Task<> QtAudioPlayer::stop() {
 }
 
 std::unique_ptr<AudioPlayer> QtAudioPlaybackPlugin::createPlayer() {
-    return std::make_unique<QtAudioPlayer>();
+    return std::make_unique<QtAudioPlayer>(m_soundOutput);
 }
 
 void registerAudioPlaybackPlugin(PluginRegistry& registry) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio_player_plugin.h"
+#include "plugins/audio_playback/sound_output.h"
 
 #include <QMediaPlayer>
 #include <QObject>
@@ -19,7 +20,7 @@ namespace trovaleza {
 class AudioPlayerWorker : public QObject {
     Q_OBJECT
 public:
-    AudioPlayerWorker();
+    explicit AudioPlayerWorker(sound_output::Probe soundOutput);
     ~AudioPlayerWorker() override;
 
     // Answers with `loaded(request, error)`; the error is empty when the first file loaded.
@@ -29,8 +30,13 @@ public:
     void pause();
     void stop();
 
-    // How long playback may go without moving before the player counts as silent.
-    static constexpr int kStallLimitMs = 3000;
+    // A missing sound output is found at once, by looking for one, and a file the back end
+    // cannot play by its error. These limits only end a back end that hangs without a word, so
+    // they leave a busy machine (or the back end's first start) ample room: how long the first
+    // file may take to load once the back end is up, and how long playback may go without moving.
+    static constexpr int kLoadLimitMs = 20000;
+    static constexpr int kStallLimitMs = 15000;
+    static inline const QString kNoOutputMessage = QStringLiteral("nenhuma saída de som");
 
 signals:
     void stateChanged(trovaleza::AudioPlayerState state);
@@ -47,6 +53,7 @@ private:
     void advance();
     void publish(AudioProcessingState state);
 
+    sound_output::Probe m_soundOutput;
     // The output outlives the player that writes to it.
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;

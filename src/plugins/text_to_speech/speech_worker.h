@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/audio_playback/sound_output.h"
+
 #include <QObject>
 #include <QString>
 #include <QTextToSpeech>
@@ -17,9 +19,10 @@ namespace trovaleza {
 class SpeechWorker : public QObject {
     Q_OBJECT
 public:
-    enum Report { started, completed, paused, continued, failed };
+    enum Report { accepted, noSoundOutput, started, completed, paused, continued, failed };
 
-    SpeechWorker(QString engineName, std::shared_ptr<std::atomic<quint64>> stoppedUpTo);
+    SpeechWorker(QString engineName, std::shared_ptr<std::atomic<quint64>> stoppedUpTo,
+                 sound_output::Probe soundOutput);
     ~SpeechWorker() override;
 
     void setLanguage(const QString& language);
@@ -35,11 +38,17 @@ signals:
 
 private:
     QTextToSpeech* engine();
+    // Whether the engine speaks through this system's sound output: every engine does, except a
+    // speech daemon on another machine.
+    bool speaksLocally() const;
     void say(const QString& text, quint64 utterance);
     void sayPending();
     void onStateChanged(QTextToSpeech::State state);
 
     QString m_engineName;
+    // The engine made (empty until then, or for Qt's default).
+    QString m_engineUsed;
+    sound_output::Probe m_soundOutput;
     std::shared_ptr<std::atomic<quint64>> m_stoppedUpTo;
     std::unique_ptr<QTextToSpeech> m_engine;
     quint64 m_utterance = 0;

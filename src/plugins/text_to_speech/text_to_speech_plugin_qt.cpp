@@ -32,9 +32,10 @@ bool namesRegion(const QString& name, const QString& language) {
 
 // --- SpeechWorker (the engine's thread) ----------------------------------------------------
 
-SpeechWorker::SpeechWorker(QString engineName, std::shared_ptr<std::atomic<quint64>> stoppedUpTo)
-    : m_engineName(std::move(engineName)), m_stoppedUpTo(std::move(stoppedUpTo)),
-      m_pendingLimit(new QTimer(this)) {
+SpeechWorker::SpeechWorker(QString engineName, std::shared_ptr<std::atomic<quint64>> stoppedUpTo,
+                           sound_output::Probe soundOutput)
+    : m_engineName(std::move(engineName)), m_soundOutput(std::move(soundOutput)),
+      m_stoppedUpTo(std::move(stoppedUpTo)), m_pendingLimit(new QTimer(this)) {
     m_pendingLimit->setSingleShot(true);
     m_pendingLimit->setInterval(1000);
     connect(m_pendingLimit, &QTimer::timeout, this, [this] {
@@ -56,6 +57,7 @@ QTextToSpeech* SpeechWorker::engine() {
         if (name == QLatin1String("speechd"))
             speech_daemon::ensureRunning();
 #endif
+        m_engineUsed = name;
         m_engine = name.isEmpty() ? std::make_unique<QTextToSpeech>()
                                   : std::make_unique<QTextToSpeech>(name);
         connect(m_engine.get(), &QTextToSpeech::stateChanged, this,
@@ -65,6 +67,12 @@ QTextToSpeech* SpeechWorker::engine() {
                          m_engine->errorString());
     }
     return m_engine.get();
+}
+
+bool SpeechWorker::speaksLocally() const {
+    // A speech daemon reached over the network plays on its own machine.
+    return !(m_engineUsed == QLatin1String("speechd") &&
+             qEnvironmentVariable("SPEECHD_ADDRESS").startsWith(QLatin1String("inet_socket")));
 }
 
 void SpeechWorker::setLanguage(const QString& language) {
@@ -102,6 +110,11 @@ void SpeechWorker::speak(const QString& text, quint64 utterance) {
         emit report(failed, utterance, tts->errorString());
         return;
     }
+    // Looked for at every text: a sound server may have come (or gone) since the last.
+    if (speaksLocally() && m_soundOutput && !m_soundOutput()) {
+        emit report(noSoundOutput, utterance, QString());
+        return;
+    }
     if (tts->state() == QTextToSpeech::Speaking || tts->state() == QTextToSpeech::Paused) {
         // Let the current utterance end first, so its end is not taken for the new one's.
         if (!m_cancelled)
@@ -117,6 +130,7 @@ void SpeechWorker::speak(const QString& text, quint64 utterance) {
 void SpeechWorker::say(const QString& text, quint64 utterance) {
     m_utterance = utterance;
     m_paused = false;
+    emit report(accepted, utterance, QString());
     engine()->say(text);
 }
 
@@ -171,8 +185,8 @@ void SpeechWorker::onStateChanged(QTextToSpeech::State state) {
 
 // --- QtTextToSpeechPlugin (the caller's thread) ----------------------------------------------
 
-QtTextToSpeechPlugin::QtTextToSpeechPlugin(QString engineName)
-    : m_engineName(std::move(engineName)),
+QtTextToSpeechPlugin::QtTextToSpeechPlugin(QString engineName, sound_output::Probe soundOutput)
+    : m_engineName(std::move(engineName)), m_soundOutput(std::move(soundOutput)),
       m_stoppedUpTo(std::make_shared<std::atomic<quint64>>(0)) {}
 
 QtTextToSpeechPlugin::~QtTextToSpeechPlugin() {
@@ -200,7 +214,7 @@ void QtTextToSpeechPlugin::post(std::function<void(SpeechWorker&)> command) {
     if (!m_thread) {
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("trovaleza-fala"));
-        m_worker = new SpeechWorker(m_engineName, m_stoppedUpTo);
+        m_worker = new SpeechWorker(m_engineName, m_stoppedUpTo, m_soundOutput);
         m_worker->moveToThread(m_thread);
         connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
         connect(m_worker, &SpeechWorker::report, this, &QtTextToSpeechPlugin::onReport,
@@ -259,6 +273,14 @@ void QtTextToSpeechPlugin::setHandlers(Handlers handlers) {
 
 void QtTextToSpeechPlugin::onReport(int kind, quint64 id, const QString& message) {
     switch (SpeechWorker::Report(kind)) {
+    case SpeechWorker::accepted:
+        if (m_handlers.onAccepted)
+            m_handlers.onAccepted(id);
+        break;
+    case SpeechWorker::noSoundOutput:
+        if (m_handlers.onNoSoundOutput)
+            m_handlers.onNoSoundOutput(id);
+        break;
     case SpeechWorker::started:
         if (m_handlers.onStart)
             m_handlers.onStart(id);

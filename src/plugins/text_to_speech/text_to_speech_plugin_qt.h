@@ -2,6 +2,7 @@
 
 #include "platform/plugin_registry.h"
 #include "platform/text_to_speech_plugin.h"
+#include "plugins/audio_playback/sound_output.h"
 #include "trovaleza_engine.h"
 
 #include <QObject>
@@ -28,8 +29,11 @@ class QtTextToSpeechPlugin final : public QObject, public TextToSpeechPlugin {
     Q_OBJECT
 public:
     // `engineName` names a Qt speech engine; empty: speech-dispatcher when present, otherwise
-    // Qt's default.
-    explicit QtTextToSpeechPlugin(QString engineName = QString());
+    // Qt's default. With no sound output (`soundOutput`) an engine cannot be heard, and
+    // speech-dispatcher then begins an utterance it never ends and queues every later one behind
+    // it: a text is not handed to the engine at all, and the plug-in reports the missing output.
+    explicit QtTextToSpeechPlugin(QString engineName = QString(),
+                                  sound_output::Probe soundOutput = sound_output::systemProbe());
     ~QtTextToSpeechPlugin() override;
 
     QCoro::Task<> setLanguage(QString language) override;
@@ -58,6 +62,7 @@ private:
     void onReport(int kind, quint64 utterance, const QString& message);
 
     QString m_engineName;
+    sound_output::Probe m_soundOutput;
     QThread* m_thread = nullptr;
     SpeechWorker* m_worker = nullptr;
     Handlers m_handlers;

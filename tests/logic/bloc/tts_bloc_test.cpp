@@ -82,8 +82,9 @@ TEST_F(TtsBlocTest, NativeReadingFollowsTheEngineReports) {
     bloc->add(StartReading{.texto = QStringLiteral("Capa. Título: O Pavão.")});
     ASSERT_TRUE(test::waitForIdle(*bloc));
     // The engine starts with the first command that needs it, its defaults first.
-    EXPECT_EQ(engine->calls, (QStringList{"language pt-BR", "rate 0", "volume 1", "pitch 0",
-                                          "rate 0.5", "pitch 0.5", "speak Capa. Título: O Pavão."}));
+    EXPECT_EQ(engine->calls,
+              (QStringList{"language pt-BR", "rate 0", "volume 1", "pitch 0", "rate 0.5",
+                           "pitch 0.5", "speak Capa. Título: O Pavão."}));
     EXPECT_EQ(player->calls, (QStringList{"speed 0.75", "stop"}));
     EXPECT_EQ(bloc->state()->speed, 0.75);
     EXPECT_EQ(bloc->state()->pitch, 1.5);
@@ -103,7 +104,8 @@ TEST_F(TtsBlocTest, NativeReadingFollowsTheEngineReports) {
     bloc->add(PauseReading{});
     bloc->add(StopReading{});
     ASSERT_TRUE(test::waitForIdle(*bloc));
-    EXPECT_EQ(statuses, (QList<S>{S::loading, S::playing, S::paused, S::stopped}));
+    // Paused before the engine took the text: it never counted as playing.
+    EXPECT_EQ(statuses, (QList<S>{S::loading, S::paused, S::stopped}));
     EXPECT_EQ(engine->calls.mid(engine->calls.size() - 2), (QStringList{"pause", "stop"}));
     EXPECT_TRUE(bloc->state()->currentText.isEmpty());
 }
@@ -117,31 +119,56 @@ TEST_F(TtsBlocTest, AStopWithNothingBeingReadNeitherPublishesNorStartsAnything) 
     EXPECT_TRUE(player->calls.isEmpty());
 }
 
-TEST_F(TtsBlocTest, ReadingThatMakesNoSoundEndsStoppedAndTellsTheReaderOnce) {
-    // The native engine speaking for ever (no audio output), and a player that cannot play.
-    for (const bool onlineVoice : {false, true}) {
-        SCOPED_TRACE(onlineVoice ? "player" : "native engine");
+TEST_F(TtsBlocTest, ReadingThatMakesNoSoundEndsStoppedAndSaysTheSoundIsMissing) {
+    // Each way of making no sound, with the limits that must not be what ends it set far beyond
+    // the test's wait: the reading ends on its own report, not on a limit it happens to share.
+    using Answer = test::FakeTextToSpeech::Answer;
+    const int far = 600000;
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool begins;
+        bool onlineVoice;
+        TtsBloc::Limits limits;
+    };
+    const Case cases[] = {
+        // The system has no sound output: said at once.
+        {"no sound output", Answer::noSoundOutput, false, false, {far, far, far}},
+        // The engine is up and has the text, and never begins.
+        {"engine never begins", Answer::takesText, false, false, {far, 300, far}},
+        // It begins and never ends (a speech daemon whose audio failed).
+        {"engine never ends", Answer::takesText, true, false, {far, 300, 20}},
+        // The player cannot play the online audio.
+        {"player cannot play", Answer::takesText, false, true, {far, far, far}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bloc->setLimits(c.limits);
+        engine->answer = c.answer;
+        player->failToPlay = c.onlineVoice;
+        statuses.clear();
         QStringList told;
-        const auto reply = [&](const QString& message) { told << message; };
-        player->failToPlay = onlineVoice;
-        StartReading event = onlineVoice ? online(QStringLiteral("Um")) : StartReading{};
+        StartReading event = c.onlineVoice ? online(QStringLiteral("Um")) : StartReading{};
         event.texto = QStringLiteral("verso");
-        event.onEngineFailed = reply;
+        event.onEngineFailed = [&](const QString& message) { told << message; };
         bloc->add(event);
         ASSERT_TRUE(test::waitForIdle(*bloc));
-        if (!onlineVoice)
+        if (c.begins)
             engine->reportStart();
-        const int limit =
-            TtsBloc::kEngineStartTimeoutMs + 5 * TtsBloc::kSpeechMsPerCharacter + 2000;
-        ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, limit));
+        ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 20000));
         ASSERT_TRUE(test::waitForIdle(*bloc));
         EXPECT_EQ(told, QStringList{TtsBloc::kNoSoundMessage});
         EXPECT_EQ(bloc->state()->status, S::stopped);
         EXPECT_TRUE(bloc->state()->currentText.isEmpty());
-        EXPECT_EQ((onlineVoice ? player->calls : engine->calls).last(), QStringLiteral("stop"));
+        EXPECT_EQ((c.onlineVoice ? player->calls : engine->calls).last(), QStringLiteral("stop"));
+        // With no sound output the button never showed "playing".
+        if (c.answer == Answer::noSoundOutput) {
+            EXPECT_EQ(statuses, (QList<S>{S::loading, S::stopped}));
+        }
     }
 
     // The button works again.
+    engine->answer = Answer::takesText;
     player->failToPlay = false;
     bloc->add(StartReading{.texto = QStringLiteral("outra")});
     ASSERT_TRUE(test::waitForIdle(*bloc));
@@ -282,6 +309,7 @@ TEST_F(TtsBlocTest, ANewerReadingSupersedesOneStillFetching) {
 }
 
 TEST_F(TtsBlocTest, AnEngineFailingBeforeItSpeaksStopsAndTellsTheReaderOnce) {
+    bloc->setLimits({.engineComeUpMs = 300, .speechStartMs = 300, .speechMsPerCharacter = 250});
     QStringList told;
     const auto reply = [&](const QString& message) { told << message; };
     bloc->add(StartReading{.texto = QStringLiteral("verso"), .onEngineFailed = reply});
@@ -301,23 +329,35 @@ TEST_F(TtsBlocTest, AnEngineFailingBeforeItSpeaksStopsAndTellsTheReaderOnce) {
     engine->reportError(QStringLiteral("interrompido"));
     ASSERT_TRUE(test::waitForIdle(*bloc));
     EXPECT_EQ(statuses, (QList<S>{S::loading, S::playing, S::playing, S::stopped}));
-    QTest::qWait(TtsBloc::kEngineStartTimeoutMs + 300);
+    QTest::qWait(1000);
     EXPECT_TRUE(told.isEmpty());
 }
 
-TEST(TtsBlocEngine, AnEngineThatNeverStartsIsReportedAfterItsWait) {
-    // No engine at all, and one that takes the text and says nothing.
+TEST_F(TtsBlocTest, AnEmptyPageIsOverAtOnce) {
+    bloc->add(StartReading{.texto = QStringLiteral("  \n")});
+    ASSERT_TRUE(test::waitForIdle(*bloc));
+    EXPECT_EQ(statuses, (QList<S>{S::loading, S::stopped}));
+    EXPECT_TRUE(engine->spoken.isEmpty());
+}
+
+TEST(TtsBlocEngine, AnEngineThatNeverComesUpShowsTheSpinnerAndIsReportedMissingAfterItsWait) {
+    // No engine at all, and one that never comes up to take the text.
     for (const bool withEngine : {false, true}) {
-        SCOPED_TRACE(withEngine ? "silent engine" : "no engine");
+        SCOPED_TRACE(withEngine ? "engine that never comes up" : "no engine");
         auto engine = std::make_shared<test::FakeTextToSpeech>();
+        engine->answer = test::FakeTextToSpeech::Answer::neverComesUp;
         TtsBloc bloc(std::make_shared<TtsService>(withEngine ? engine : nullptr), nullptr);
+        bloc.setLimits({.engineComeUpMs = 300, .speechStartMs = 300, .speechMsPerCharacter = 250});
+        QList<TtsStateStatus> statuses;
+        bloc.listen([&](const auto&, const auto& next) { statuses << next->status; });
         bloc.add(InitTts{});
         QStringList told;
         bloc.add(StartReading{.texto = QStringLiteral("verso"),
                               .onEngineFailed = [&](const QString& m) { told << m; }});
-        ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); },
-                                    TtsBloc::kEngineStartTimeoutMs + 2000));
+        ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); }, 20000));
         EXPECT_EQ(told, QStringList{TtsBloc::kEngineFailedMessage});
-        EXPECT_EQ(bloc.state()->status, TtsStateStatus::stopped);
+        // Nothing counted as playing while nothing could be heard.
+        EXPECT_EQ(statuses,
+                  (QList<TtsStateStatus>{TtsStateStatus::loading, TtsStateStatus::stopped}));
     }
 }

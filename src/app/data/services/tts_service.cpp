@@ -67,6 +67,17 @@ QCoro::Task<> TtsService::init() {
     auto pitch = engine->setPitch(enginePitch(1.0));
     co_await pitch;
     TextToSpeechPlugin::Handlers handlers;
+    handlers.onAccepted = [this](quint64 id) {
+        if (id == m_utterance && onTextTaken)
+            onTextTaken();
+    };
+    handlers.onNoSoundOutput = [this](quint64 id) {
+        if (id != m_utterance)
+            return;
+        log::warning(QStringLiteral("O sistema não tem saída de som para a voz."));
+        if (onNoSoundOutput)
+            onNoSoundOutput();
+    };
     handlers.onStart = [this](quint64 id) { report(id, TtsEngineState::playing); };
     handlers.onCompletion = [this](quint64 id) { report(id, TtsEngineState::stopped); };
     handlers.onPause = [this](quint64 id) { report(id, TtsEngineState::paused); };

@@ -39,6 +39,10 @@ public:
 
     // Called after every change of the engine state that the engine reports.
     std::function<void(TtsEngineState)> onStateChanged;
+    // Called when the engine, now up, has taken the text last given to speak; and when it cannot
+    // speak it because the system has no sound output (no state change follows).
+    std::function<void()> onTextTaken;
+    std::function<void()> onNoSoundOutput;
 
     // Rate 0..1 (0.5 normal) and pitch 0.5..2 (1.0 normal) onto the engine's -1..1 (0 normal).
     static double engineRate(double rate);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 #include <utility>
 #include <vector>
@@ -54,6 +55,9 @@ TtsBloc::TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlaye
     on(&TtsBloc::onInitTts);
     on(&TtsBloc::onUpdateTtsStatus);
     on(&TtsBloc::onEngineFailed);
+    on(&TtsBloc::onEngineDidNotComeUp);
+    on(&TtsBloc::onEngineTookText);
+    on(&TtsBloc::onNoSound);
     on(&TtsBloc::onSpeechStalled);
     on(&TtsBloc::onPlaybackFailed);
     on(&TtsBloc::onStartReading);
@@ -65,8 +69,11 @@ TtsBloc::TtsBloc(std::shared_ptr<TtsService> service, std::unique_ptr<AudioPlaye
 TtsBloc::~TtsBloc() {
     // The player goes first; then the engine must no longer call into this store.
     m_player.reset();
-    if (m_service)
+    if (m_service) {
         m_service->onStateChanged = nullptr;
+        m_service->onTextTaken = nullptr;
+        m_service->onNoSoundOutput = nullptr;
+    }
 }
 
 void TtsBloc::publishWith(const TtsState::Changes& changes) {
@@ -96,11 +103,20 @@ QCoro::Task<> TtsBloc::onInitTts(const InitTts&) {
             break;
         case TtsEngineState::playing:
         case TtsEngineState::continued:
+            m_awaitingEngine = 0;
             m_awaitingStart = 0;
             watchSpeech();
             add(UpdateTtsStatus{.status = TtsStateStatus::playing});
             break;
         }
+    };
+    m_service->onTextTaken = [this] {
+        if (m_activeEngine == kNative && m_awaitingEngine != 0)
+            add(EngineTookText{.reading = m_awaitingEngine});
+    };
+    m_service->onNoSoundOutput = [this] {
+        if (m_activeEngine == kNative)
+            add(NoSound{.reading = m_reading});
     };
     co_return;
 }
@@ -115,16 +131,16 @@ QCoro::Task<> TtsBloc::startEngine() {
 
 void TtsBloc::watchSpeech() {
     const quint64 watch = ++m_speechWatch;
-    const int limit = kEngineStartTimeoutMs + int(std::min<qsizetype>(m_speechLength, 1000000)) *
-                                                  kSpeechMsPerCharacter;
-    QTimer::singleShot(limit, this, [this, watch, reading = m_reading] {
+    const qint64 limit =
+        m_limits.speechStartMs +
+        qint64(std::min<qsizetype>(m_speechLength, 1000000)) * m_limits.speechMsPerCharacter;
+    QTimer::singleShot(std::chrono::milliseconds(limit), this, [this, watch, reading = m_reading] {
         add(SpeechStalled{.reading = reading, .watch = watch});
     });
 }
 
 void TtsBloc::failReading(const QString& message) {
-    m_awaitingStart = 0;
-    stopWatchingSpeech();
+    forgetWaits();
     publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
     if (auto reply = std::exchange(m_onFailed, nullptr))
         reply(message);
@@ -134,28 +150,65 @@ void TtsBloc::onUpdateTtsStatus(const UpdateTtsStatus& event) {
     publishWith({.status = event.status});
 }
 
-QCoro::Task<> TtsBloc::onEngineFailed(const EngineFailed& event) {
-    if (event.reading != m_awaitingStart || event.reading != m_reading)
-        co_return;
-    log::warning(QStringLiteral("O mecanismo de fala não começou a ler."));
-    failReading(kEngineFailedMessage);
-    // An engine that comes up later must not read a text the reader was told it could not.
+QCoro::Task<> TtsBloc::failNativeReading(QString message) {
+    failReading(message);
+    // An engine that comes up or begins later must not read a text the reader was told it
+    // could not.
     if (m_service) {
         auto stopping = m_service->stop();
         co_await stopping;
     }
 }
 
+QCoro::Task<> TtsBloc::onEngineFailed(const EngineFailed& event) {
+    if (event.reading != m_awaitingStart || event.reading != m_reading)
+        co_return;
+    log::warning(QStringLiteral("O mecanismo de fala não começou a ler."));
+    auto failing = failNativeReading(kEngineFailedMessage);
+    co_await failing;
+}
+
+QCoro::Task<> TtsBloc::onEngineDidNotComeUp(const EngineDidNotComeUp& event) {
+    if (event.reading != m_awaitingEngine || event.reading != m_reading)
+        co_return;
+    log::warning(QStringLiteral("O mecanismo de fala não respondeu a tempo."));
+    auto failing = failNativeReading(kEngineFailedMessage);
+    co_await failing;
+}
+
+void TtsBloc::onEngineTookText(const EngineTookText& event) {
+    if (event.reading != m_awaitingEngine || event.reading != m_reading)
+        return;
+    m_awaitingEngine = 0;
+    if (status() == TtsStateStatus::loading)
+        publishWith({.status = TtsStateStatus::playing});
+    // The engine is there; from now on silence means no sound could be made.
+    if (m_awaitingStart == event.reading)
+        QTimer::singleShot(m_limits.speechStartMs, this, [this, reading = event.reading] {
+            add(NoSound{.reading = reading, .onlyBeforeStart = true});
+        });
+}
+
+QCoro::Task<> TtsBloc::onNoSound(const NoSound& event) {
+    if (event.reading != m_reading || m_activeEngine != kNative ||
+        status() == TtsStateStatus::stopped ||
+        (event.onlyBeforeStart && event.reading != m_awaitingStart))
+        co_return;
+    log::warning(event.onlyBeforeStart
+                     ? QStringLiteral("O mecanismo de fala recebeu o texto e não começou a ler; "
+                                      "sem saída de som?")
+                     : QStringLiteral("Sem saída de som: a leitura em voz alta não é possível."));
+    auto failing = failNativeReading(kNoSoundMessage);
+    co_await failing;
+}
+
 QCoro::Task<> TtsBloc::onSpeechStalled(const SpeechStalled& event) {
-    if (event.watch != m_speechWatch || event.reading != m_reading ||
-        m_activeEngine != kNative || status() != TtsStateStatus::playing)
+    if (event.watch != m_speechWatch || event.reading != m_reading || m_activeEngine != kNative ||
+        status() != TtsStateStatus::playing)
         co_return;
     log::warning(QStringLiteral("O mecanismo de fala não terminou de ler; sem saída de som?"));
-    failReading(kNoSoundMessage);
-    if (m_service) {
-        auto stopping = m_service->stop();
-        co_await stopping;
-    }
+    auto failing = failNativeReading(kNoSoundMessage);
+    co_await failing;
 }
 
 QCoro::Task<> TtsBloc::onPlaybackFailed(const PlaybackFailed& event) {
@@ -193,10 +246,15 @@ QCoro::Task<> TtsBloc::onUpdateTtsSettings(const UpdateTtsSettings& event) {
 
 QCoro::Task<> TtsBloc::speakNatively(QString texto, quint64 reading) {
     m_activeEngine = kNative;
-    publishWith({.status = TtsStateStatus::playing});
-    if (texto.isEmpty())
+    // Nothing to read (an empty page): the reading is over at once, rather than "playing" in
+    // silence.
+    if (texto.trimmed().isEmpty()) {
+        publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
         co_return;
-    // Until the engine says it started, this reading may still fail.
+    }
+    // The spinner stays until the engine is up and has the text (it then counts as playing),
+    // and until it starts speaking this reading may still fail.
+    m_awaitingEngine = reading;
     m_awaitingStart = reading;
     m_speechLength = texto.size();
     if (!m_service) {
@@ -204,10 +262,9 @@ QCoro::Task<> TtsBloc::speakNatively(QString texto, quint64 reading) {
         co_return;
     }
     // The wait counts from here, however long the engine takes to come up or to take the text:
-    // an engine that never comes up says nothing at all. Precise: a coarse timer of 3 s may fire
-    // 150 ms early.
-    QTimer::singleShot(kEngineStartTimeoutMs, Qt::PreciseTimer, this,
-                       [this, reading] { add(EngineFailed{.reading = reading}); });
+    // an engine that never comes up says nothing at all.
+    QTimer::singleShot(m_limits.engineComeUpMs, this,
+                       [this, reading] { add(EngineDidNotComeUp{.reading = reading}); });
     auto starting = startEngine();
     co_await starting;
     if (m_awaitingStart != reading)
@@ -241,8 +298,7 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
     const quint64 reading = ++m_reading;
     const QString texto = event.texto;
     const QString apiKey = event.apiKey;
-    m_awaitingStart = 0;
-    stopWatchingSpeech();
+    forgetWaits();
     m_onFailed = event.onEngineFailed;
     m_activeEngine = event.provider;
     publishWith({.status = TtsStateStatus::loading, .currentText = texto});
@@ -306,8 +362,7 @@ QCoro::Task<> TtsBloc::onStartReading(const StartReading& event) {
 }
 
 QCoro::Task<> TtsBloc::onPauseReading(const PauseReading&) {
-    m_awaitingStart = 0;
-    stopWatchingSpeech();
+    forgetWaits();
     publishWith({.status = TtsStateStatus::paused});
     if (m_activeEngine == kGemini) {
         if (m_player) {
@@ -324,8 +379,7 @@ QCoro::Task<> TtsBloc::onStopReading(const StopReading&) {
     // Nothing is being read (every page turn sends a stop): nothing to do, nothing to start.
     if (status() == TtsStateStatus::stopped)
         co_return;
-    m_awaitingStart = 0;
-    stopWatchingSpeech();
+    forgetWaits();
     publishWith({.status = TtsStateStatus::stopped, .currentText = QString()});
     if (m_activeEngine == kGemini) {
         if (m_player) {

@@ -31,12 +31,25 @@ public:
     // "native" or "gemini": the engine the last command went to.
     const QString& activeEngine() const { return m_activeEngine; }
 
-    // How long the native engine may take to start speaking, however long it takes to come up,
-    // before reading counts as failed.
-    static constexpr int kEngineStartTimeoutMs = 3000;
-    // Once speaking, the engine may take this long per character, after the start delay above,
-    // before it counts as speaking without sound (an engine with no audio output never ends).
-    static constexpr int kSpeechMsPerCharacter = 250;
+    // How long each step of a native reading may take before the reading counts as failed. The
+    // missing pieces are found by their own reports (the engine's error, the missing sound
+    // output): these limits only end a reading that nothing reports on, so they leave a busy
+    // machine room.
+    struct Limits {
+        // Coming up (a first start of the speech daemon takes seconds on a busy machine) and
+        // taking the text; the reader sees the spinner meanwhile. Past it the engine counts as
+        // missing.
+        int engineComeUpMs = 20000;
+        // From taking the text to the first sound. Past it no sound could be made.
+        int speechStartMs = 5000;
+        // Once speaking, the time the engine may take per character before it counts as
+        // speaking without sound (an engine with no audio output may never end).
+        int speechMsPerCharacter = 250;
+    };
+    const Limits& limits() const { return m_limits; }
+    // Tests shorten them.
+    void setLimits(const Limits& limits) { m_limits = limits; }
+
     static inline const QString kEngineFailedMessage =
         QStringLiteral("Não foi possível ler em voz alta: o mecanismo de fala do sistema não "
                        "está disponível.");
@@ -48,9 +61,24 @@ private:
     struct UpdateTtsStatus : TtsEvent {
         TtsStateStatus status = TtsStateStatus::stopped;
     };
-    // The native engine did not start reading `reading` (an error, or no sign of it in time).
+    // The native engine failed before it started reading `reading`.
     struct EngineFailed : TtsEvent {
         quint64 reading = 0;
+    };
+    // The native engine did not come up and take the text of `reading` in time.
+    struct EngineDidNotComeUp : TtsEvent {
+        quint64 reading = 0;
+    };
+    // The native engine has taken the text of `reading`.
+    struct EngineTookText : TtsEvent {
+        quint64 reading = 0;
+    };
+    // The native engine cannot make a sound for `reading`: the system has no sound output, or
+    // it took the text and never began.
+    struct NoSound : TtsEvent {
+        quint64 reading = 0;
+        // Only while the reading still waits for its first sound.
+        bool onlyBeforeStart = false;
     };
     // The native engine has been speaking `reading` for longer than its text can take.
     struct SpeechStalled : TtsEvent {
@@ -66,6 +94,9 @@ private:
     QCoro::Task<> onInitTts(const InitTts& event);
     void onUpdateTtsStatus(const UpdateTtsStatus& event);
     QCoro::Task<> onEngineFailed(const EngineFailed& event);
+    QCoro::Task<> onEngineDidNotComeUp(const EngineDidNotComeUp& event);
+    void onEngineTookText(const EngineTookText& event);
+    QCoro::Task<> onNoSound(const NoSound& event);
     QCoro::Task<> onSpeechStalled(const SpeechStalled& event);
     QCoro::Task<> onPlaybackFailed(const PlaybackFailed& event);
     QCoro::Task<> onStartReading(const StartReading& event);
@@ -85,6 +116,14 @@ private:
     void stopWatchingSpeech() { ++m_speechWatch; }
     // Ends the current reading with the status stopped and tells the reader why.
     void failReading(const QString& message);
+    // Ends the current native reading for `message`, and makes sure an engine that comes up or
+    // begins later does not read it.
+    QCoro::Task<> failNativeReading(QString message);
+    void forgetWaits() {
+        m_awaitingEngine = 0;
+        m_awaitingStart = 0;
+        stopWatchingSpeech();
+    }
     // The stanzas' audio files in stanza order; empty when a request ended with an error.
     QCoro::Task<QStringList> fetchStanzas(QString texto, QString apiKey, QString cacheDir,
                                           QString voiceName);
@@ -95,8 +134,11 @@ private:
     QString m_activeEngine = QStringLiteral("native");
     // Counts StartReading events: a reading that a newer one replaced ends after its wait.
     quint64 m_reading = 0;
-    // The native reading waiting for the engine to start speaking (0: none).
+    // The native reading waiting for the engine to come up and take its text, and the one
+    // waiting for the engine to start speaking (0: none).
+    quint64 m_awaitingEngine = 0;
     quint64 m_awaitingStart = 0;
+    Limits m_limits;
     // Who hears, once, when the current reading cannot be heard.
     std::function<void(const QString&)> m_onFailed;
     bool m_engineStarted = false;

@@ -281,14 +281,16 @@ TEST_F(ToolsBindingTest, PlayReadsThePageOnScreenOnlyWithALoadedBooklet) {
 }
 
 TEST_F(ToolsBindingTest, ReadingThatCannotStartSaysWhyAndThePlayButtonWorksAgain) {
-    // The stand-in engine takes every text and never starts speaking.
+    // The stand-in engine takes every text and never starts speaking: no sound could be made.
     openTools(cordelComPaginas(2));
-    click("tts_play_pause");
     TtsBloc& tts = stores.ttsBloc();
-    ASSERT_EQ(tts.state()->status, TtsStateStatus::playing);
-    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(window.get()) != nullptr; },
-                          TtsBloc::kEngineStartTimeoutMs + 2000));
-    EXPECT_EQ(SnackBar::current(window.get())->text(), TtsBloc::kEngineFailedMessage);
+    // As the application root makes it.
+    tts.add(InitTts{});
+    tts.setLimits({.engineComeUpMs = 600000, .speechStartMs = 300, .speechMsPerCharacter = 250});
+    click("tts_play_pause");
+    ASSERT_TRUE(waitUntil([&] { return tts.state()->status == TtsStateStatus::playing; }));
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(window.get()) != nullptr; }, 20000));
+    EXPECT_EQ(SnackBar::current(window.get())->text(), TtsBloc::kNoSoundMessage);
     EXPECT_EQ(tts.state()->status, TtsStateStatus::stopped);
     QApplication::processEvents();
 
