@@ -7,24 +7,52 @@
 #
 #   bench/program/enormous_text.sh [field] [characters]   (defaults: title 10485760, 10 MB)
 #
+#   bench/program/enormous_text.sh [field] [characters] [kind]
+#
 # Fields: title, author, footer (the cover's), block (a text block of a flexible cover), page
 # (the first inner page's verses), pagetitle (its title), bio (the back cover's biography).
+# Kinds of text: latin (verses, the default), emoji (colour emoji, a few dozen kinds in turn),
+# zwj (emoji joined into one picture: families, professions, flags), word (one word, no space),
+# lines (empty lines). Characters are UTF-16 code units, as the field limit counts them.
 #
 # Uses $BENCH_BUILD (build-bench/) as it is; set BENCH_REBUILD=1 to build it first.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 field="${1:-title}"
 characters="${2:-10485760}"
+kind="${3:-latin}"
 [ "${BENCH_REBUILD:-0}" = 1 ] && bench_build
 
 work="$(mktemp -d /tmp/trovaleza-enormous.XXXXXX)"
 bench_home "$work/home"
 package="$work/enorme.crd"
-python3 - "$package" "$field" "$characters" <<'EOF'
+python3 - "$package" "$field" "$characters" "$kind" <<'EOF'
 import json, sys, zipfile
-path, field, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-verse = "Vou contar uma peleja do sertão "  # 32 characters, spaces included
-text = (verse * (count // len(verse) + 1))[:count]
+path, field, count, kind = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+units = lambda s: len(s.encode("utf-16-le")) // 2
+if kind == "latin":
+    pieces = ["Vou contar uma peleja do sertão "]  # 32 characters, spaces included
+elif kind == "emoji":
+    pieces = [chr(c) for c in list(range(0x1F600, 0x1F650)) + list(range(0x1F300, 0x1F330))]
+elif kind == "zwj":
+    pieces = ["\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F469\u200D\U0001F52C",
+              "\U0001F3F3\uFE0F\u200D\U0001F308", "\U0001F9D1\u200D\U0001F33E",
+              "\U0001F1E7\U0001F1F7", "\u2764\uFE0F\u200D\U0001F525"]
+elif kind == "word":
+    pieces = ["Peleja"]
+elif kind == "lines":
+    pieces = ["\n"]
+else:
+    sys.exit("unknown kind " + kind)
+text, n, i = [], 0, 0
+while True:
+    p = pieces[i % len(pieces)]
+    if n + units(p) > count:
+        break
+    text.append(p)
+    n += units(p)
+    i += 1
+text = "".join(text) + "x" * (count - n)
 booklet = {"Capa": {"Titulo": "Peleja", "Autor": "Ana"},
            "Paginas": [{"NumeroPagina": 1, "Texto": "Verso"}]}
 if field == "title":
@@ -56,7 +84,7 @@ start="$(bench_now)"
 bench_start "$log" "$package"
 bench_wait_window 30 || true
 sleep 20
-echo "enormous text ($field, $characters characters) given on the command line; 20 s after start:"
+echo "enormous text ($field, $characters characters of $kind) given on the command line; 20 s after start:"
 end="$((start + 20000))"
 bench_summary "$log" "$start" "$end"
 # Start-up itself (loading the program, fonts, first layout) stalls before the first frame;

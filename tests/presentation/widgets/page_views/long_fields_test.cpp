@@ -111,7 +111,7 @@ TEST(LongFields, CoverTextsShrinkToTheSizesTheSteppingChose) {
 
 TEST(LongFields, MeasuringWithinALimitStopsOnlyPastIt) {
     const TextStyle style{.font = pageFont(QStringLiteral("Trovaleza"), 10, false)};
-    const QString text = longText(30000, true);
+    const QString text = longText(10000, true);
     const TextMeasure whole = measureText(text, style, 200);
 
     const TextMeasure within = measureTextWithin(text, style, 200, whole.height + 1);
@@ -127,6 +127,12 @@ TEST(LongFields, MeasuringWithinALimitStopsOnlyPastIt) {
     const TextMeasure lines = measureTextWithin(text, style, 200, 1e9, 2);
     EXPECT_FALSE(lines.whole);
     EXPECT_GT(lines.lines, 2);
+
+    // Past what a growing field shows, nothing is measured, however high the limit.
+    const QString longer = longText(30000, true);
+    const TextMeasure shown = measureTextWithin(longer, style, 200, 1e9);
+    EXPECT_FALSE(shown.whole);
+    EXPECT_EQ(shown.height, measureText(longer.left(kShownGrowing.units), style, 200).height);
 
     // A beginning ending on the first half of a surrogate pair is cut before it.
     const QString emoji = QStringLiteral("a").repeated(4095) + QStringLiteral("\U0001F600") +

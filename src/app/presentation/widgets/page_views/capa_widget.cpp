@@ -33,6 +33,7 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
         f->setCaretColor(Qt::black);
         f->setMaxLines(i == Autor ? 1 : i == Rodape ? 2 : 0);
         f->setClipToBox(i != Titulo);
+        f->setShownLimits(kShownGrowing);
         f->onFocusIn = [this, i] {
             if (m_callbacks.onFieldFocus)
                 m_callbacks.onFieldFocus(kWords[i]);

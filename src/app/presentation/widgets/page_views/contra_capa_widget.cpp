@@ -15,7 +15,7 @@ ContraCapaWidget::ContraCapaWidget(SharedAssets assets, QWidget* parent)
     : PageView(parent), m_assets(std::move(assets)), m_bioArea(new ScrollAreaItem),
       m_bioOverflow(new OverflowSignItem([this] {
           return OverflowSignItem::Extent{m_bio->textHeight(), m_bioArea->areaHeight(),
-                                          m_bioArea->scrollOffset()};
+                                          m_bioArea->scrollOffset(), m_bio->hidesText()};
       })),
       m_bio(new PageTextField),
       m_contatos(new PageTextField), m_logo(new PictureBoxItem), m_apoio(new PictureBoxItem),
@@ -44,6 +44,7 @@ ContraCapaWidget::ContraCapaWidget(SharedAssets assets, QWidget* parent)
 
     for (PageTextField* f : {m_bio, m_contatos})
         f->setUnderlineWhenFocused(true);
+    m_contatos->setShownLimits(kShownGrowing); // grows with its text, never scrolls
     m_bio->onFocusIn = [this] {
         if (m_callbacks.onFieldFocus)
             m_callbacks.onFieldFocus(QStringLiteral("biografia"));

@@ -4,12 +4,14 @@
 #include "presentation/widgets/page_views/picture_resolver.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,6 +82,31 @@ PageTextField::PageTextField(QGraphicsItem* parent) : QGraphicsTextItem(parent) 
     setFlag(QGraphicsItem::ItemIsFocusable, true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     connect(document(), &QTextDocument::contentsChanged, this, &PageTextField::contentsChanged);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { keepShapes(from, added); });
+}
+
+// A laid-out line drops its glyphs, and each paint shapes it again: for a colour emoji that
+// decodes its picture at every blink of the caret. The lines of a field keep theirs.
+void PageTextField::keepShapes(int from, int added) {
+    const QTextDocument& doc = *document();
+    const QTextBlock last = doc.findBlock(from + added);
+    for (QTextBlock b = doc.findBlock(from); b.isValid(); b = b.next()) {
+        if (QTextLayout* layout = b.layout())
+            layout->setCacheEnabled(true);
+        if (b == last)
+            break;
+    }
+}
+
+QString PageTextField::text() const {
+    return m_tail.isEmpty() ? toPlainText() : toPlainText() + m_tail;
+}
+
+bool PageTextField::wholeShownTextSelected() const {
+    const QTextCursor c = textCursor();
+    return c.hasSelection() && c.selectionStart() == 0 &&
+           c.selectionEnd() >= document()->characterCount() - 1;
 }
 
 QTextCharFormat PageTextField::charFormat() const {
@@ -149,11 +176,17 @@ int linesOutside(const QTextDocument& document, double top, double bottom) {
 int PageTextField::linesOutsideBox() const {
     if (!m_clip)
         return 0;
-    return linesOutside(*document(), -m_padding, m_box.height() - m_padding);
+    // The text past what is shown is out of the box too: at least one line of it.
+    return linesOutside(*document(), -m_padding, m_box.height() - m_padding) +
+           (m_tail.isEmpty() ? 0 : 1);
 }
 
 double PageTextField::textHeight() const {
-    return document()->size().height();
+    const double shown = document()->size().height();
+    if (m_tail.isEmpty())
+        return shown;
+    const double part = std::max<qsizetype>(1, document()->characterCount());
+    return shown * (part + m_tail.size()) / part;
 }
 
 void PageTextField::setCaretColor(const QColor& color) {
@@ -197,20 +230,27 @@ void PageTextField::setFirstText(const QString& text) {
 }
 
 void PageTextField::setTextKeepingCaret(const QString& text) {
-    if (text == toPlainText())
+    const qsizetype shownLengthOfText = shownLength(text, m_limits);
+    const QStringView shown = QStringView(text).left(shownLengthOfText);
+    const QStringView tail = QStringView(text).mid(shownLengthOfText);
+    const QString current = toPlainText();
+    if (shown == current && tail == m_tail)
         return;
     const QSignalBlocker blocker(this);
     m_guard = true;
-    const int caret = textCursor().position();
-    QTextCursor all(document());
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    all.insertText(text, charFormat());
-    all.endEditBlock();
-    QTextCursor c(document());
-    c.setPosition(std::clamp(caret, 0, std::max(0, document()->characterCount() - 1)));
-    setTextCursor(c);
-    m_last = toPlainText();
+    m_tail = tail.toString();
+    if (shown != current) {
+        const int caret = textCursor().position();
+        QTextCursor all(document());
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.insertText(shown.toString(), charFormat());
+        all.endEditBlock();
+        QTextCursor c(document());
+        c.setPosition(std::clamp(caret, 0, std::max(0, document()->characterCount() - 1)));
+        setTextCursor(c);
+    }
+    m_last = this->text();
     m_guard = false;
     update();
 }
@@ -241,7 +281,7 @@ void PageTextField::syncWithRecord(const QString& record) {
 void PageTextField::contentsChanged() {
     if (m_guard)
         return;
-    const QString t = toPlainText();
+    const QString t = text();
     if (t == m_last)
         return;
     m_beforeEdit = std::exchange(m_last, t);
@@ -326,6 +366,30 @@ void PageTextField::keyPressEvent(QKeyEvent* event) {
             onCaretMoved();
         return;
     }
+    if (!m_tail.isEmpty() && wholeShownTextSelected()) {
+        // Everything shown selected is the whole text selected: what is not shown goes with it,
+        // and goes to the clipboard with it.
+        const bool copies =
+            event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut);
+        const bool replaces = typing && (event->matches(QKeySequence::Cut) ||
+                                         event->matches(QKeySequence::Paste) ||
+                                         event->key() == Qt::Key_Backspace ||
+                                         event->key() == Qt::Key_Delete ||
+                                         (!event->text().isEmpty() && event->text().at(0).isPrint()));
+        const QString whole = text();
+        const QString shownBefore = toPlainText();
+        QString tail;
+        if (replaces)
+            std::swap(tail, m_tail);
+        QGraphicsTextItem::keyPressEvent(event);
+        if (replaces && toPlainText() == shownBefore) // the key changed nothing after all
+            m_tail = std::move(tail);
+        if (copies)
+            QGuiApplication::clipboard()->setText(whole);
+        if (onCaretMoved)
+            onCaretMoved();
+        return;
+    }
     QGraphicsTextItem::keyPressEvent(event);
     if (onCaretMoved)
         onCaretMoved();
@@ -349,7 +413,7 @@ ElementInfo PageTextField::elementInfo() const {
     info.fontUnits = m_units;
     info.color = m_style.color;
     info.alignment = m_style.alignment;
-    info.text = toPlainText();
+    info.text = text();
     info.tooltip = toolTip();
     info.cursor = cursorOf(*this);
     info.enabled = isEnabled();
@@ -718,7 +782,9 @@ void ScrollAreaItem::ensureCaretVisible() {
 int ScrollAreaItem::linesOutside() const {
     if (!m_field)
         return 0;
-    return pageviews::linesOutside(*m_field->document(), m_offset, m_offset + m_area.height());
+    // The text past what the field shows is out of the area too: at least one line of it.
+    return pageviews::linesOutside(*m_field->document(), m_offset, m_offset + m_area.height()) +
+           (m_field->hidesText() ? 1 : 0);
 }
 
 QRectF ScrollAreaItem::boundingRect() const {
@@ -765,7 +831,7 @@ bool OverflowSignItem::shown() const {
     if (!m_editing || m_track.isEmpty() || !m_extent)
         return false;
     const Extent e = m_extent();
-    return e.textHeight > e.shown + 0.5;
+    return e.hidden || e.textHeight > e.shown + 0.5;
 }
 
 QRectF OverflowSignItem::thumb() const {

@@ -68,11 +68,18 @@ public:
     // The caret's colour (the text's own colour unless set).
     void setCaretColor(const QColor& color);
 
-    QString text() const { return toPlainText(); }
+    // The field's whole text: what it shows and what lies past the beginning it shows.
+    QString text() const;
     bool isEditable() const { return m_editable; }
+    // How much of its text the field shows and lays out (kShownScrolling unless set); the rest
+    // is kept as it is, after what is shown. Applies from the next text the field is given.
+    void setShownLimits(ShownLimits limits) { m_limits = limits; }
+    // Whether some of the text lies past what the field shows.
+    bool hidesText() const { return !m_tail.isEmpty(); }
     // A field clipped to its box: the lines of its text the box cannot show.
     int linesOutsideBox() const;
-    // A field clipped to its box: how tall its text is, and how much of it the box shows.
+    // A field clipped to its box: how tall its text is (a text partly shown: as tall as its
+    // beginning in proportion), and how much of it the box shows.
     double textHeight() const;
     double shownHeight() const { return m_box.height() - m_padding; }
     const QRectF& box() const { return m_box; }
@@ -115,6 +122,8 @@ protected:
 
 private:
     void contentsChanged();
+    void keepShapes(int from, int added);
+    bool wholeShownTextSelected() const;
     void restyle();
     QTextCharFormat charFormat() const;
 
@@ -132,6 +141,8 @@ private:
     QColor m_caret;
     bool m_editable = false;
     bool m_guard = false;
+    ShownLimits m_limits = kShownScrolling;
+    QString m_tail; // the text past what the field shows
     QString m_last;
     QString m_beforeEdit; // the text before the latest edit
     QStringList m_pending;
@@ -259,6 +270,7 @@ public:
         double textHeight = 0; // the whole text
         double shown = 0;      // how much of it the box shows
         double offset = 0;     // where the shown part starts, from the text's top
+        bool hidden = false;   // some of the text is not laid out at all (see ShownLimits)
     };
     explicit OverflowSignItem(std::function<Extent()> extent);
     void setBox(const QRectF& box, bool editing);

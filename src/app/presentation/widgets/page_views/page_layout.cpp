@@ -3,6 +3,7 @@
 #include "logic/utils/template_color.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -55,12 +56,40 @@ std::vector<double> shrinkSteps(double start) {
 // The first of `steps` at which `fits` holds, the last one when none before it does. A smaller
 // size never wraps into more lines nor grows taller (design metrics scale every advance with
 // the size), so the sizes that fit are the tail of the steps and a bisection finds the first.
-double firstFitting(const std::vector<double>& steps, const std::function<bool(double)>& fits) {
+// With a guess, the search starts there and widens its steps until it brackets the answer: a
+// good guess costs two measures.
+double firstFitting(const std::vector<double>& steps, const std::function<bool(double)>& fits,
+                    std::optional<size_t> guess = std::nullopt) {
     size_t lo = 0;                // the sizes before lo do not fit
     size_t hi = steps.size() - 1; // the last size is taken whether it fits or not
-    if (fits(steps[lo]))
-        return steps[lo];
-    ++lo;
+    if (guess && *guess > 0 && *guess < hi) {
+        size_t g = *guess;
+        if (fits(steps[g])) {
+            hi = g;
+            for (size_t stride = 1; hi > 0; stride *= 2) {
+                const size_t at = hi > stride ? hi - stride : 0;
+                if (!fits(steps[at])) {
+                    lo = at + 1;
+                    break;
+                }
+                hi = at;
+            }
+        } else {
+            lo = g + 1;
+            for (size_t stride = 1; lo < hi; stride *= 2) {
+                const size_t at = std::min(hi, lo + stride - 1);
+                if (at == hi || fits(steps[at])) {
+                    hi = at;
+                    break;
+                }
+                lo = at + 1;
+            }
+        }
+    } else {
+        if (fits(steps[lo]))
+            return steps[lo];
+        ++lo;
+    }
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
         if (fits(steps[mid]))
@@ -175,10 +204,25 @@ double shrinkTitle(const TextStyle& style, const QString& text, double start, do
         return start;
     TextStyle sized = style;
     sized.lineHeight.reset(); // measured as the field draws it: no fixed lines on covers
-    return firstFitting(shrinkSteps(start), [&](double s) {
+    const auto height = [&](double s) {
         sized.font = resizedPageFont(style.font, s);
-        return measureTextWithin(text, sized, width, maxHeight).height <= maxHeight;
-    });
+        return measureTextWithin(text, sized, width, maxHeight).height;
+    };
+    const auto fits = [&](double s) { return height(s) <= maxHeight; };
+    const std::vector<double> steps = shrinkSteps(start);
+    if (shownLength(text, {2048, 16}) == text.size() || steps.size() < 3)
+        return firstFitting(steps, fits);
+    // A text that costs much to lay out (long, or with emoji) is measured at the smallest size
+    // first: too tall there, it takes that size; otherwise its height there tells about where it
+    // fits (a wrapped text's height grows with the square of its size), and the search starts
+    // at that size.
+    const double smallest = height(steps.back());
+    if (smallest > maxHeight)
+        return steps.back();
+    const double estimate = steps.back() * std::sqrt(maxHeight / std::max(smallest, 1.0));
+    const double index = std::ceil((start - estimate) / 0.5);
+    return firstFitting(steps, fits,
+                        size_t(std::clamp(index, 0.0, double(steps.size() - 1))));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -104,6 +105,51 @@ void applyTextStyle(QTextDocument& document, const TextStyle& style, double widt
     cursor.mergeBlockCharFormat(chars);
 }
 
+bool isColourEmoji(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || // pictographs, faces, flags' letters, symbols
+           (c >= 0x2300 && c <= 0x23FF) ||   // watch, hourglass, media keys
+           (c >= 0x2600 && c <= 0x27BF) ||   // weather, hearts, dingbats
+           (c >= 0x2B00 && c <= 0x2BFF) ||   // stars, squares, arrows
+           c == 0xFE0F ||                    // asks for the colour form of what precedes it
+           c == 0x200D;                      // joins two emoji into one picture
+}
+
+qsizetype shownLength(const QString& text, ShownLimits limits) {
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0;
+    qsizetype colour = 0;
+    qsizetype lines = 0;
+    qsizetype i = 0;
+    const qsizetype units = std::min(n, limits.units);
+    while (i < units) {
+        char32_t c = text.at(i).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            width = 2;
+        }
+        if (i + width > units)
+            break;
+        if (isColourEmoji(c) && ++colour > limits.colour)
+            break;
+        if (c == '\n' && ++lines > limits.lines)
+            break;
+        i += width;
+    }
+    if (i >= n)
+        return n;
+    // Back to the start of the character the cut falls in. Characters as a reader sees them are
+    // short; a window before the cut finds the boundary.
+    const qsizetype from = std::max<qsizetype>(0, i - 256);
+    const QString window = text.mid(from, std::min<qsizetype>(n, i + 64) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(int(i - from));
+    if (!finder.isAtBoundary() && finder.toPreviousBoundary() < 0)
+        return from;
+    return from + finder.position();
+}
+
 void insertParagraph(QTextCursor& cursor) {
     cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
 }
@@ -141,9 +187,9 @@ std::deque<std::pair<MeasureKey, TextMeasure>>& recentMeasures() {
     return recent;
 }
 
-// A long text's beginnings are laid out from this many characters on, four times as many at
-// each try; anything shorter is measured whole at once.
-constexpr qsizetype kFirstBeginning = 4096;
+// A long text's beginnings are laid out from this many characters (and colour emoji) on, four
+// times as many at each try; anything shorter is measured whole at once.
+constexpr ShownLimits kFirstBeginning{4096, 32, 256};
 
 } // namespace
 
@@ -170,16 +216,20 @@ TextMeasure measureTextWithin(const QString& text, const TextStyle& style, doubl
     const auto past = [&](const TextMeasure& m) {
         return m.height > maxHeight || (maxLines > 0 && m.lines > maxLines);
     };
-    for (qsizetype n = kFirstBeginning; n < text.size(); n *= 4) {
-        // Never between the two halves of a surrogate pair.
-        const qsizetype cut = text.at(n - 1).isHighSurrogate() ? n - 1 : n;
+    const qsizetype shown = shownLength(text, kShownGrowing);
+    for (ShownLimits b = kFirstBeginning;; b = {b.units * 4, b.colour * 4, b.lines * 4}) {
+        const qsizetype cut = shownLength(text, b);
+        if (cut >= shown)
+            break;
         TextMeasure m = measureText(text.left(cut), style, width);
         if (past(m)) {
             m.whole = false;
             return m;
         }
     }
-    return measureText(text, style, width);
+    TextMeasure m = measureText(shown == text.size() ? text : text.left(shown), style, width);
+    m.whole = shown == text.size();
+    return m;
 }
 
 } // namespace trovaleza::pageviews

@@ -62,6 +62,29 @@ void applyTextStyle(QTextDocument& document, const TextStyle& style, double widt
 // would never appear.
 void insertParagraph(QTextCursor& cursor);
 
+// How much of a text a field shows and its layout measures: a beginning of at most `units` UTF-16
+// code units, `colour` colour emoji and `lines` line breaks. Qt keeps no metrics of a colour
+// emoji: each layout and each paint of its line decodes its picture again, so a few hundred of
+// them already keep the window from answering; each line is a block of its own to lay out.
+// Whatever lies past the beginning stays in the record, and in prints and exports, untouched.
+struct ShownLimits {
+    qsizetype units = 0;
+    qsizetype colour = 0;
+    qsizetype lines = 0;
+};
+// Fields that grow with their text or shrink to fit (no scrolling): past this they reach beyond
+// the page at any size a field takes, so nothing of the rest could show.
+inline constexpr ShownLimits kShownGrowing{12000, 100, 1000};
+// Fields that scroll: pages and pages of scrolling, far more than a real page or biography holds
+// (a page shows a few hundred words).
+inline constexpr ShownLimits kShownScrolling{20000, 160, 2000};
+
+// The length of the beginning of `text` within `limits`, cut between two characters as a reader
+// sees them (never inside a joined emoji, a flag or an accented letter). Linear in that length.
+qsizetype shownLength(const QString& text, ShownLimits limits);
+// Whether the code point is drawn as a colour emoji, asks for one or joins two of them.
+bool isColourEmoji(char32_t codePoint);
+
 struct TextMeasure {
     double height = 0; // page units
     int lines = 0;
@@ -72,7 +95,8 @@ struct TextMeasure {
 // lays out again with the same texts does not break their lines again.
 TextMeasure measureText(const QString& text, const TextStyle& style, double width);
 
-// As measureText, but a long text is laid out only as far as it takes to know that it is taller
+// As measureText, but only the beginning a growing field shows (kShownGrowing) is measured, and
+// a long text is laid out only as far as it takes to know that it is taller
 // than `maxHeight` or wraps into more than `maxLines` lines (0: any number); the figures are
 // then its beginning's (`whole` false), already past the limit. A beginning never has more or
 // taller lines than the whole text, so a text within the limits is always measured whole.

@@ -32,7 +32,7 @@ PaginaWidget::PaginaWidget(QWidget* parent)
           if (!m_body || !m_bodyArea)
               return OverflowSignItem::Extent{};
           return OverflowSignItem::Extent{m_body->textHeight(), m_bodyArea->areaHeight(),
-                                          m_bodyArea->scrollOffset()};
+                                          m_bodyArea->scrollOffset(), m_body->hidesText()};
       })) {
     m_numero->setTextInteractionFlags(Qt::NoTextInteraction);
     m_numero->setFlag(QGraphicsItem::ItemIsFocusable, false);
@@ -111,6 +111,7 @@ void PaginaWidget::setInputs(Inputs inputs) {
             m_header = makeField(kHeader, QString());
             freshHeader = titulo;
             m_header->setHint(kHeaderHint);
+            m_header->setShownLimits(kShownGrowing); // grows with its text, never scrolls
             m_header->onFocusIn = [this] {
                 if (m_callbacks.onFieldFocus)
                     m_callbacks.onFieldFocus(QStringLiteral("header"));
