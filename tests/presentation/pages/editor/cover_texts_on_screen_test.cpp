@@ -107,5 +107,39 @@ TEST_F(CoverTextsOnScreenTest, TextsPaintAfterEachTemplateChangeAndSizeStep) {
     expectTextsShown(QStringLiteral("size_minus"));
 }
 
+TEST_F(CoverTextsOnScreenTest, AClickOnThePictureLabelUnderALongTitleOpensThePictureDialog) {
+    CordelModel c = cordelComPaginas(2);
+    c.capa = std::make_shared<const CapaModel>(CapaFields{
+        .titulo = QStringLiteral("A Peleja do Cego Aderaldo com Zé Pretinho do Tucum ").repeated(3),
+        .autor = QStringLiteral("Firmino Teixeira do Amaral"),
+        .rodape = QStringLiteral("Literatura de Cordel"),
+        .templateId = QStringLiteral("capa_modelo_2")});
+    openCover(c);
+    CapaWidget* view = cover();
+    ASSERT_NE(view, nullptr);
+    const pageviews::ElementInfo label = view->element(QStringLiteral("capa_imagem"));
+    ASSERT_EQ(label.text, QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA"));
+    (void)inkShown(*view, label.rect, QStringLiteral("cover_label_long_title"));
+    const pageviews::ElementInfo titulo = view->element(QStringLiteral("capa_titulo"));
+    EXPECT_TRUE(titulo.rect.contains(label.rect.center())) << "the title spans the label";
+
+    ASSERT_FALSE(view->element(QStringLiteral("capa_titulo")).focused);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(label.rect.center()));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !files.requests.isEmpty(); }, 2000));
+    EXPECT_TRUE(files.requests.first().startsWith(QStringLiteral("open ")))
+        << files.requests.first().toStdString();
+    EXPECT_FALSE(view->element(QStringLiteral("capa_titulo")).focused);
+
+    // The title's lines away from the words still take the caret.
+    files.requests.clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(titulo.rect.center().x(), titulo.rect.top() + 12));
+    settle();
+    EXPECT_TRUE(view->element(QStringLiteral("capa_titulo")).focused);
+    EXPECT_TRUE(files.requests.isEmpty());
+}
+
 } // namespace
 } // namespace trovaleza::test

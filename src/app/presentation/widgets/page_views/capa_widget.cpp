@@ -3,7 +3,48 @@
 #include "data/services/template_registry.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
 
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+
 namespace trovaleza::pageviews {
+
+// The words of the empty picture box ("CLIQUE PARA ADICIONAR…") as a click target of their own,
+// above the texts: a long title's box may span them, and a click on the words the poet reads
+// opens the picture all the same. It draws nothing; the picture box draws the words.
+class CapaLabelTapItem : public QGraphicsItem {
+public:
+    CapaLabelTapItem() {
+        setAcceptedMouseButtons(Qt::LeftButton);
+        setCursor(Qt::PointingHandCursor);
+        setFlag(ItemStopsClickFocusPropagation); // the title underneath takes no caret
+    }
+    void setArea(const QRectF& area) {
+        if (area == m_area)
+            return;
+        prepareGeometryChange();
+        m_area = area;
+    }
+    QRectF boundingRect() const override { return m_area; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+    std::function<void()> onTap;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            event->accept();
+        else
+            event->ignore();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
+        if (m_area.contains(event->pos()) && onTap)
+            onTap();
+    }
+
+private:
+    QRectF m_area;
+};
 
 namespace {
 const std::array<QString, 3> kKeys = {QStringLiteral("capa_autor"), QStringLiteral("capa_titulo"),
@@ -16,9 +57,11 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
     : PageView(parent), m_assets(std::move(assets)), m_imagem(new PictureBoxItem),
       m_crop(new CropButtonItem),
       m_badge(new LockBadgeItem(QStringLiteral("Capa bloqueada para edição"))),
-      m_border(new DecorationItem(DecorationItem::Kind::Picture)) {
+      m_border(new DecorationItem(DecorationItem::Kind::Picture)), m_label(new CapaLabelTapItem) {
     m_border->setZValue(0);
     m_imagem->setZValue(1);
+    m_label->setZValue(2.5); // above the texts, below the crop button
+    pageScene()->addItem(m_label);
     m_crop->setZValue(3);
     m_badge->setZValue(4);
     registerElement(QStringLiteral("border_frame"), m_border);
@@ -56,23 +99,26 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
         }
     }
 
-    m_imagem->onTap = [this] {
-        if (!editavel() || !m_layout)
-            return;
-        if (!m_layout->fullScreen && m_in.positionMode) {
-            if (m_callbacks.onFieldFocus)
-                m_callbacks.onFieldFocus(QStringLiteral("imagem"));
-        } else if (m_callbacks.onImageTap) {
-            m_callbacks.onImageTap();
-        }
-    };
+    m_imagem->onTap = [this] { tapImage(); };
+    m_label->onTap = [this] { tapImage(); };
     m_crop->onPress = [this] {
         if (m_crop->isVisible() && m_callbacks.onEditImage)
             m_callbacks.onEditImage();
     };
     for (QGraphicsItem* i : std::initializer_list<QGraphicsItem*>{
-             m_imagem, m_crop, m_badge, m_border, m_fields[0], m_fields[1], m_fields[2]})
+             m_imagem, m_crop, m_badge, m_border, m_label, m_fields[0], m_fields[1], m_fields[2]})
         i->setVisible(false);
+}
+
+void CapaWidget::tapImage() {
+    if (!editavel() || !m_layout)
+        return;
+    if (!m_layout->fullScreen && m_in.positionMode) {
+        if (m_callbacks.onFieldFocus)
+            m_callbacks.onFieldFocus(QStringLiteral("imagem"));
+    } else if (m_callbacks.onImageTap) {
+        m_callbacks.onImageTap();
+    }
 }
 
 QString& CapaWidget::recordText(Campo campo) const {
@@ -162,10 +208,18 @@ void CapaWidget::relayout() {
         : !edit          ? QStringLiteral("Capa bloqueada")
         : l.fullScreen   ? QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA")
                          : QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA");
-    m_imagem->setLabel(label, pageFont(m_in.fonteCapa, 12, true), 12,
-                       m_in.modoEdicao ? kText87 : QColor(Qt::black));
+    const QFont labelFont = pageFont(m_in.fonteCapa, 12, true);
+    m_imagem->setLabel(label, labelFont, 12, m_in.modoEdicao ? kText87 : QColor(Qt::black));
     m_imagem->setFramed(m_in.modoEdicao);
     m_imagem->setTappable(edit);
+    // The words are shown (no picture) and tappable: they take their clicks above the texts.
+    const bool wordsShown = edit && !m_imagem->hasPicture() && !label.isEmpty();
+    if (wordsShown)
+        m_label->setArea(QFontMetricsF(labelFont)
+                             .boundingRect(l.imagem, Qt::AlignCenter | Qt::TextWordWrap, label)
+                             .adjusted(-2, -2, 2, 2)
+                             .intersected(l.imagem));
+    m_label->setVisible(wordsShown);
 
     m_crop->setButton(l.imagemCrop.rect, 18);
     m_crop->setVisible(edit && !capa.imagemUrl.value_or(QString()).isEmpty() &&

@@ -13,6 +13,8 @@
 
 namespace trovaleza::pageviews {
 
+class CapaLabelTapItem;
+
 // The cover in the classic layout: author, title and footer over or around the woodcut, as the
 // cover template says. Typing writes the texts straight into the cover record (no event, no undo
 // step); the sizes are worked out again after the frame.
@@ -61,6 +63,9 @@ private:
     void relayout();
     void relayoutAfterFrame();
     void syncFields();
+    // A tap on the picture box or its words: the picture, or (framed, position tools open) the
+    // picture's selection.
+    void tapImage();
     QString& recordText(Campo campo) const;
 
     SharedAssets m_assets;
@@ -73,6 +78,7 @@ private:
     CropButtonItem* m_crop;
     LockBadgeItem* m_badge;
     DecorationItem* m_border;
+    CapaLabelTapItem* m_label;
     QString m_borderKey;
     bool m_relayoutPending = false;
     bool m_syncPending = false;
