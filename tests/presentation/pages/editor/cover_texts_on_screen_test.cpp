@@ -141,5 +141,33 @@ TEST_F(CoverTextsOnScreenTest, AClickOnThePictureLabelUnderALongTitleOpensThePic
     EXPECT_TRUE(files.requests.isEmpty());
 }
 
+TEST_F(CoverTextsOnScreenTest, ATitleThatCannotShrinkFurtherShowsItRunsPastItsRoom) {
+    QStringList versos;
+    for (int i = 1; i <= 40; ++i)
+        versos << QStringLiteral("Peleja %1").arg(i);
+    CordelModel c = cordelComPaginas(2);
+    c.capa = std::make_shared<const CapaModel>(
+        CapaFields{.titulo = versos.join(QLatin1Char('\n')),
+                   .autor = QStringLiteral("José Camelo"),
+                   .rodape = QStringLiteral("Literatura de Cordel")});
+    openCover(c);
+    CapaWidget* view = cover();
+    ASSERT_NE(view, nullptr);
+    const pageviews::ElementInfo titulo = view->element(QStringLiteral("capa_titulo"));
+    EXPECT_LE(titulo.fontUnits, 8) << "shrunk as far as it goes";
+    const pageviews::ElementInfo sign = view->element(QStringLiteral("capa_titulo_rolagem"));
+    ASSERT_TRUE(sign.visible);
+    EXPECT_GE(sign.rect.left(), titulo.rect.right());
+    EXPECT_GT(inkShown(*view, sign.rect, QStringLiteral("cover_title_overflow"),
+                       pageviews::kPaperColor),
+              0.5)
+        << "the bar is on the screen";
+    // A title that fits shows none.
+    c.capa = std::make_shared<const CapaModel>(CapaFields{.titulo = QStringLiteral("Peleja")});
+    editor().carregado(c);
+    settle();
+    EXPECT_FALSE(cover()->element(QStringLiteral("capa_titulo_rolagem")).visible);
+}
+
 } // namespace
 } // namespace trovaleza::test

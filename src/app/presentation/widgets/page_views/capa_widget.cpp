@@ -88,15 +88,14 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
         };
         registerField(kKeys[i], f);
         m_fields[i] = f;
-        if (i != Titulo) {
-            auto* sign = new OverflowSignItem([f] {
-                return OverflowSignItem::Extent{f->textHeight(), f->shownHeight(), 0};
-            });
-            sign->setZValue(3);
-            sign->setVisible(false);
-            registerElement(kKeys[i] + QStringLiteral("_rolagem"), sign);
-            m_signs[i] = sign;
-        }
+        auto* sign = new OverflowSignItem([this, f, i] {
+            return OverflowSignItem::Extent{f->textHeight(),
+                                            i == Titulo ? tituloMostrado() : f->shownHeight(), 0};
+        });
+        sign->setZValue(3);
+        sign->setVisible(false);
+        registerElement(kKeys[i] + QStringLiteral("_rolagem"), sign);
+        m_signs[i] = sign;
     }
 
     m_imagem->onTap = [this] { tapImage(); };
@@ -181,11 +180,9 @@ void CapaWidget::relayout() {
         PageTextField* f = m_fields[i];
         const std::optional<TextBox>& box = *boxes[i];
         f->setVisible(box.has_value());
-        if (m_signs[i]) {
-            m_signs[i]->setVisible(box.has_value());
-            if (box)
-                m_signs[i]->setBox(box->rect, m_in.modoEdicao);
-        }
+        m_signs[i]->setVisible(box.has_value());
+        if (box)
+            m_signs[i]->setBox(i == Titulo ? l.tituloEspaco : box->rect, m_in.modoEdicao);
         if (!box)
             continue;
         f->setStyle(box->style, box->fontUnits, box->rect, 2);
@@ -240,12 +237,21 @@ void CapaWidget::relayout() {
     m_badge->setVisible(m_in.modoEdicao && capa.isBloqueada());
 }
 
+double CapaWidget::tituloMostrado() const {
+    // The title's text starts below its padding of 2.
+    return m_layout ? std::max(0.0, m_layout->tituloEspaco.height() - 2) : 0;
+}
+
 QList<TextoForaDaCaixa> CapaWidget::textosForaDaCaixa() const {
     QList<TextoForaDaCaixa> fora;
-    for (int i : {int(Autor), int(Rodape)}) {
-        if (!m_fields[i]->isVisible())
+    for (int i : {int(Autor), int(Titulo), int(Rodape)}) {
+        const PageTextField* f = m_fields[i];
+        if (!f->isVisible())
             continue;
-        if (const int linhas = m_fields[i]->linesOutsideBox(); linhas > 0)
+        // The title is not clipped: its lines past its room run over the footer or off the page.
+        const int linhas =
+            i == Titulo ? linesOutside(*f->document(), -2, tituloMostrado()) : f->linesOutsideBox();
+        if (linhas > 0)
             fora.append({kWords[i], QString(), linhas});
     }
     return fora;
