@@ -107,5 +107,67 @@ TEST_F(CoverTextsOnScreenTest, TextsPaintAfterEachTemplateChangeAndSizeStep) {
     expectTextsShown(QStringLiteral("size_minus"));
 }
 
+TEST_F(CoverTextsOnScreenTest, AClickOnThePictureLabelUnderALongTitleOpensThePictureDialog) {
+    CordelModel c = cordelComPaginas(2);
+    c.capa = std::make_shared<const CapaModel>(CapaFields{
+        .titulo = QStringLiteral("A Peleja do Cego Aderaldo com Zé Pretinho do Tucum ").repeated(3),
+        .autor = QStringLiteral("Firmino Teixeira do Amaral"),
+        .rodape = QStringLiteral("Literatura de Cordel"),
+        .templateId = QStringLiteral("capa_modelo_2")});
+    openCover(c);
+    CapaWidget* view = cover();
+    ASSERT_NE(view, nullptr);
+    const pageviews::ElementInfo label = view->element(QStringLiteral("capa_imagem"));
+    ASSERT_EQ(label.text, QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA"));
+    (void)inkShown(*view, label.rect, QStringLiteral("cover_label_long_title"));
+    const pageviews::ElementInfo titulo = view->element(QStringLiteral("capa_titulo"));
+    EXPECT_TRUE(titulo.rect.contains(label.rect.center())) << "the title spans the label";
+
+    ASSERT_FALSE(view->element(QStringLiteral("capa_titulo")).focused);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(label.rect.center()));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !files.requests.isEmpty(); }, 2000));
+    EXPECT_TRUE(files.requests.first().startsWith(QStringLiteral("open ")))
+        << files.requests.first().toStdString();
+    EXPECT_FALSE(view->element(QStringLiteral("capa_titulo")).focused);
+
+    // The title's lines away from the words still take the caret.
+    files.requests.clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(titulo.rect.center().x(), titulo.rect.top() + 12));
+    settle();
+    EXPECT_TRUE(view->element(QStringLiteral("capa_titulo")).focused);
+    EXPECT_TRUE(files.requests.isEmpty());
+}
+
+TEST_F(CoverTextsOnScreenTest, ATitleThatCannotShrinkFurtherShowsItRunsPastItsRoom) {
+    QStringList versos;
+    for (int i = 1; i <= 40; ++i)
+        versos << QStringLiteral("Peleja %1").arg(i);
+    CordelModel c = cordelComPaginas(2);
+    c.capa = std::make_shared<const CapaModel>(
+        CapaFields{.titulo = versos.join(QLatin1Char('\n')),
+                   .autor = QStringLiteral("José Camelo"),
+                   .rodape = QStringLiteral("Literatura de Cordel")});
+    openCover(c);
+    CapaWidget* view = cover();
+    ASSERT_NE(view, nullptr);
+    const pageviews::ElementInfo titulo = view->element(QStringLiteral("capa_titulo"));
+    EXPECT_LE(titulo.fontUnits, 8) << "shrunk as far as it goes";
+    const pageviews::ElementInfo sign = view->element(QStringLiteral("capa_titulo_rolagem"));
+    ASSERT_TRUE(sign.visible);
+    EXPECT_GE(sign.rect.left(), titulo.rect.right());
+    EXPECT_GT(inkShown(*view, sign.rect, QStringLiteral("cover_title_overflow"),
+                       pageviews::kPaperColor),
+              0.5)
+        << "the bar is on the screen";
+    // A title that fits shows none.
+    c.capa = std::make_shared<const CapaModel>(CapaFields{.titulo = QStringLiteral("Peleja")});
+    editor().carregado(c);
+    settle();
+    EXPECT_FALSE(cover()->element(QStringLiteral("capa_titulo_rolagem")).visible);
+}
+
 } // namespace
 } // namespace trovaleza::test

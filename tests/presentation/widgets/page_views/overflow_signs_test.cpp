@@ -71,6 +71,20 @@ std::vector<Vista> vistas() {
                      "rodape", {"capa_titulo", "capa_autor", "capa_imagem"}});
     }
     {
+        // The title is never clipped; at its smallest size a long one runs over the footer.
+        auto* view = new CapaWidget(test::sourceAssets());
+        auto set = [view](bool longo, bool modoEdicao) {
+            CapaFields f;
+            f.titulo = longo ? linhas(40, QStringLiteral("Peleja")) : QStringLiteral("O Pavão");
+            f.autor = QStringLiteral("José Camelo");
+            f.rodape = QStringLiteral("Literatura de Cordel");
+            view->setInputs({.capa = std::make_shared<const CapaModel>(std::move(f)),
+                             .modoEdicao = modoEdicao});
+        };
+        v.push_back({std::unique_ptr<PageView>(view), set, "capa_titulo", "capa_titulo_rolagem",
+                     "titulo", {"capa_autor", "capa_rodape", "capa_imagem"}});
+    }
+    {
         auto* view = new ContraCapaWidget(test::sourceAssets());
         auto set = [view](bool longo, bool modoEdicao) {
             ContraCapaFields f;

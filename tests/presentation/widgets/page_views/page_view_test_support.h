@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <optional>
 
 namespace trovaleza::test {
 
@@ -54,10 +55,11 @@ inline int darkPixels(const QImage& image, const QRect& rect, int threshold = 12
 }
 
 // What the screen shows inside `sceneRect` of a view: the share of the pixels of its visible
-// viewport there that stand out from the box's own background (its most frequent colour). The
+// viewport there that stand out from `background` (none: the box's most frequent colour). The
 // viewport is grabbed as it paints on screen; a scene render would lay the fields out again.
 inline double inkShown(pageviews::PageView& view, const QRectF& sceneRect,
-                       const QString& screenshot = QString()) {
+                       const QString& screenshot = QString(),
+                       std::optional<QColor> against = std::nullopt) {
     const QImage shown = view.viewport()->grab().toImage();
     if (!screenshot.isEmpty())
         saveScreenshot(shown, screenshot);
@@ -75,6 +77,8 @@ inline double inkShown(pageviews::PageView& view, const QRectF& sceneRect,
             most = it.value();
             background = it.key();
         }
+    if (against)
+        background = against->rgb();
     int ink = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (std::abs(qRed(it.key()) - qRed(background)) +

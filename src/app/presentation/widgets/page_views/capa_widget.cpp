@@ -3,7 +3,48 @@
 #include "data/services/template_registry.h"
 #include "presentation/widgets/page_views/picture_resolver.h"
 
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+
 namespace trovaleza::pageviews {
+
+// The words of the empty picture box ("CLIQUE PARA ADICIONAR…") as a click target of their own,
+// above the texts: a long title's box may span them, and a click on the words the poet reads
+// opens the picture all the same. It draws nothing; the picture box draws the words.
+class CapaLabelTapItem : public QGraphicsItem {
+public:
+    CapaLabelTapItem() {
+        setAcceptedMouseButtons(Qt::LeftButton);
+        setCursor(Qt::PointingHandCursor);
+        setFlag(ItemStopsClickFocusPropagation); // the title underneath takes no caret
+    }
+    void setArea(const QRectF& area) {
+        if (area == m_area)
+            return;
+        prepareGeometryChange();
+        m_area = area;
+    }
+    QRectF boundingRect() const override { return m_area; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+    std::function<void()> onTap;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            event->accept();
+        else
+            event->ignore();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
+        if (m_area.contains(event->pos()) && onTap)
+            onTap();
+    }
+
+private:
+    QRectF m_area;
+};
 
 namespace {
 const std::array<QString, 3> kKeys = {QStringLiteral("capa_autor"), QStringLiteral("capa_titulo"),
@@ -16,9 +57,11 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
     : PageView(parent), m_assets(std::move(assets)), m_imagem(new PictureBoxItem),
       m_crop(new CropButtonItem),
       m_badge(new LockBadgeItem(QStringLiteral("Capa bloqueada para edição"))),
-      m_border(new DecorationItem(DecorationItem::Kind::Picture)) {
+      m_border(new DecorationItem(DecorationItem::Kind::Picture)), m_label(new CapaLabelTapItem) {
     m_border->setZValue(0);
     m_imagem->setZValue(1);
+    m_label->setZValue(2.5); // above the texts, below the crop button
+    pageScene()->addItem(m_label);
     m_crop->setZValue(3);
     m_badge->setZValue(4);
     registerElement(QStringLiteral("border_frame"), m_border);
@@ -46,34 +89,36 @@ CapaWidget::CapaWidget(SharedAssets assets, QWidget* parent)
         };
         registerField(kKeys[i], f);
         m_fields[i] = f;
-        if (i != Titulo) {
-            auto* sign = new OverflowSignItem([f] {
-                return OverflowSignItem::Extent{f->textHeight(), f->shownHeight(), 0};
-            });
-            sign->setZValue(3);
-            sign->setVisible(false);
-            registerElement(kKeys[i] + QStringLiteral("_rolagem"), sign);
-            m_signs[i] = sign;
-        }
+        auto* sign = new OverflowSignItem([this, f, i] {
+            return OverflowSignItem::Extent{f->textHeight(),
+                                            i == Titulo ? tituloMostrado() : f->shownHeight(), 0};
+        });
+        sign->setZValue(3);
+        sign->setVisible(false);
+        registerElement(kKeys[i] + QStringLiteral("_rolagem"), sign);
+        m_signs[i] = sign;
     }
 
-    m_imagem->onTap = [this] {
-        if (!editavel() || !m_layout)
-            return;
-        if (!m_layout->fullScreen && m_in.positionMode) {
-            if (m_callbacks.onFieldFocus)
-                m_callbacks.onFieldFocus(QStringLiteral("imagem"));
-        } else if (m_callbacks.onImageTap) {
-            m_callbacks.onImageTap();
-        }
-    };
+    m_imagem->onTap = [this] { tapImage(); };
+    m_label->onTap = [this] { tapImage(); };
     m_crop->onPress = [this] {
         if (m_crop->isVisible() && m_callbacks.onEditImage)
             m_callbacks.onEditImage();
     };
     for (QGraphicsItem* i : std::initializer_list<QGraphicsItem*>{
-             m_imagem, m_crop, m_badge, m_border, m_fields[0], m_fields[1], m_fields[2]})
+             m_imagem, m_crop, m_badge, m_border, m_label, m_fields[0], m_fields[1], m_fields[2]})
         i->setVisible(false);
+}
+
+void CapaWidget::tapImage() {
+    if (!editavel() || !m_layout)
+        return;
+    if (!m_layout->fullScreen && m_in.positionMode) {
+        if (m_callbacks.onFieldFocus)
+            m_callbacks.onFieldFocus(QStringLiteral("imagem"));
+    } else if (m_callbacks.onImageTap) {
+        m_callbacks.onImageTap();
+    }
 }
 
 QString& CapaWidget::recordText(Campo campo) const {
@@ -136,11 +181,9 @@ void CapaWidget::relayout() {
         PageTextField* f = m_fields[i];
         const std::optional<TextBox>& box = *boxes[i];
         f->setVisible(box.has_value());
-        if (m_signs[i]) {
-            m_signs[i]->setVisible(box.has_value());
-            if (box)
-                m_signs[i]->setBox(box->rect, m_in.modoEdicao);
-        }
+        m_signs[i]->setVisible(box.has_value());
+        if (box)
+            m_signs[i]->setBox(i == Titulo ? l.tituloEspaco : box->rect, m_in.modoEdicao);
         if (!box)
             continue;
         f->setStyle(box->style, box->fontUnits, box->rect, 2);
@@ -163,10 +206,18 @@ void CapaWidget::relayout() {
         : !edit          ? QStringLiteral("Capa bloqueada")
         : l.fullScreen   ? QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA EM TELA CHEIA")
                          : QStringLiteral("CLIQUE PARA ADICIONAR\nSUA XILOGRAVURA");
-    m_imagem->setLabel(label, pageFont(m_in.fonteCapa, 12, true), 12,
-                       m_in.modoEdicao ? kText87 : QColor(Qt::black));
+    const QFont labelFont = pageFont(m_in.fonteCapa, 12, true);
+    m_imagem->setLabel(label, labelFont, 12, m_in.modoEdicao ? kText87 : QColor(Qt::black));
     m_imagem->setFramed(m_in.modoEdicao);
     m_imagem->setTappable(edit);
+    // The words are shown (no picture) and tappable: they take their clicks above the texts.
+    const bool wordsShown = edit && !m_imagem->hasPicture() && !label.isEmpty();
+    if (wordsShown)
+        m_label->setArea(QFontMetricsF(labelFont)
+                             .boundingRect(l.imagem, Qt::AlignCenter | Qt::TextWordWrap, label)
+                             .adjusted(-2, -2, 2, 2)
+                             .intersected(l.imagem));
+    m_label->setVisible(wordsShown);
 
     m_crop->setButton(l.imagemCrop.rect, 18);
     m_crop->setVisible(edit && !capa.imagemUrl.value_or(QString()).isEmpty() &&
@@ -187,12 +238,21 @@ void CapaWidget::relayout() {
     m_badge->setVisible(m_in.modoEdicao && capa.isBloqueada());
 }
 
+double CapaWidget::tituloMostrado() const {
+    // The title's text starts below its padding of 2.
+    return m_layout ? std::max(0.0, m_layout->tituloEspaco.height() - 2) : 0;
+}
+
 QList<TextoForaDaCaixa> CapaWidget::textosForaDaCaixa() const {
     QList<TextoForaDaCaixa> fora;
-    for (int i : {int(Autor), int(Rodape)}) {
-        if (!m_fields[i]->isVisible())
+    for (int i : {int(Autor), int(Titulo), int(Rodape)}) {
+        const PageTextField* f = m_fields[i];
+        if (!f->isVisible())
             continue;
-        if (const int linhas = m_fields[i]->linesOutsideBox(); linhas > 0)
+        // The title is not clipped: its lines past its room run over the footer or off the page.
+        const int linhas =
+            i == Titulo ? linesOutside(*f->document(), -2, tituloMostrado()) : f->linesOutsideBox();
+        if (linhas > 0)
             fora.append({kWords[i], QString(), linhas});
     }
     return fora;

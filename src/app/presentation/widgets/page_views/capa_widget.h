@@ -13,12 +13,15 @@
 
 namespace trovaleza::pageviews {
 
+class CapaLabelTapItem;
+
 // The cover in the classic layout: author, title and footer over or around the woodcut, as the
 // cover template says. Typing writes the texts straight into the cover record (no event, no undo
 // step); the sizes are worked out again after the frame.
 //
 // Element keys: "capa_autor", "capa_titulo", "capa_rodape", "capa_imagem", "capa_imagem_crop",
-// "lock_badge", "border_frame". Fields: "capa_autor", "capa_titulo", "capa_rodape".
+// "lock_badge", "border_frame", and the overflow bars "capa_autor_rolagem", "capa_titulo_rolagem",
+// "capa_rodape_rolagem". Fields: "capa_autor", "capa_titulo", "capa_rodape".
 class CapaWidget : public PageView {
     Q_OBJECT
 public:
@@ -48,7 +51,8 @@ public:
 
     bool editavel() const { return m_in.modoEdicao && m_in.capa && !m_in.capa->isBloqueada(); }
     const CapaLayout& currentLayout() const { return *m_layout; }
-    // The author line and the footer are clipped to their lines.
+    // The author line and the footer are clipped to their lines; the title, never clipped, is
+    // told when it runs past its room (over the footer or off the page).
     QList<TextoForaDaCaixa> textosForaDaCaixa() const override;
 
     static double calcularTamanhoFonteAutoShrink(int maxLines, const TextStyle& style,
@@ -61,6 +65,11 @@ private:
     void relayout();
     void relayoutAfterFrame();
     void syncFields();
+    // A tap on the picture box or its words: the picture, or (framed, position tools open) the
+    // picture's selection.
+    void tapImage();
+    // How much of the title's text its room shows.
+    double tituloMostrado() const;
     QString& recordText(Campo campo) const;
 
     SharedAssets m_assets;
@@ -68,11 +77,13 @@ private:
     Callbacks m_callbacks;
     std::optional<CapaLayout> m_layout;
     std::array<PageTextField*, 3> m_fields{};
-    std::array<OverflowSignItem*, 3> m_signs{}; // beside the clipped author line and footer
+    // Beside the clipped author line and footer, and beside the title's room.
+    std::array<OverflowSignItem*, 3> m_signs{};
     PictureBoxItem* m_imagem;
     CropButtonItem* m_crop;
     LockBadgeItem* m_badge;
     DecorationItem* m_border;
+    CapaLabelTapItem* m_label;
     QString m_borderKey;
     bool m_relayoutPending = false;
     bool m_syncPending = false;

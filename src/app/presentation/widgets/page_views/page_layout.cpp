@@ -313,6 +313,11 @@ CapaLayout layoutCapa(const CapaLayoutInput& in) {
         out.titulo->rect.translate(0, -capa.tituloOffsetY * H);
     if (out.rodape)
         out.rodape->rect.translate(0, -capa.rodapeOffsetY * H);
+    if (out.titulo) {
+        const QRectF& t = out.titulo->rect;
+        const double end = std::min(H, out.rodape ? out.rodape->rect.top() - 4 : pictureBottom);
+        out.tituloEspaco = QRectF(t.left(), t.top(), t.width(), std::max(0.0, end - t.top()));
+    }
     out.badge = badgeRect(out.content);
     return out;
 }

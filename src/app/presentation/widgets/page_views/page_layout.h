@@ -84,7 +84,10 @@ struct CapaLayout {
     QRectF badge;
     double tituloStart = 0;        // the title's size before shrinking
     double tituloAlturaMaxima = 0; // T: the height the title shrinks to fit
-    QColor color;                  // the template's text colour
+    // The room the column leaves the title, from its top down to the footer (or the column's
+    // end), at most the page: a title taller than this runs over the footer or off the page.
+    QRectF tituloEspaco;
+    QColor color; // the template's text colour
     bool shadow = false;
 };
 
