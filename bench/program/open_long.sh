@@ -19,6 +19,10 @@ for n in ${*:-1000 10000}; do
     import -window root "$work/open_$n.png" 2>/dev/null || true
     echo -n "$n pages (screenshot $work/open_$n.png): "
     bench_summary "$log"
-    awk '$1 == "stall" && $3 > 100 { printf "  stall %d ms\n", $3 }' "$log" | head -5
+    # The window is on screen from the first frame on: what the open costs the poet after it.
+    awk 'NR == FNR { if ($1 == "mark" && $3 == "first-frame") frame = $2; next }
+         $1 == "stall" && $2 >= frame { if ($3 > l) l = $3; if ($3 > 100) o++ }
+         $1 == "stall" && $3 > 100 { printf "  stall %d ms at %+.2f s from the first frame\n", $3, ($2 - frame) / 1000 }
+         END { printf "  after the first frame: longest stall %d ms, over 100 ms: %d\n", l, o }' "$log" "$log"
     bench_stop
 done

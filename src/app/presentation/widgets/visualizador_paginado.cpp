@@ -266,6 +266,8 @@ void VisualizadorPaginado::advance(int index) {
         break;
     case Item::kFrame:
         buildContent(index);
+        if (item->view)
+            item->view->installEventFilter(this); // for the keys
         item->card->ensurePolished();
         item->stage = Item::kView;
         break;
@@ -646,9 +648,21 @@ void VisualizadorPaginado::paintEvent(QPaintEvent* event) {
                  QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
 }
 
+void VisualizadorPaginado::leaveFieldsBesides(int index) {
+    QWidget* focus = QApplication::focusWidget();
+    for (int i = 0; i < m_items.size(); ++i) {
+        Item* item = m_items.at(i);
+        if (i == index || !item->box)
+            continue;
+        if (focus && item->box->isAncestorOf(focus))
+            focus->clearFocus();
+    }
+}
+
 void VisualizadorPaginado::jumpToPage(int index) {
     stopTurn();
     index = std::clamp(index, 0, std::max(0, count() - 1));
+    leaveFieldsBesides(index);
     m_offset = index;
     placeStrip();
     settle(index);
@@ -656,6 +670,8 @@ void VisualizadorPaginado::jumpToPage(int index) {
 
 void VisualizadorPaginado::animateToPage(int index, int ms) {
     index = std::clamp(index, 0, std::max(0, count() - 1));
+    // Keys typed from now on are not for the page being left.
+    leaveFieldsBesides(index);
     // A turn that takes over from one already moving keeps to one step a frame from the start.
     const bool moving = m_turn && m_turn->moved;
     stopTurn();
@@ -819,8 +835,26 @@ bool VisualizadorPaginado::eventFilter(QObject* watched, QEvent* event) {
         if (it->box && (watched == it->card || (it->view && watched == it->view->viewport())))
             index = i;
     }
-    if (index < 0)
-        return QWidget::eventFilter(watched, event);
+    if (index < 0) {
+        for (int i = 0; i < m_items.size() && index < 0; ++i)
+            if (m_items.at(i)->view && watched == m_items.at(i)->view)
+                index = i;
+        if (index < 0)
+            return QWidget::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod: {
+            // A view keeps the focus it had as its card leaves the screen, and its scene gives
+            // its field the keys again whenever the view takes the focus back: the keys are
+            // only for the page the carousel shows or turns to.
+            const int chosen = m_turn ? m_turn->to : m_current;
+            return index != chosen;
+        }
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+    }
     Item* item = m_items.at(index);
     const bool onView = item->view && watched == item->view->viewport();
 

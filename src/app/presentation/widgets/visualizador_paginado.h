@@ -172,6 +172,8 @@ private:
     // settles (and reports its page) after the frame that shows it arrived.
     void turnTick();
     void stopTurn();
+    // The focus leaves the cards other than the one at `index`.
+    void leaveFieldsBesides(int index);
     void turnBy(int step);
     void showLockMenu(int globalIndex, const QPoint& screenPos);
     bool isLocked(int globalIndex) const;

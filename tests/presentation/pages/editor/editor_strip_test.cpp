@@ -11,6 +11,7 @@
 
 #include <QCursor>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTextCursor>
 
@@ -124,12 +125,51 @@ TEST_F(EditorStripTest, KeysTypedRightAfterATileTapNeverReachThePageBeingLeft) {
     type(u"ãé"_s);
     QTest::qWait(20);
     type(u"x"_s);
+    // The leaving page's view takes the focus again while it is still on screen (a click on
+    // its edge, the focus chain): its field does not get the keys back.
+    page->carousel()->pageView(1)->setFocus(Qt::OtherFocusReason);
+    type(u"w"_s);
     ASSERT_TRUE(waitUntil([&] { return page->currentPage() == 2; }));
     settle();
     type(u"ç"_s);
     settle();
     EXPECT_EQ(texto(0), left) << "keys typed after the tap went to the page being left";
     EXPECT_FALSE(texto(1).contains(u"ã"_s) && texto(1).contains(u"ó"_s));
+}
+
+TEST_F(EditorStripTest, KeysTypedAsTheWheelTurnsThePageNeverReachThePageBeingLeft) {
+    SettingsModel s;
+    s.adjustmentsPanelOpen = false;
+    s.enableCanvasPageScroll = true;
+    fixedSettings().set(s);
+    editor().carregado(cordelComPaginas(3));
+    open();
+    page->carousel()->jumpToPage(1);
+    settle();
+    auto* first = qobject_cast<PaginaWidget*>(page->carousel()->pageView(1));
+    ASSERT_TRUE(first);
+    QGraphicsView* view = page->carousel()->pageView(1);
+    pageviews::PageTextField* body = first->field(u"pagina_body"_s);
+    ASSERT_TRUE(body);
+    const QPoint inBody =
+        view->viewport()->mapTo(window.get(), view->mapFromScene(body->sceneBoundingRect().center()));
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, inBody);
+    settle();
+    type(u"ó"_s);
+    settle();
+    ASSERT_EQ(texto(0).right(1), u"ó"_s);
+    const QString left = texto(0);
+    // A wheel notch over the page turns to the next one; the caret stayed in the field.
+    QWheelEvent wheel(QPointF(inBody), QPointF(window->mapToGlobal(inBody)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    ASSERT_TRUE(page->carousel()->isAnimating());
+    type(u"ãé"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->currentPage() == 2; }));
+    settle();
+    type(u"ç"_s);
+    settle();
+    EXPECT_EQ(texto(0), left) << "keys typed as the page turned went to the page being left";
 }
 
 } // namespace

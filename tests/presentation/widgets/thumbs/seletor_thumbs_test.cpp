@@ -352,7 +352,7 @@ TEST(Thumbnails, ThreeClicksAtOneSpotAddThreePagesAtEveryLengthAndPageCount) {
     for (int length : {420, 662, 900, 1200})
         for (int pages : {0, 1, 2, 5})
             cases.push_back({Qt::Vertical, length, pages});
-    for (int length : {480, 1000})
+    for (int length : {480, 1000, 1280})
         for (int pages : {0, 1, 2})
             cases.push_back({Qt::Horizontal, length, pages});
     // One case; a failed assertion ends only its own case.

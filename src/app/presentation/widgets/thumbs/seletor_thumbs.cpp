@@ -432,6 +432,9 @@ void SeletorThumbs::release(int i) {
     if (found == m_built.end())
         return;
     QWidget* w = found->second.outer();
+    // Its name goes at once: a new tile of the same item takes it before this one is gone.
+    found->second.tile->setObjectName(QString());
+    w->setObjectName(QString());
     m_built.erase(found);
     // Later: the tile may be the one handling the tap that led here.
     w->hide();
