@@ -2,8 +2,9 @@
 # The library screen's "Baixar de Fontes Externas" in the Release program, against a loopback
 # catalogue server (feed_server.py, every body made while it is sent): a feed of 1,000,000 items
 # (about 192 MB) with and without Content-Length, a feed of 600 MB, a feed listing one real
-# package of 600 MB, and one listing a 600 MB file that is not a package (refused, its temporary
-# file removed). For each it prints how long the run took from the click to the end of the
+# package of 600 MB, one listing a 600 MB file that is not a package (refused, its temporary
+# file removed), and one listing a 5 MB package sent at 1 Mbit/s (about 40 s, and never silent).
+# For each it prints how long the run took from the click to the end of the
 # listing that follows it, the longest stall of the window, the stalls over 100 ms and the peak
 # resident memory during the run.
 #
@@ -59,6 +60,6 @@ run_scenario() {
 }
 
 # BENCH_SCENARIOS picks some of them, separated by blanks.
-for scenario in ${BENCH_SCENARIOS:-feed-1m.json feed-1m.json?sem-tamanho feed-600mb.json feed-pacote.json feed-falso.json}; do
+for scenario in ${BENCH_SCENARIOS:-feed-1m.json feed-1m.json?sem-tamanho feed-600mb.json feed-pacote.json feed-falso.json feed-lento.json}; do
     run_scenario "$scenario"
 done

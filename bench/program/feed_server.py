@@ -8,6 +8,7 @@ as its first argument and stops by itself after the seconds given as its second 
   /feed-pacote.json  a feed listing one package, /grande.crd
   /grande.crd        a real package (the example booklet's entries) with a 600 MB stored picture
   /feed-falso.json   a feed listing one file of 600 MB that is not a package, /falso.crd
+  /feed-lento.json   a feed listing one package of 5 MB, /lento.crd, sent at 1 Mbit/s (about 40 s)
 
 A query "?sem-tamanho" leaves out Content-Length: the body then ends when the connection closes.
 Item addresses are ftp:, which the program never requests, so a feed that is read does not start
@@ -18,6 +19,7 @@ import os
 import struct
 import sys
 import threading
+import time
 import zipfile
 import zlib
 
@@ -120,6 +122,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = ('{"nome": "Arquivo falso", "cordeis": [{"titulo": "Falso", '
                     '"url": "http://127.0.0.1:%d/falso.crd"}]}' % self.server.server_port).encode()
             length, parts = len(body), iter([body])
+        elif path == "/feed-lento.json":
+            body = ('{"nome": "Linha lenta", "cordeis": [{"titulo": "Lento", '
+                    '"url": "http://127.0.0.1:%d/lento.crd"}]}' % self.server.server_port).encode()
+            length, parts = len(body), iter([body])
+        elif path == "/lento.crd":
+            length, parts = SLOW_PACKAGE.length, paced(SLOW_PACKAGE.parts(), 125_000)
         elif path == "/grande.crd":
             length, parts = PACKAGE.length, PACKAGE.parts()
         elif path == "/falso.crd":
@@ -141,7 +149,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
 
 
+def paced(parts, bytes_per_second):
+    """Yields the bytes of `parts` a tenth of a second's worth at a time, at that rate."""
+    step = bytes_per_second // 10
+    for part in parts:
+        for at in range(0, len(part), step):
+            time.sleep(0.1)
+            yield part[at:at + step]
+
+
 PACKAGE = Package(600_000_000)
+SLOW_PACKAGE = Package(5_000_000)
 
 if __name__ == "__main__":
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
