@@ -88,10 +88,10 @@ one_run() {
         STILL_OPEN=$((STILL_OPEN + 1))
     else
         echo "$way round $round: exit $code after $took ms, pages $before -> $after"
-        [ "$code" = 0 ] && EXITED_0=$((EXITED_0 + 1))
+        if [ "$code" = 0 ]; then EXITED_0=$((EXITED_0 + 1)); fi
         TIMES="$TIMES $took"
     fi
-    [ "$after" = $((before + 1)) ] && SAVED=$((SAVED + 1))
+    if [ "$after" = $((before + 1)) ]; then SAVED=$((SAVED + 1)); fi
 }
 
 bench_display

@@ -21,10 +21,10 @@ constexpr qint64 kMaxBytesDoCordel = 16000000;
 // Why the booklet object of projeto.json (as read, or as a save is about to write it) goes beyond
 // those limits: a phrase naming the first field found as a reader of the booklet says it, such as
 //   o título da capa tem 10.485.760 caracteres, e o limite é de 100.000
-// (a field no screen names goes by its key: o campo "TemplateConfig" da página 1; no capital, no final stop); none when every text and list is within them. Every text of the
-// object is measured, keys included, in UTF-16 code units as the screens hold them; values read
-// in their textual form (ids and authors of another JSON type) by that text. Linear in the size
-// of the object.
+// (a field no screen names goes by its key: o campo "TemplateConfig" da página 1; no capital, no
+// final stop); none when every text and list is within them. Every text of the object is measured,
+// keys included, in UTF-16 code units as the screens hold them; values read in their textual form
+// (ids and authors of another JSON type) by that text. Linear in the size of the object.
 std::optional<QString> excessoNoCordel(const json::Json& booklet);
 
 // Why a booklet stored in `bytes` bytes is too large, as a phrase like the one above:

@@ -236,16 +236,16 @@ QCoro::Task<CordelPtr> EditorCordelBloc::criarCordelNovo(InicializarNovoCordel p
         pedido.autores.value_or(QStringList{QStringLiteral("Autor Desconhecido")});
     CapaPtr capa =
         vazio.capa->copyWith({.titulo = titulo, .autor = CordelModel::formatarAutores(autores)});
-    co_return std::make_shared<const CordelModel>(vazio.copyWith(
-        {.capa = capa,
-         .fonteMiolo = pedido.fonteMiolo.value_or(QStringLiteral("Trovaleza")),
-         .pageMarginLeftPercent = pedido.pageMarginLeftPercent.value_or(29.4),
-         .pageMarginTopPercent = pedido.pageMarginTopPercent.value_or(20.8),
-         .docTitulo = titulo,
-         .docAutores = autores,
-         .docLocal = pedido.local.value_or(QString()),
-         .docData = pedido.data.value_or(QString()),
-         .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
+    co_return std::make_shared<const CordelModel>(
+        vazio.copyWith({.capa = capa,
+                        .fonteMiolo = pedido.fonteMiolo.value_or(QStringLiteral("Trovaleza")),
+                        .pageMarginLeftPercent = pedido.pageMarginLeftPercent.value_or(29.4),
+                        .pageMarginTopPercent = pedido.pageMarginTopPercent.value_or(20.8),
+                        .docTitulo = titulo,
+                        .docAutores = autores,
+                        .docLocal = pedido.local.value_or(QString()),
+                        .docData = pedido.data.value_or(QString()),
+                        .docGenero = pedido.genero.value_or(QStringLiteral("Cultura Popular"))}));
 }
 
 QCoro::Task<> EditorCordelBloc::onAbrirArquivoCrd(const AbrirArquivoCrd& e) {
@@ -300,8 +300,7 @@ QCoro::Task<> EditorCordelBloc::abrir(QString arquivo, std::optional<bool> comoM
         CordelPtr novo = co_await criacao;
         if (depoisDoErro != m_geracao)
             co_return;
-        substituirCordel(
-            std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
+        substituirCordel(std::make_shared<EditorCarregado>(std::move(novo), canUndo(), canRedo()));
         co_return;
     }
     m_historicoDesfazer = std::move(desfazerAnterior);
