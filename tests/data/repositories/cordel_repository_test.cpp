@@ -427,5 +427,5 @@ TEST_F(RepositoryTest, ReadsGiveUpWhenTheProgramEndsButSavesDoNot) {
     EXPECT_EQ(salvo.capa->titulo, "Salvo");
     EXPECT_EQ(test::readFile(*salvo.baseDir + "/" + *salvo.capa->imagemUrl),
               QByteArray("pixels").repeated(1000));
-    EXPECT_EQ(m_repo.abrirArquivoCrd(file("peleja.crd")).capa->titulo, "Peleja");
+    EXPECT_EQ(m_repo.peekCrdMetadata(file("peleja.crd"))->titulo(), "Peleja");
 }

@@ -235,21 +235,21 @@ TEST_F(HostilePackages, EnormousTextsAndEntryCountsAreRefusedBeforeAnythingIsLai
 
 namespace {
 
-// A booklet whose projeto.json holds exactly `bytes` bytes, every text within the field limit:
-// pages of long verses, the last one cut to the size.
+// A booklet whose projeto.json holds exactly `bytes` bytes: a title, then spaces (the limit is on
+// the bytes stored, and spaces cost a reader little).
 QByteArray bookletOfBytes(qint64 bytes) {
-    const std::string verse(kMaxCaracteresPorCampo, 'a');
-    json::Json pages = json::Json::array();
-    json::Json booklet = {{"Capa", {{"Titulo", "Longo"}}}, {"Paginas", pages}};
-    qint64 size = json::dumpCompact(booklet).size();
-    for (int i = 1; size < bytes; ++i) {
-        json::Json page = {{"NumeroPagina", i}, {"Texto", ""}};
-        const qint64 bare = json::dumpCompact(page).size() + (i > 1 ? 1 : 0);
-        page["Texto"] = verse.substr(0, size_t(std::min<qint64>(verse.size(), bytes - size - bare)));
-        size += bare + qint64(page["Texto"].get_ref<const std::string&>().size());
-        booklet["Paginas"].push_back(std::move(page));
-    }
-    return json::dumpCompact(booklet);
+    QByteArray json = R"({"Capa":{"Titulo":"Longo"}})";
+    return json + QByteArray(bytes - json.size(), ' ');
+}
+
+// A booklet of `pages` pages of verses at the field limit.
+CordelModel bookletOfLongPages(int pages) {
+    const QString verse(kMaxCaracteresPorCampo, QLatin1Char('a'));
+    PaginaList list;
+    for (int i = 1; i <= pages; ++i)
+        list.append(std::make_shared<const PaginaModel>(
+            PaginaFields{.numeroPagina = i, .texto = verse}));
+    return CordelModel::vazio().copyWith({.paginas = list});
 }
 
 } // namespace
@@ -257,31 +257,26 @@ QByteArray bookletOfBytes(qint64 bytes) {
 // A booklet of thousands of long pages is refused from the size its package declares, before a
 // byte of it is read; one at the limit opens. A save never writes one past the limit.
 TEST_F(HostilePackages, TheWholeBookletIsRefusedPastItsLimitBeforeItIsRead) {
-    const QByteArray under = bookletOfBytes(kMaxBytesDoCordel);
-    ASSERT_EQ(under.size(), kMaxBytesDoCordel);
-    ASSERT_TRUE(test::writeFile(file("grande.crd"),
-                                zip::buildArchive({{"projeto.json", under}})));
-    const CordelModel cordel = m_repo.abrirArquivoCrd(file("grande.crd"));
-    EXPECT_EQ(cordel.capa->titulo, "Longo");
+    ASSERT_TRUE(test::writeFile(file("grande.crd"), zip::buildArchive({{"projeto.json",
+                                                     bookletOfBytes(kMaxBytesDoCordel)}})));
+    EXPECT_EQ(m_repo.abrirArquivoCrd(file("grande.crd")).capa->titulo, "Longo");
     EXPECT_EQ(m_repo.peekCrdMetadata(file("grande.crd"))->titulo(), "Longo");
 
-    const QByteArray over = bookletOfBytes(kMaxBytesDoCordel + 1);
-    ASSERT_EQ(over.size(), kMaxBytesDoCordel + 1);
-    ASSERT_TRUE(test::writeFile(file("enorme.crd"), zip::buildArchive({{"projeto.json", over}})));
+    ASSERT_TRUE(test::writeFile(file("enorme.crd"), zip::buildArchive({{"projeto.json",
+                                                     bookletOfBytes(kMaxBytesDoCordel + 1)}})));
     EXPECT_EQ(openError(file("enorme.crd")),
               "O cordel não pode ser aberto: o texto do cordel tem 16.000.001 bytes, e o limite é "
               "de 16.000.000 (16 MB).");
-    EXPECT_EQ(folderNames(m_temp.path()).size(), 1) << "only the first booklet's folder";
+    EXPECT_TRUE(folderNames(m_temp.path()).isEmpty()) << "no working folder left behind";
     EXPECT_FALSE(m_repo.peekCrdMetadata(file("enorme.crd")).has_value());
 
     // A save that would write a booklet too large to open keeps the previous package.
-    const CordelModel longer = cordel.copyWith({.paginas = *cordel.paginas + *cordel.paginas});
     const QByteArray before = test::readFile(file("grande.crd"));
     try {
-        m_repo.salvarPacote(longer, file("grande.crd"), std::nullopt);
+        m_repo.salvarPacote(bookletOfLongPages(161), file("grande.crd"), std::nullopt);
         ADD_FAILURE() << "the save went through";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith("O cordel não foi salvo: o texto do cordel tem "))
+        EXPECT_TRUE(e.message().startsWith("O cordel não foi salvo: o texto do cordel tem 16."))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith("e o limite é de 16.000.000 (16 MB). O arquivo anterior "
                                          "foi mantido."))

@@ -44,8 +44,12 @@ const char* kExample = "Trovaleza_ontem_hoje_e_sempre.crd";
 
 class ProjectsPageTest : public ::testing::Test {
 protected:
+    // How long reading a few packages on a worker may take: seconds on a busy machine under the
+    // sanitizers. A wait ends as soon as what it waits for is there.
+    static constexpr int kReadMs = 60000;
+
     // `scanMs`: how long the folder's scan may take (a large library takes longer).
-    ProjectsPage& open(json::Json config, int scanMs = 5000) {
+    ProjectsPage& open(json::Json config, int scanMs = kReadMs) {
         h.writeConfig(std::move(config));
         page = new ProjectsPage(h.context, [this](int tab) { navigations << tab; });
         h.show(page);
@@ -53,7 +57,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return page->projects() && !page->isScanning(); }, scanMs));
         return *page;
     }
-    ProjectsPage& openOnStorage(int scanMs = 5000) {
+    ProjectsPage& openOnStorage(int scanMs = kReadMs) {
         return open({{"StoragePath", h.storage.toStdString()}}, scanMs);
     }
 
@@ -74,9 +78,12 @@ protected:
     bool shows(const QString& text) { return visibleTexts(page).contains(text); }
     // Waits for the "Recentes" cards to be read.
     bool recentesRead() {
-        return waitUntil([&] {
-            return !page->visibleCards().empty() || shows("Nenhum cordel aberto recentemente.");
-        });
+        return waitUntil(
+            [&] {
+                return !page->visibleCards().empty() ||
+                       shows("Nenhum cordel aberto recentemente.");
+            },
+            kReadMs);
     }
 
     // Own package, a template, and a downloaded template.
@@ -265,13 +272,14 @@ TEST_F(ProjectsPageTest, RecentesShowsReadablePackagesInOrderAndSkipsDeletedOnes
     ASSERT_TRUE(recentesRead());
     EXPECT_EQ(titles(), (QStringList{"Modelo Clássico", "A Peleja do Sertão"}));
     search("zzz");
-    EXPECT_TRUE(waitUntil([&] { return shows("Nenhum projeto correspondente encontrado."); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return shows("Nenhum projeto correspondente encontrado."); }, kReadMs));
 
     // Every recent file gone: the empty text.
     QFile::remove(h.storage + "/modelo_classico.crd");
     QFile::remove(h.storage + "/peleja.crd");
     search("");
-    EXPECT_TRUE(waitUntil([&] { return shows("Nenhum cordel aberto recentemente."); }));
+    EXPECT_TRUE(waitUntil([&] { return shows("Nenhum cordel aberto recentemente."); }, kReadMs));
 }
 
 TEST_F(ProjectsPageTest, OpeningATemplateCardStartsAnUnsavedBookletOnTheEditorTab) {

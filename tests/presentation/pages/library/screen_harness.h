@@ -46,9 +46,11 @@ struct ScreenHarness {
     SettingsBloc& settings() { return stores.settingsBloc(); }
     EditorCordelBloc& editor() { return stores.editorBloc(); }
     const SettingsModel& current() { return settings().state()->settings; }
-    // Waits until the settings are loaded (the store was made by the screen).
+    // Waits until the settings are loaded (the store was made by the screen): a file read on a
+    // worker, which a busy machine under the sanitizers may keep waiting for seconds.
     bool waitLoaded() {
-        return waitUntil([&] { return !settings().state()->isLoading; }) && waitForIdle(settings());
+        return waitUntil([&] { return !settings().state()->isLoading; }, 60000) &&
+               waitForIdle(settings(), 60000);
     }
     void show(QWidget* screen) {
         screens.push(screen);
