@@ -2,8 +2,9 @@
 # The first press of the voice tools' play button, with the system's real speech engine
 # (speech-dispatcher) and no sound server: the program opens the example booklet, waits until it
 # has settled, then reads the page aloud. Prints the longest stall of the UI thread and the sum of
-# all stalls from the press until 15 s later, each stall over 100 ms, and whether the speech
-# daemon was reached.
+# all stalls from the press until 15 s later, each stall over 100 ms, whether the speech daemon
+# was reached, and how long after the press the program said reading aloud could not be heard
+# (when it did).
 #
 #   bench/program/first_play.sh                   builds the Release program first
 #   BENCH_NO_BUILD=1 bench/program/first_play.sh
@@ -46,8 +47,25 @@ one_run() {
     # The play button of the tools panel's voice section (window coordinates of the workstation
     # layout at 1280 x 800).
     # BENCH_SHOTS=1 keeps a picture of the screen while it reads, to check the click landed.
+    # A watcher notes when the program first logs that reading failed.
+    : >"$work/said$run"
+    (
+        start="$(bench_now)"
+        for _ in $(seq 300); do
+            if grep -q "saída de som\|mecanismo de fala\|sem saída" "$log.out" 2>/dev/null; then
+                echo "$(($(bench_now) - start))" >"$work/said$run"
+                break
+            fi
+            sleep 0.05
+        done
+    ) &
     bench_read_aloud "$log" "run $run, first press" "${PLAY_X:-1195}" "${PLAY_Y:-441}" \
         "$work/reading$run.png"
+    if [ -s "$work/said$run" ]; then
+        echo "  failure said $(cat "$work/said$run") ms after the press"
+    else
+        echo "  no failure said in 15 s"
+    fi
     bench_stop >/dev/null
     stop_speech_daemon
     [ -z "${BENCH_SHOTS:-}" ] || echo "  screen while reading: $work/reading$run.png"

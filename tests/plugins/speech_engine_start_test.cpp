@@ -124,6 +124,21 @@ TEST_F(SlowSpeechEngineTest, WithoutASoundOutputTheEngineIsNotHandedTheTextAndTh
     EXPECT_EQ(told.size(), 1);
 }
 
+TEST_F(SlowSpeechEngineTest, AMissingSoundOutputIsToldWithoutWaitingForTheEngine) {
+    // The engine never comes up: only the look beside it can tell, well within the engine's
+    // own limit, and it names what is missing.
+    soundOutput = false;
+    start(-1);
+    play();
+    ASSERT_TRUE(test::waitUntil([&] { return !told.isEmpty(); },
+                                bloc->limits().engineComeUpMs - 10000));
+    EXPECT_EQ(told, QStringList{TtsBloc::kNoSoundMessage});
+    EXPECT_EQ(bloc->state()->status, S::stopped);
+    bloc.reset();
+    service.reset();
+    engine.reset();
+}
+
 TEST_F(SlowSpeechEngineTest, AnEngineThatNeverComesUpNeitherFreezesNorHoldsUpTheExit) {
     start(-1);
     bloc->setLimits({.engineComeUpMs = 1000, .speechStartMs = 5000, .speechMsPerCharacter = 250});

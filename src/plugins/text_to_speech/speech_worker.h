@@ -38,9 +38,6 @@ signals:
 
 private:
     QTextToSpeech* engine();
-    // Whether the engine speaks through this system's sound output: every engine does, except a
-    // speech daemon on another machine.
-    bool speaksLocally() const;
     void say(const QString& text, quint64 utterance);
     void sayPending();
     void onStateChanged(QTextToSpeech::State state);

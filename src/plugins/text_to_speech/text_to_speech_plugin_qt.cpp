@@ -7,10 +7,12 @@
 #include "core/log/log.h"
 
 #include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
 #include <QVoice>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -69,9 +71,9 @@ QTextToSpeech* SpeechWorker::engine() {
     return m_engine.get();
 }
 
-bool SpeechWorker::speaksLocally() const {
+bool QtTextToSpeechPlugin::speaksLocally(const QString& engineName) {
     // A speech daemon reached over the network plays on its own machine.
-    return !(m_engineUsed == QLatin1String("speechd") &&
+    return !((engineName.isEmpty() || engineName == QLatin1String("speechd")) &&
              qEnvironmentVariable("SPEECHD_ADDRESS").startsWith(QLatin1String("inet_socket")));
 }
 
@@ -110,8 +112,9 @@ void SpeechWorker::speak(const QString& text, quint64 utterance) {
         emit report(failed, utterance, tts->errorString());
         return;
     }
-    // Looked for at every text: a sound server may have come (or gone) since the last.
-    if (speaksLocally() && m_soundOutput && !m_soundOutput()) {
+    // Looked for again right before the engine is handed the text, which a look made while the
+    // engine came up may not have stopped in time.
+    if (QtTextToSpeechPlugin::speaksLocally(m_engineUsed) && m_soundOutput && !m_soundOutput()) {
         emit report(noSoundOutput, utterance, QString());
         return;
     }
@@ -249,7 +252,25 @@ QCoro::Task<> QtTextToSpeechPlugin::setPitch(double pitch) {
 QCoro::Task<> QtTextToSpeechPlugin::speak(QString text, quint64 utterance) {
     m_lastUtterance = utterance;
     post([text, utterance](SpeechWorker& w) { w.speak(text, utterance); });
+    lookForSoundOutput(utterance);
     co_return;
+}
+
+void QtTextToSpeechPlugin::lookForSoundOutput(quint64 utterance) {
+    if (!m_soundOutput || !speaksLocally(m_engineName))
+        return;
+    // Beside the engine's thread, which may still be bringing the engine up for seconds.
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, utterance] {
+        const bool present = watcher->result();
+        watcher->deleteLater();
+        if (present || utterance <= m_stoppedUpTo->load())
+            return;
+        // The engine drops the text when it gets to it.
+        m_stoppedUpTo->store(utterance);
+        onReport(SpeechWorker::noSoundOutput, utterance, QString());
+    });
+    watcher->setFuture(QtConcurrent::run([probe = m_soundOutput] { return probe(); }));
 }
 
 QCoro::Task<> QtTextToSpeechPlugin::pause() {
@@ -278,6 +299,10 @@ void QtTextToSpeechPlugin::onReport(int kind, quint64 id, const QString& message
             m_handlers.onAccepted(id);
         break;
     case SpeechWorker::noSoundOutput:
+        // Both looks (beside the engine and on its thread) may find it: told once.
+        if (id <= m_noSoundOutputTold)
+            break;
+        m_noSoundOutputTold = id;
         if (m_handlers.onNoSoundOutput)
             m_handlers.onNoSoundOutput(id);
         break;

@@ -56,10 +56,16 @@ public:
     // name: the plain regional voice first, then any of its variants.
     static int chooseVoice(const QStringList& names, const QString& language);
 
+    // Whether the engine named so (empty: the default) speaks through this system's sound
+    // output: every engine does, except a speech daemon on another machine.
+    static bool speaksLocally(const QString& engineName);
+
 private:
     // Runs `command` on the engine's thread, after every command queued before it.
     void post(std::function<void(SpeechWorker&)> command);
     void onReport(int kind, quint64 utterance, const QString& message);
+    // Looks for a sound output beside the engine's thread, so a missing one is told at once.
+    void lookForSoundOutput(quint64 utterance);
 
     QString m_engineName;
     sound_output::Probe m_soundOutput;
@@ -70,6 +76,8 @@ private:
     // a text still queued behind a stop.
     quint64 m_lastUtterance = 0;
     std::shared_ptr<std::atomic<quint64>> m_stoppedUpTo;
+    // The newest utterance reported as having no sound output.
+    quint64 m_noSoundOutputTold = 0;
 };
 
 // Registers the speech engine under TextToSpeechPlugin::registryName.

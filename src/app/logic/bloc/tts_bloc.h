@@ -39,7 +39,7 @@ public:
         // Coming up (a first start of the speech daemon takes seconds on a busy machine) and
         // taking the text; the reader sees the spinner meanwhile. Past it the engine counts as
         // missing.
-        int engineComeUpMs = 20000;
+        int engineComeUpMs = 30000;
         // From taking the text to the first sound. Past it no sound could be made.
         int speechStartMs = 5000;
         // Once speaking, the time the engine may take per character before it counts as
