@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace trovaleza::pageviews {
 
@@ -143,6 +144,8 @@ private:
     bool m_guard = false;
     ShownLimits m_limits = kShownScrolling;
     QString m_tail; // the text past what the field shows
+    // The shown text a replaced whole selection took, and the rest that went with it.
+    std::pair<QString, QString> m_undoTail;
     QString m_last;
     QString m_beforeEdit; // the text before the latest edit
     QStringList m_pending;
