@@ -86,6 +86,11 @@ PageTextField::PageTextField(QGraphicsItem* parent) : QGraphicsTextItem(parent) 
             [this](int from, int, int added) { keepShapes(from, added); });
 }
 
+PageTextField::~PageTextField() {
+    // The document goes after this part of the field, and tells of its last changes as it goes.
+    disconnect(document(), nullptr, this, nullptr);
+}
+
 // A laid-out line drops its glyphs, and each paint shapes it again: for a colour emoji that
 // decodes its picture at every blink of the caret. The lines of a field keep theirs.
 void PageTextField::keepShapes(int from, int added) {

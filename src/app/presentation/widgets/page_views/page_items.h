@@ -58,6 +58,7 @@ class PageTextField : public QGraphicsTextItem, public PageElement {
     Q_OBJECT
 public:
     explicit PageTextField(QGraphicsItem* parent = nullptr);
+    ~PageTextField() override;
 
     // Text layout and the box the field sits in; `padding` is kept free above and below the text.
     void setStyle(const TextStyle& style, double fontUnits, const QRectF& box, double padding = 0);
