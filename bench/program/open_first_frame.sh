@@ -55,7 +55,11 @@ for run in $(seq "$runs"); do
                 if (at[i] <= frame + 3000 && len[i] > all) all = len[i]
                 if (at[i] + len[i] >= frame && at[i] <= frame + 3000 && len[i] > after) after = len[i]
             }
-            printf "  run %d: longest stall %d ms; at or after the first frame %d ms\n", run, all, after
+            printf "  run %d: longest stall %d ms; at or after the first frame %d ms;", run, all, after
+            printf " stalls over 50 ms (start from the first frame, length):"
+            for (i = 1; i <= n; i++)
+                if (len[i] > 50 && at[i] <= frame + 3000) printf " %+d %d", at[i] - frame, len[i]
+            printf "\n"
         }' "$log"
     bench_stop >/dev/null
 done

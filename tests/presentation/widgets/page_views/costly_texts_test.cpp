@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,11 @@ TEST(CostlyTexts, SelectingAllThatIsShownSelectsAndReplacesTheWholeText) {
     EXPECT_EQ(bio->text(), QString());
     EXPECT_EQ(capa->biografia, QString());
     EXPECT_FALSE(bio->hidesText());
+    // Undone (as the editor's Ctrl+Z undoes a field), the whole text is back.
+    QTextCursor cursor = bio->textCursor();
+    bio->document()->undo(&cursor);
+    EXPECT_EQ(bio->text(), text);
+    EXPECT_EQ(capa->biografia, text);
 }
 
 } // namespace

@@ -86,6 +86,11 @@ PageTextField::PageTextField(QGraphicsItem* parent) : QGraphicsTextItem(parent) 
             [this](int from, int, int added) { keepShapes(from, added); });
 }
 
+PageTextField::~PageTextField() {
+    // The document goes after this part of the field, and tells of its last changes as it goes.
+    disconnect(document(), nullptr, this, nullptr);
+}
+
 // A laid-out line drops its glyphs, and each paint shapes it again: for a colour emoji that
 // decodes its picture at every blink of the caret. The lines of a field keep theirs.
 void PageTextField::keepShapes(int from, int added) {
@@ -263,7 +268,7 @@ void PageTextField::noteSent(const QString& text) {
 }
 
 void PageTextField::syncWithRecord(const QString& record) {
-    if (record == toPlainText()) {
+    if (record == text()) {
         m_pending.clear();
         return;
     }
@@ -281,6 +286,10 @@ void PageTextField::syncWithRecord(const QString& record) {
 void PageTextField::contentsChanged() {
     if (m_guard)
         return;
+    // An undo that gives back the shown text a replaced selection took gives back the rest too.
+    if (!m_undoTail.second.isEmpty() && m_tail.isEmpty() && toPlainText() == m_undoTail.first) {
+        m_tail = std::exchange(m_undoTail, {}).second;
+    }
     const QString t = text();
     if (t == m_last)
         return;
@@ -357,40 +366,37 @@ void PageTextField::keyPressEvent(QKeyEvent* event) {
         event->accept(); // a field of limited lines takes no further line break
         return;
     }
-    if (typing && event->matches(QKeySequence::InsertParagraphSeparator)) {
+    // Everything shown selected is the whole text selected: what is not shown goes with it when
+    // the selection is replaced (and comes back with an undo), and to the clipboard with a copy.
+    const bool wholeSelected = !m_tail.isEmpty() && wholeShownTextSelected();
+    const bool paragraph = typing && event->matches(QKeySequence::InsertParagraphSeparator);
+    const bool replaces =
+        wholeSelected && typing &&
+        (paragraph || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste) ||
+         event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+         (!event->text().isEmpty() && event->text().at(0).isPrint()));
+    const bool copies =
+        wholeSelected && (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut));
+    const QString whole = copies ? text() : QString();
+    const QString shownBefore = replaces ? toPlainText() : QString();
+    if (replaces) {
+        m_undoTail = {shownBefore, m_tail};
+        m_tail.clear();
+    }
+    if (paragraph) {
         QTextCursor cursor = textCursor();
         insertParagraph(cursor);
         setTextCursor(cursor);
         event->accept();
-        if (onCaretMoved)
-            onCaretMoved();
-        return;
-    }
-    if (!m_tail.isEmpty() && wholeShownTextSelected()) {
-        // Everything shown selected is the whole text selected: what is not shown goes with it,
-        // and goes to the clipboard with it.
-        const bool copies =
-            event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut);
-        const bool replaces = typing && (event->matches(QKeySequence::Cut) ||
-                                         event->matches(QKeySequence::Paste) ||
-                                         event->key() == Qt::Key_Backspace ||
-                                         event->key() == Qt::Key_Delete ||
-                                         (!event->text().isEmpty() && event->text().at(0).isPrint()));
-        const QString whole = text();
-        const QString shownBefore = toPlainText();
-        QString tail;
-        if (replaces)
-            std::swap(tail, m_tail);
+    } else {
         QGraphicsTextItem::keyPressEvent(event);
-        if (replaces && toPlainText() == shownBefore) // the key changed nothing after all
-            m_tail = std::move(tail);
-        if (copies)
-            QGuiApplication::clipboard()->setText(whole);
-        if (onCaretMoved)
-            onCaretMoved();
-        return;
     }
-    QGraphicsTextItem::keyPressEvent(event);
+    if (replaces && toPlainText() == shownBefore) { // the key changed nothing after all
+        m_tail = m_undoTail.second;
+        m_undoTail = {};
+    }
+    if (copies)
+        QGuiApplication::clipboard()->setText(whole);
     if (onCaretMoved)
         onCaretMoved();
 }

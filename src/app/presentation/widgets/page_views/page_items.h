@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace trovaleza::pageviews {
 
@@ -57,6 +58,7 @@ class PageTextField : public QGraphicsTextItem, public PageElement {
     Q_OBJECT
 public:
     explicit PageTextField(QGraphicsItem* parent = nullptr);
+    ~PageTextField() override;
 
     // Text layout and the box the field sits in; `padding` is kept free above and below the text.
     void setStyle(const TextStyle& style, double fontUnits, const QRectF& box, double padding = 0);
@@ -143,6 +145,8 @@ private:
     bool m_guard = false;
     ShownLimits m_limits = kShownScrolling;
     QString m_tail; // the text past what the field shows
+    // The shown text a replaced whole selection took, and the rest that went with it.
+    std::pair<QString, QString> m_undoTail;
     QString m_last;
     QString m_beforeEdit; // the text before the latest edit
     QStringList m_pending;
