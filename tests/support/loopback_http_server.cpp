@@ -1,5 +1,7 @@
 #include "support/loopback_http_server.h"
 
+#include "support/test_support.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -39,7 +41,8 @@ LoopbackHttpServer::LoopbackHttpServer(Responder responder, Options options)
                qPrintable(m_server.errorString()));
     m_lifetime.setSingleShot(true);
     connect(&m_lifetime, &QTimer::timeout, this, &LoopbackHttpServer::shutDown);
-    m_lifetime.start(m_options.lifetimeMs);
+    // Stops by itself only as a safety net: a slower build (the sanitizers') gets longer.
+    m_lifetime.start(scaledMs(m_options.lifetimeMs));
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
@@ -93,7 +96,7 @@ void LoopbackHttpServer::onConnection() {
             m_buffers.remove(socket);
             socket->deleteLater();
         });
-        QTimer::singleShot(m_options.connectionLifetimeMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(scaledMs(m_options.connectionLifetimeMs), socket, [socket] { socket->abort(); });
     }
 }
 
