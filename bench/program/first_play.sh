@@ -17,9 +17,15 @@ work="$(mktemp -d /tmp/trovaleza-first-play.XXXXXX)"
 bench_display
 
 # The speech daemon a run spawns (in the run's own XDG_RUNTIME_DIR) goes with it.
+# One stuck on an utterance it cannot play ignores SIGTERM.
 stop_speech_daemon() {
     local pidfile="${XDG_RUNTIME_DIR:-/nonexistent}/speech-dispatcher/pid/speech-dispatcher.pid"
-    [ -f "$pidfile" ] && kill "$(cat "$pidfile" 2>/dev/null)" 2>/dev/null || true
+    local pid
+    pid="$(cat "$pidfile" 2>/dev/null)" || return 0
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
 }
 trap 'stop_speech_daemon; bench_cleanup' EXIT
 
