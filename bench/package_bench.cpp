@@ -7,9 +7,13 @@
 // It also prints how much the peak resident memory of the saving and opening processes grew
 // during the operation itself, next to the pictures' total size.
 // Usage: package_bench [rounds (5)] [picture counts (10,40,160)]
+//        package_bench --troca [opens (500)]
+//   opens one package again and again while a thread puts two saves of it in its place in turn,
+//   by a link and a rename as a save of another window does; prints how many opens failed.
 
 #include "bench_assets.h"
 #include "core/assets/asset_bundle.h"
+#include "core/errors/error_text.h"
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
@@ -24,7 +28,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 #include <cstdlib>
 #include <vector>
 
@@ -187,6 +194,68 @@ Figures measure(const QString& self, int pictures, int rounds) {
             median(open), median(unzip), saveGrowth,   openGrowth};
 }
 
+// ---- opening a package another window is replacing ----
+
+int swapWhileOpening(int opens) {
+    QTemporaryDir root;
+    const QString tempRoot = root.filePath(QStringLiteral("tmp"));
+    CordelRepository repository(bench::sourceAssets(), tempRoot);
+    // Two saves of one booklet, of one and of two pictures: two lengths.
+    QString saves[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = root.filePath(QStringLiteral("pasta%1").arg(i));
+        makeBooklet(folder, i + 1);
+        QFile json(folder + QStringLiteral("/projeto.json"));
+        if (!json.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("sem projeto.json em %1").arg(folder));
+        const CordelModel cordel =
+            CordelModel::fromJson(json::parseObject(json.readAll())).copyWith({.baseDir = folder});
+        saves[i] = root.filePath(QStringLiteral("salvo%1.crd").arg(i));
+        repository.salvarPacote(cordel, saves[i], std::nullopt);
+    }
+    const QString target = root.filePath(QStringLiteral("peleja.crd"));
+    QFile::copy(saves[0], target);
+
+    std::atomic_bool stop = false;
+    std::atomic_int swaps = 0;
+    std::thread swapper([&] {
+        const std::filesystem::path to = QFile::encodeName(target).toStdString();
+        const std::filesystem::path temp = to.string() + ".new.tmp";
+        for (int i = 0; !stop; ++i) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            std::filesystem::create_hard_link(QFile::encodeName(saves[i % 2]).toStdString(), temp,
+                                              ec);
+            if (!ec)
+                std::filesystem::rename(temp, to, ec);
+            if (!ec)
+                ++swaps;
+        }
+    });
+    int failed = 0;
+    QString first;
+    std::vector<double> times;
+    for (int i = 0; i < opens; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            repository.abrirArquivoCrd(target);
+        } catch (const std::exception&) {
+            if (failed++ == 0)
+                first = errorLogText(std::current_exception());
+        }
+        times.push_back(clock.nsecsElapsed() / 1e9);
+        QDir(tempRoot).removeRecursively();
+    }
+    stop = true;
+    swapper.join();
+    std::printf("%d aberturas durante %d trocas: %d falharam; abertura mediana %.3fs\n", opens,
+                int(swaps), failed, median(times));
+    if (failed > 0)
+        std::printf("primeira falha: %s\n", qPrintable(first));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +265,8 @@ int main(int argc, char** argv) {
         return childSave(args);
     if (args.value(1) == QStringLiteral("--abrir"))
         return childOpen(args);
+    if (args.value(1) == QStringLiteral("--troca"))
+        return swapWhileOpening(std::max(1, args.size() > 2 ? args[2].toInt() : 500));
 
     const int rounds = std::max(1, args.size() > 1 ? args[1].toInt() : 5);
     std::vector<int> counts = {10, 40, 160};

@@ -5,8 +5,9 @@
 #   pages   10,000 ordinary pages (the most a booklet's list may hold)
 #   limit   155 pages of 100,000 characters (just under the whole booklet's limit)
 #   picture a booklet with a picture of 1.5 GiB (it deflates to 1.5 MB in the package)
-# For many, page, limit and picture: SIGTERM 1.5 s after the start, while the booklet is being
-# read; prints how long the program took to end after the signal and its peak memory. For pages: the longest stall
+# For many, page, limit and picture: SIGTERM DELAY seconds (1.5) after the start, while the
+# booklet is being read; prints how long the program took to end after the signal and its peak
+# memory. For pages: the longest stall
 # and the stalls over 100 ms from the first frame until the program is quiet, then the exit.
 #
 #   bench/program/big_booklet.sh [many|page|pages|limit|picture ...]   (default: all)
@@ -71,8 +72,8 @@ for kind in "${cases[@]}"; do
         echo -n "  "
         bench_stop
     else
-        sleep 1.5
-        echo -n "$kind: SIGTERM 1.5 s after the start: "
+        sleep "${DELAY:-1.5}"
+        echo -n "$kind: SIGTERM ${DELAY:-1.5} s after the start: "
         bench_stop
         echo -n "  "
         bench_summary "$log" "$start"

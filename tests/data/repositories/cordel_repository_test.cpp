@@ -389,15 +389,15 @@ TEST_F(RepositoryTest, ShippedExampleIsAValidPackageWithPagesAndThumbnail) {
 // When the program ends, an open still extracting gives up, and nothing reads for the screens any
 // more; a save still writes its package to the end.
 TEST_F(RepositoryTest, ReadsGiveUpWhenTheProgramEndsButSavesDoNot) {
-    std::vector<zip::MemoryEntry> entries = {
-        {"projeto.json", R"({"Capa":{"Titulo":"Peleja"}})"}};
+    std::vector<zip::MemoryEntry> entries = {{"projeto.json", R"({"Capa":{"Titulo":"Peleja"}})"}};
     for (int i = 0; i < 5000; ++i)
         entries.push_back({QStringLiteral("audio_cache/%1.mp3").arg(i), "som"});
     ASSERT_TRUE(test::writeFile(file("peleja.crd"), package(entries)));
     const auto resume = qScopeGuard([] { CordelRepository::resumeReads(); });
 
     QString message;
-    std::thread opening([&] { message = errorOf([&] { m_repo.abrirArquivoCrd(file("peleja.crd")); }); });
+    std::thread opening(
+        [&] { message = errorOf([&] { m_repo.abrirArquivoCrd(file("peleja.crd")); }); });
     // The open is extracting: its working folder holds the first sounds.
     const bool extracting = test::waitUntil(
         [&] {

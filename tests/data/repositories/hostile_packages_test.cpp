@@ -247,8 +247,8 @@ CordelModel bookletOfLongPages(int pages) {
     const QString verse(kMaxCaracteresPorCampo, QLatin1Char('a'));
     PaginaList list;
     for (int i = 1; i <= pages; ++i)
-        list.append(std::make_shared<const PaginaModel>(
-            PaginaFields{.numeroPagina = i, .texto = verse}));
+        list.append(
+            std::make_shared<const PaginaModel>(PaginaFields{.numeroPagina = i, .texto = verse}));
     return CordelModel::vazio().copyWith({.paginas = list});
 }
 
@@ -257,13 +257,15 @@ CordelModel bookletOfLongPages(int pages) {
 // A booklet of thousands of long pages is refused from the size its package declares, before a
 // byte of it is read; one at the limit opens. A save never writes one past the limit.
 TEST_F(HostilePackages, TheWholeBookletIsRefusedPastItsLimitBeforeItIsRead) {
-    ASSERT_TRUE(test::writeFile(file("grande.crd"), zip::buildArchive({{"projeto.json",
-                                                     bookletOfBytes(kMaxBytesDoCordel)}})));
+    ASSERT_TRUE(
+        test::writeFile(file("grande.crd"),
+                        zip::buildArchive({{"projeto.json", bookletOfBytes(kMaxBytesDoCordel)}})));
     EXPECT_EQ(m_repo.abrirArquivoCrd(file("grande.crd")).capa->titulo, "Longo");
     EXPECT_EQ(m_repo.peekCrdMetadata(file("grande.crd"))->titulo(), "Longo");
 
-    ASSERT_TRUE(test::writeFile(file("enorme.crd"), zip::buildArchive({{"projeto.json",
-                                                     bookletOfBytes(kMaxBytesDoCordel + 1)}})));
+    ASSERT_TRUE(test::writeFile(
+        file("enorme.crd"),
+        zip::buildArchive({{"projeto.json", bookletOfBytes(kMaxBytesDoCordel + 1)}})));
     EXPECT_EQ(openError(file("enorme.crd")),
               "O cordel não pode ser aberto: o texto do cordel tem 16.000.001 bytes, e o limite é "
               "de 16.000.000 (16 MB).");

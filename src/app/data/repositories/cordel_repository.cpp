@@ -980,7 +980,8 @@ std::optional<CordelMetadata> CordelRepository::peekCrdMetadata(const QString& a
         bool thumbnailInPackage = false;
         for (const zip::EntryInfo& entry : reader.entries()) {
             if (entry.name == kProjetoJson) {
-                const json::Json root = parseProjetoJson(reader.read(entry.index, kMaxBytesDoCordel));
+                const json::Json root =
+                    parseProjetoJson(reader.read(entry.index, kMaxBytesDoCordel));
                 throwIfAbandoned();
                 // A card never shows what the editor would refuse to open.
                 if (const std::optional<QString> excesso = excessoNoCordel(root))

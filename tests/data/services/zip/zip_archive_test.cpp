@@ -251,8 +251,9 @@ TEST(ZipReader, APackageReplacedWhileItIsOpenedReadsAsOneWholeFile) {
     QTemporaryDir dir;
     const QString target = dir.filePath("peleja.crd");
     // Two packages of different lengths, as two saves of one booklet give.
-    const QByteArray first = buildArchive({{"projeto.json", QByteArray("{\"a\":1}")},
-                                           {"assets/capa.png", noise(40000, 1), Compression::Store}});
+    const QByteArray first =
+        buildArchive({{"projeto.json", QByteArray("{\"a\":1}")},
+                      {"assets/capa.png", noise(40000, 1), Compression::Store}});
     const QByteArray second =
         buildArchive({{"projeto.json", QByteArray("{\"b\":22}").repeated(3)},
                       {"assets/capa.png", noise(90000, 2), Compression::Store},
@@ -270,8 +271,8 @@ TEST(ZipReader, APackageReplacedWhileItIsOpenedReadsAsOneWholeFile) {
         for (int i = 0; !stop; ++i) {
             std::error_code ec;
             std::filesystem::remove(temp, ec);
-            std::filesystem::create_hard_link(QFile::encodeName(sources[i % 2]).toStdString(),
-                                              temp, ec);
+            std::filesystem::create_hard_link(QFile::encodeName(sources[i % 2]).toStdString(), temp,
+                                              ec);
             if (!ec)
                 std::filesystem::rename(temp, to, ec);
             if (!ec)
@@ -297,6 +298,6 @@ TEST(ZipReader, APackageReplacedWhileItIsOpenedReadsAsOneWholeFile) {
     stop = true;
     swapper.join();
     EXPECT_GE(swaps, 400);
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << opens << " opens failed: "
-                                    << failures.first().toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << opens
+                                    << " opens failed: " << failures.first().toStdString();
 }

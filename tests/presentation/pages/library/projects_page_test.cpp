@@ -80,8 +80,7 @@ protected:
     bool recentesRead() {
         return waitUntil(
             [&] {
-                return !page->visibleCards().empty() ||
-                       shows("Nenhum cordel aberto recentemente.");
+                return !page->visibleCards().empty() || shows("Nenhum cordel aberto recentemente.");
             },
             kReadMs);
     }

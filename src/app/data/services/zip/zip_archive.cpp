@@ -321,9 +321,10 @@ std::FILE* openPackageFile(const QString& path, qint64& size, bool& startsAsZip)
     if (code == ENOENT || code == ENOTDIR || (stated && !isRegular))
         throw ZipError(Problem::Io, QStringLiteral("O pacote %1 não existe.").arg(path));
     if (!file)
-        throw ZipError(Problem::Io,
-                       QStringLiteral("Não foi possível ler o pacote: %1.").arg(systemErrorText(code)),
-                       QString::fromLocal8Bit(std::strerror(code)));
+        throw ZipError(
+            Problem::Io,
+            QStringLiteral("Não foi possível ler o pacote: %1.").arg(systemErrorText(code)),
+            QString::fromLocal8Bit(std::strerror(code)));
     size = static_cast<qint64>(st.st_size);
     char head[4] = {};
     startsAsZip = size >= 4 && std::fread(head, 1, sizeof head, file) == sizeof head &&
@@ -422,8 +423,8 @@ namespace {
 }
 
 template <typename Sink>
-void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit,
-                 const std::atomic_bool* stop, Sink&& sink) {
+void streamEntry(zip_t* archive, const EntryInfo& info, qint64 limit, const std::atomic_bool* stop,
+                 Sink&& sink) {
     auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     if (stopped())
         failAbandoned();
@@ -511,8 +512,7 @@ void ZipReader::extractToFile(int index, const QString& filePath) const {
 }
 
 void ZipReader::check(int index) const {
-    streamEntry(m_impl->archive, entry(index), INT64_MAX, m_impl->stop,
-                [](const char*, qint64) {});
+    streamEntry(m_impl->archive, entry(index), INT64_MAX, m_impl->stop, [](const char*, qint64) {});
 }
 
 void ZipReader::stopWhen(const std::atomic_bool* stop) {
