@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QGraphicsView;
@@ -119,6 +120,10 @@ public:
     QWidget* captureBoundary(bool capa) const;
     // The page of `index` drawn `scale` pixels per page unit over the card colour.
     QImage capture(int index, double scale) const;
+    // A view of page `index` of `cordel` made apart from the cards and never shown, as the page
+    // goes to paper: no editing chrome, no hints. Captures draw it while the carousel stays as it
+    // is. Null for the add card.
+    std::unique_ptr<QGraphicsView> makeCaptureView(int index, const CordelPtr& cordel);
     // The colour cards are painted in now.
     QColor cardColor() const;
 

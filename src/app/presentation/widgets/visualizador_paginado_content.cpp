@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace trovaleza {
 
@@ -166,6 +167,22 @@ void VisualizadorPaginado::updatePageView(int index, QGraphicsView* view) {
         in.featureImageEditing = m_in.featureImageEditing;
         pagina->setInputs(std::move(in));
     }
+}
+
+std::unique_ptr<QGraphicsView> VisualizadorPaginado::makeCaptureView(int index,
+                                                                     const CordelPtr& cordel) {
+    if (!cordel || index < 0 || index > int(cordel->paginas->size()) + 1)
+        return nullptr;
+    // The views are made from the carousel's inputs: for this one, those of the capture.
+    Inputs saved = m_in;
+    const auto restore = qScopeGuard([&] { m_in = std::move(saved); });
+    m_in.cordel = cordel;
+    m_in.modoEdicao = false;
+    m_in.positionMode = false;
+    std::unique_ptr<QGraphicsView> view(makePageView(index, nullptr));
+    if (view)
+        updatePageView(index, view.get());
+    return view;
 }
 
 QImage VisualizadorPaginado::capturePageView(int index, double scale) const {

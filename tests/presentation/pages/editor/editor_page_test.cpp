@@ -57,10 +57,11 @@ TEST_F(EditorPageTest, EveryStateButALoadedOneShowsTheEmptyBooklet) {
     QApplication::processEvents();
     EXPECT_TRUE(page->appBar()->findChild<QToolButton*>(u"desfazer"_s)->isEnabled());
     EXPECT_EQ(page->carousel()->count(), 5);
-    // Capturing shows the progress too, and drops the add card.
+    // Capturing shows the progress too, and leaves the cards as they are (the add card stays):
+    // captures draw views of their own.
     page->setCapturing(true, true);
     EXPECT_TRUE(page->findChild<QProgressBar*>(u"EditorProgress"_s)->isVisible());
-    EXPECT_EQ(page->carousel()->count(), 4);
+    EXPECT_EQ(page->carousel()->count(), 5);
     page->setCapturing(false);
 }
 

@@ -232,7 +232,18 @@ void EditorCordelPage::buildProgress() {
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(4);
     m_progress->hide();
-    m_root->addWidget(m_progress);
+    // Over the top edge of the main row, outside the layout: showing it moves nothing below.
+}
+
+void EditorCordelPage::placeProgress() {
+    if (m_progress && m_mainRow)
+        m_progress->setGeometry(m_mainRow->x(), m_mainRow->y(), m_mainRow->width(),
+                                m_progress->height());
+}
+
+void EditorCordelPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeProgress();
 }
 
 void EditorCordelPage::buildMainRow() {
@@ -379,13 +390,20 @@ void EditorCordelPage::render() {
 
     const bool loading = editor().stateAs<EditorCarregando>() != nullptr;
     const bool progress = loading || m_screen.isCapturing;
-    if (progress != m_progress->isVisibleTo(this))
+    if (progress != m_progress->isVisibleTo(this)) {
+        if (progress) {
+            placeProgress();
+            m_progress->raise();
+        }
         m_progress->setVisible(progress);
+    }
 
     VisualizadorPaginado::Inputs in;
     in.cordel = c;
-    in.modoEdicao = !m_screen.isCapturing;
-    in.exportBackground = m_screen.exportBackground;
+    // Captures draw page views of their own: the cards keep their editing look meanwhile, and
+    // nothing on the canvas changes while a picture is taken.
+    in.modoEdicao = true;
+    in.exportBackground = false;
     in.fitToHeight = s.fitToHeight;
     in.larguraMaxPercentualTela = s.larguraMaxPercentualTela;
     in.positionMode = m_screen.activeMenu == QStringLiteral("posicao");

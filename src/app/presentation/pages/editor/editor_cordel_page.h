@@ -197,6 +197,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class EditorCordelPageTestAccess;
@@ -211,6 +212,8 @@ private:
     // panel; each part made once.
     void buildAppBar();
     void buildProgress();
+    // The progress bar lies over the top edge of the main row.
+    void placeProgress();
     void buildMainRow();
     void buildCarousel();
     void buildZoomControls();

@@ -30,16 +30,24 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <cmath>
+#include <memory>
 
 namespace trovaleza {
 
@@ -174,7 +182,7 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvar(bool showFeedback) {
     }
     // From the click on, quitting waits for this save, the capture included.
     const EditorCordelBloc::PedidoSalvar pedido = m_context.stores.editorBloc().pedirSalvar();
-    auto thumbTask = capturarThumbnail();
+    auto thumbTask = capturarThumbnail(cordel);
     std::optional<QByteArray> thumb = co_await std::move(thumbTask);
     if (!page)
         co_return CordelPtr();
@@ -205,7 +213,7 @@ QCoro::Task<CordelPtr> EditorFilesPart::salvarComo(CordelPtr preparado, AoSalvar
         co_return CordelPtr();
     // Quitting waits for the capture, not for the poet's answer to the file dialog.
     EditorCordelBloc::PedidoSalvar pedido = m_context.stores.editorBloc().pedirSalvar();
-    auto thumbTask = capturarThumbnail();
+    auto thumbTask = capturarThumbnail(cordel);
     std::optional<QByteArray> thumb = co_await std::move(thumbTask);
     pedido.reset();
     if (!page)
@@ -429,20 +437,95 @@ QCoro::Task<> EditorFilesPart::aguardarVezDeCapturar() {
     }
 }
 
-QCoro::Task<QImage> EditorFilesPart::capturarImagem(int index, double scale) {
+namespace {
+
+// What the page view at hand shows cut, as it stands (and is captured).
+std::vector<TextoCortado> cortesDaVista(const QGraphicsView& vista, const CordelModel& cordel,
+                                        TextoCortado::Pagina pagina) {
+    std::vector<TextoCortado> cortes;
+    const auto* view = qobject_cast<const pageviews::PageView*>(&vista);
+    if (!view)
+        return cortes;
+    const auto& linhas = pagina == TextoCortado::Pagina::capa ? cordel.capa->linhasFlexiveis
+                                                              : cordel.contraCapa->linhasFlexiveis;
+    for (const pageviews::TextoForaDaCaixa& fora : view->textosForaDaCaixa())
+        cortes.push_back({.pagina = pagina,
+                          .campo = fora.campo,
+                          .bloco = fora.blocoId.isEmpty()
+                                       ? 0
+                                       : ordemDoBlocoDeTexto(linhas, fora.blocoId),
+                          .linhasFora = fora.linhas});
+    return cortes;
+}
+
+} // namespace
+
+QCoro::Task<EditorFilesPart::Captura> EditorFilesPart::capturarImagem(CordelPtr cordel, int index,
+                                                                      double scale, QColor fundo) {
     QPointer<EditorCordelPage> page(&m_page);
-    for (int tentativa = 0; tentativa < 10; ++tentativa) {
-        if (!page)
-            co_return QImage();
-        if (VisualizadorPaginado* carousel = m_page.carousel()) {
-            QImage imagem = carousel->capture(index, scale);
-            if (!imagem.isNull())
-                co_return imagem;
+    Captura captura;
+    VisualizadorPaginado* carousel = m_page.carousel();
+    if (!carousel || !cordel)
+        co_return captura;
+    // A view of its own, never the carousel's card: the canvas keeps showing the page it shows.
+    const std::unique_ptr<QGraphicsView> vista = carousel->makeCaptureView(index, cordel);
+    if (!vista || !vista->scene())
+        co_return captura;
+    const int ultima = int(cordel->paginas->size()) + 1;
+    if (index == 0 || index == ultima)
+        captura.cortes =
+            cortesDaVista(*vista, *cordel,
+                          index == 0 ? TextoCortado::Pagina::capa : TextoCortado::Pagina::contraCapa);
+
+    const bool pagina = qobject_cast<const pageviews::PageView*>(vista.get()) != nullptr;
+    const QRectF origem = pagina ? vista->scene()->sceneRect()
+                                 : QRectF(0, 0, VisualizadorPaginado::kPageWidth,
+                                          VisualizadorPaginado::kPageHeight);
+    const QSize tamanho(std::max(1, int(std::lround(VisualizadorPaginado::kPageWidth * scale))),
+                        std::max(1, int(std::lround(VisualizadorPaginado::kPageHeight * scale))));
+    QImage imagem(tamanho, QImage::Format_ARGB32_Premultiplied);
+    // Text is laid out at the screen's logical DPI; drawn at the same DPI, glyphs keep their size.
+    const double dpi = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchY()
+                           : 96.0;
+    imagem.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    imagem.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    imagem.fill(fundo);
+
+    // Drawn in bands of rows, the events handled between two bands, so that the window keeps
+    // answering while a page is drawn at print size. Each band is as tall as a few milliseconds
+    // of drawing allow. Every band maps the page with the same transform, so the bands meet
+    // without a seam (and a shadowed text is blurred once, then taken from the effect's cache).
+    const double escalaY = tamanho.height() / origem.height();
+    int linhas = 64;
+    for (int topo = 0; topo < tamanho.height();) {
+        const int altura = std::min(linhas, tamanho.height() - topo);
+        QElapsedTimer relogio;
+        relogio.start();
+        {
+            QPainter painter(&imagem);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                   QPainter::SmoothPixmapTransform);
+            vista->scene()->render(&painter, QRectF(0, topo, tamanho.width(), altura),
+                                   QRectF(origem.x(), origem.y() + topo / escalaY, origem.width(),
+                                          altura / escalaY),
+                                   Qt::IgnoreAspectRatio);
         }
-        auto espera = esperar(50ms);
-        co_await std::move(espera);
+        topo += altura;
+        const qint64 ms = relogio.elapsed();
+        if (ms > 20 && linhas > 8)
+            linhas /= 2;
+        else if (ms < 5 && linhas < 1024)
+            linhas *= 2;
+        if (topo < tamanho.height()) {
+            auto vez = esperar(0ms);
+            co_await std::move(vez);
+            if (!page)
+                co_return Captura{};
+        }
     }
-    co_return QImage();
+    captura.imagem = std::move(imagem);
+    co_return captura;
 }
 
 QFuture<std::optional<QByteArray>> EditorFilesPart::codificarPng(QImage imagem) {
@@ -464,22 +547,6 @@ QFuture<std::optional<QByteArray>> EditorFilesPart::codificarPng(QImage imagem) 
     });
 }
 
-QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarImagemPagina(int index,
-                                                                             double scale) {
-    try {
-        auto captura = capturarImagem(index, scale);
-        QImage imagem = co_await std::move(captura);
-        if (imagem.isNull())
-            co_return std::nullopt;
-        auto png = codificarPng(std::move(imagem));
-        co_return co_await std::move(png);
-    } catch (...) {
-        log::warning(QStringLiteral("Erro ao capturar imagem: ") +
-                     errorLogText(std::current_exception()));
-    }
-    co_return std::nullopt;
-}
-
 QScopeGuard<std::function<void()>> EditorFilesPart::marcarCaptura() {
     m_capturando = true;
     return QScopeGuard<std::function<void()>>(
@@ -491,109 +558,65 @@ QScopeGuard<std::function<void()>> EditorFilesPart::marcarCaptura() {
         });
 }
 
-QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarThumbnail() {
+QCoro::Task<std::optional<QByteArray>> EditorFilesPart::capturarThumbnail(CordelPtr cordel) {
     QPointer<EditorCordelPage> page(&m_page);
     auto vez = aguardarVezDeCapturar();
     co_await std::move(vez);
     if (!page || !m_page.carousel())
         co_return std::nullopt;
     const auto fim = marcarCaptura();
-    const int anterior = m_page.currentPage();
-    if (anterior != 0) {
-        m_page.carousel()->jumpToPage(0);
-        auto espera = esperar(100ms);
-        co_await std::move(espera);
-        if (!page)
-            co_return std::nullopt;
-    }
     m_page.setCapturing(true, false);
-    auto espera = esperar(100ms);
-    co_await std::move(espera);
-    if (!page)
-        co_return std::nullopt;
-    auto captura = capturarImagemPagina(0, 2.0);
-    std::optional<QByteArray> thumb = co_await std::move(captura);
-    if (page && anterior != 0) {
-        m_page.carousel()->jumpToPage(anterior);
-        auto volta = esperar(150ms);
-        co_await std::move(volta);
+    try {
+        // The cover on its paper colour, as the library shows it.
+        auto captura = capturarImagem(cordel, 0, 2.0, VisualizadorPaginado::kPaperColor);
+        Captura capa = co_await std::move(captura);
+        if (!page || capa.imagem.isNull())
+            co_return std::nullopt;
+        auto png = codificarPng(std::move(capa.imagem));
+        co_return co_await std::move(png);
+    } catch (...) {
+        log::warning(QStringLiteral("Erro ao capturar imagem: ") +
+                     errorLogText(std::current_exception()));
     }
-    co_return thumb;
+    co_return std::nullopt;
 }
 
-namespace {
-// What the cover or back cover at `index` shows cut, as its view stands (and is captured).
-std::vector<TextoCortado> cortesDaVista(EditorCordelPage& page, int index,
-                                        TextoCortado::Pagina pagina) {
-    std::vector<TextoCortado> cortes;
-    VisualizadorPaginado* carousel = page.carousel();
-    const CordelPtr cordel = page.cordel();
-    const auto* view =
-        carousel ? dynamic_cast<const pageviews::PageView*>(carousel->pageView(index)) : nullptr;
-    if (!view || !cordel)
-        return cortes;
-    const auto& linhas = pagina == TextoCortado::Pagina::capa ? cordel->capa->linhasFlexiveis
-                                                              : cordel->contraCapa->linhasFlexiveis;
-    for (const pageviews::TextoForaDaCaixa& fora : view->textosForaDaCaixa())
-        cortes.push_back({.pagina = pagina,
-                          .campo = fora.campo,
-                          .bloco = fora.blocoId.isEmpty()
-                                       ? 0
-                                       : ordemDoBlocoDeTexto(linhas, fora.blocoId),
-                          .linhasFora = fora.linhas});
-    return cortes;
-}
-} // namespace
-
-QCoro::Task<EditorFilesPart::Capas> EditorFilesPart::capturarCapasParaExportacao() {
+QCoro::Task<EditorFilesPart::Capas>
+EditorFilesPart::capturarCapasParaExportacao(CordelPtr cordel) {
     QPointer<EditorCordelPage> page(&m_page);
     auto vez = aguardarVezDeCapturar();
     co_await std::move(vez);
     Capas capas;
-    if (!page || !m_page.carousel())
+    if (!page || !m_page.carousel() || !cordel)
         co_return capas;
     const auto fim = marcarCaptura();
-    const int anterior = m_page.currentPage();
     m_page.setCapturing(true, true);
     // 4 pixels per page unit: 1191 × 1684, a whole A5 page at about 200 dpi.
     constexpr double kEscala = 4.0;
-    // Each picture is encoded while the carousel moves on; the results are awaited at the end.
+    // Each picture is encoded on a worker while the next is drawn; both are awaited at the end.
     std::optional<QFuture<std::optional<QByteArray>>> pngCapa;
     std::optional<QFuture<std::optional<QByteArray>>> pngContraCapa;
     try {
-        m_page.carousel()->jumpToPage(0);
-        auto espera1 = esperar(300ms);
-        co_await std::move(espera1);
+        // The covers go to paper: painted on white.
+        auto c1 = capturarImagem(cordel, 0, kEscala, Qt::white);
+        Captura capa = co_await std::move(c1);
         if (!page)
             co_return capas;
-        auto c1 = capturarImagem(0, kEscala);
-        if (QImage imagem = co_await std::move(c1); !imagem.isNull()) {
-            pngCapa = codificarPng(std::move(imagem));
-            if (page)
-                for (TextoCortado& c : cortesDaVista(m_page, 0, TextoCortado::Pagina::capa))
-                    capas.cortes.push_back(std::move(c));
+        if (!capa.imagem.isNull()) {
+            pngCapa = codificarPng(std::move(capa.imagem));
+            for (TextoCortado& c : capa.cortes)
+                capas.cortes.push_back(std::move(c));
         }
+        const int ultima = int(cordel->todasAsPaginas().size()) - 1;
+        auto c2 = capturarImagem(cordel, ultima, kEscala, Qt::white);
+        Captura contraCapa = co_await std::move(c2);
         if (!page)
             co_return capas;
-        const int ultima = int(m_page.cordel()->todasAsPaginas().size()) - 1;
-        m_page.carousel()->jumpToPage(ultima);
-        auto espera2 = esperar(300ms);
-        co_await std::move(espera2);
-        if (!page)
-            co_return capas;
-        auto c2 = capturarImagem(ultima, kEscala);
-        if (QImage imagem = co_await std::move(c2); !imagem.isNull()) {
-            pngContraCapa = codificarPng(std::move(imagem));
-            if (page)
-                for (TextoCortado& c :
-                     cortesDaVista(m_page, ultima, TextoCortado::Pagina::contraCapa))
-                    capas.cortes.push_back(std::move(c));
+        if (!contraCapa.imagem.isNull()) {
+            pngContraCapa = codificarPng(std::move(contraCapa.imagem));
+            for (TextoCortado& c : contraCapa.cortes)
+                capas.cortes.push_back(std::move(c));
         }
-        if (!page)
-            co_return capas;
-        m_page.carousel()->jumpToPage(anterior);
-        auto volta = esperar(150ms);
-        co_await std::move(volta);
         if (pngCapa)
             capas.capa = co_await *pngCapa;
         if (pngContraCapa)
@@ -778,7 +801,7 @@ EditorFilesPart::salvarECapturarCapas(CordelPtr mostrado, QString produto) {
     CordelPtr usado = co_await std::move(salvando);
     if (!page)
         co_return std::nullopt;
-    auto captura = capturarCapasParaExportacao();
+    auto captura = capturarCapasParaExportacao(usado);
     Capas capas = co_await std::move(captura);
     if (!page)
         co_return std::nullopt;
@@ -801,7 +824,7 @@ QCoro::Task<> EditorCordelPage::gerarPdfCapa(CordelPtr cordel) {
         co_return;
     EditorFilesPart::Capas capas;
     if (currentSettings().renderizarCapaComoImagem) {
-        auto captura = part.capturarCapasParaExportacao();
+        auto captura = part.capturarCapasParaExportacao(usado);
         capas = co_await std::move(captura);
         if (!self)
             co_return;

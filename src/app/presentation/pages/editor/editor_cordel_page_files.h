@@ -8,6 +8,7 @@
 #include "presentation/shell_context.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QImage>
@@ -98,7 +99,9 @@ public:
         // The texts the captured pictures show cut, as their views showed them.
         std::vector<TextoCortado> cortes;
     };
-    QCoro::Task<Capas> capturarCapasParaExportacao();
+    // Both covers of `cordel` drawn for export on white, with what they show cut; the canvas
+    // keeps the page it shows.
+    QCoro::Task<Capas> capturarCapasParaExportacao(CordelPtr cordel);
     QCoro::Task<CordelPtr> salvarAntesDeExportar(CordelPtr mostrado);
     // The save an e-book export runs first, then both covers captured; nothing (after a red
     // snack bar naming `produto` when a cover could not be drawn) when the export cannot go on.
@@ -144,11 +147,17 @@ private:
     // Marks a capture as running; the guard clears the flags on every path, the page gone
     // included.
     [[nodiscard]] QScopeGuard<std::function<void()>> marcarCaptura();
-    // The page drawn at `scale`, retried while it is not on screen yet; null after 10 tries.
-    QCoro::Task<QImage> capturarImagem(int index, double scale);
+    // A page drawn for a capture, and the texts it shows cut (for the covers).
+    struct Captura {
+        QImage imagem;
+        std::vector<TextoCortado> cortes;
+    };
+    // Page `index` of `cordel` drawn `scale` pixels per page unit over `fundo`, from a view of
+    // its own and a band of rows at a time; a null picture when the screen went away.
+    QCoro::Task<Captura> capturarImagem(CordelPtr cordel, int index, double scale, QColor fundo);
     static QFuture<std::optional<QByteArray>> codificarPng(QImage imagem);
-    QCoro::Task<std::optional<QByteArray>> capturarImagemPagina(int index, double scale);
-    QCoro::Task<std::optional<QByteArray>> capturarThumbnail();
+    // The cover of `cordel` as the package's thumbnail.
+    QCoro::Task<std::optional<QByteArray>> capturarThumbnail(CordelPtr cordel);
 
     EditorCordelPage& m_page;
     ShellContext m_context;

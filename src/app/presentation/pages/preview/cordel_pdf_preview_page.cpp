@@ -286,6 +286,10 @@ QWidget* CordelPdfPreviewPage::buildPageList() {
     connect(m_list, &PreviewPageList::zoomWheel, this,
             [this](double delta) { ajustarZoom(delta); });
     connect(m_list, &PreviewPageList::pageShown, this, [this](int page) {
+        if (page == 0 && m_firstPageUnannounced) {
+            m_firstPageUnannounced = false;
+            log::info(QStringLiteral("Pré-visualização: primeira página mostrada"));
+        }
         if (page == 0 && m_giveBackAfterFirstPage) {
             m_giveBackAfterFirstPage = false;
             memory::giveBackFreedMemory();
@@ -349,6 +353,7 @@ QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
             sizes << pages->pageSize(page);
         m_pageCount = count;
         m_loading = false;
+        m_firstPageUnannounced = true;
         render();
         m_list->setPages(
             sizes, [pages](int page, QSize pixels) { return pages->renderPage(page, pixels); });

@@ -119,6 +119,8 @@ private:
     quint64 m_generation = 0;
     // The heap left by making the PDF is given back after its first page shows.
     bool m_giveBackAfterFirstPage = false;
+    // Each generation's first page is told to the log once, when it is drawn.
+    bool m_firstPageUnannounced = false;
     // One thread: saves run in the order they were started.
     QThreadPool m_savePool;
 

@@ -12,9 +12,15 @@
 #include "presentation/pages/preview/cordel_pdf_preview_page.h"
 #include "presentation/snack_bar.h"
 #include "presentation/support/fake_platform_plugins.h"
+#include "presentation/widgets/page_views/page_view.h"
 #include "presentation/widgets/visualizador_paginado.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -546,6 +552,105 @@ TEST_F(EditorFilesTest, EbookExportCapturesBothCoversOnWhiteAndReturnsToThePage)
     EXPECT_FALSE(page->exportBackground());
     // The saved booklet is the one the preview gets.
     EXPECT_EQ(previews[0].cordel->path, dir(QStringLiteral("e.crd")));
+}
+
+// While an e-book export saves and takes its pictures, the canvas shows nothing else: the
+// carousel stays on the poet's page with its editing look, the strip does not scroll, and the
+// window keeps answering (a loose bound: a loaded machine or a sanitizer may be slow, but a
+// picture drawn at print size in one go is slower still).
+TEST_F(EditorFilesTest, EbookExportsLeaveTheCanvasOnItsPageAndTheWindowAnswering) {
+    CordelModel c = cordelComPaginas(8, {}, dir(QStringLiteral("k.crd")));
+    ASSERT_TRUE(QDir().mkpath(dir(QStringLiteral("trabalho"))));
+    c.baseDir = dir(QStringLiteral("trabalho"));
+    // A photo over the whole cover with shadowed texts: the heaviest cover to draw.
+    QImage foto(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    ASSERT_TRUE(foto.save(dir(QStringLiteral("foto.png"))));
+    c.capa = c.capa->copyWith({.imagemUrl = dir(QStringLiteral("foto.png")),
+                               .templateId = QStringLiteral("capa_modelo_2")});
+    editor().carregado(c);
+    openWithSeams();
+    page->navegarPara(5);
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->currentPage() == 5 && !page->carousel()->isAnimating(); }));
+    settle();
+    auto* strip = page->findChild<QScrollArea*>(QStringLiteral("ThumbnailStrip"));
+    ASSERT_NE(strip, nullptr);
+    const auto posicaoDaFaixa = [strip] {
+        return QPoint(strip->horizontalScrollBar()->value(), strip->verticalScrollBar()->value());
+    };
+    // The strip follows the turn on its own; it is left to settle where it goes.
+    QPoint faixa = posicaoDaFaixa();
+    for (int quieta = 0, i = 0; quieta < 30 && i < 500; ++i) {
+        QTest::qWait(20);
+        quieta = posicaoDaFaixa() == faixa ? quieta + 1 : 0;
+        faixa = posicaoDaFaixa();
+    }
+    QSet<int> indices;
+    QSet<int> paginas;
+    QList<QPoint> faixas;
+    bool semModoEdicao = false;
+    qint64 maiorIntervalo = 0;
+    QElapsedTimer intervalo;
+    intervalo.start();
+    auto* observador = new QTimer(page.get());
+    QObject::connect(observador, &QTimer::timeout, [&] {
+        maiorIntervalo = std::max(maiorIntervalo, intervalo.restart());
+        indices << page->carousel()->currentIndex();
+        paginas << page->currentPage();
+        semModoEdicao = semModoEdicao || !page->carousel()->inputs().modoEdicao;
+        if (posicaoDaFaixa() != faixa)
+            faixas << posicaoDaFaixa();
+    });
+    observador->start(5);
+
+    run(page->exportarEbookPdf(page->cordel()));
+    bool epubPronto = false;
+    auto epub = [&]() -> QCoro::Task<> {
+        co_await page->exportarEbookEpub(page->cordel());
+        epubPronto = true;
+    };
+    epub();
+    EpubExportadoDialog* d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = openDialogOf<EpubExportadoDialog>()); }, 20000))
+        << snackText(page.get()).toStdString();
+    buttonOf(d, QStringLiteral("Fechar"))->click();
+    ASSERT_TRUE(waitUntil([&] { return epubPronto; }));
+    observador->stop();
+
+    ASSERT_EQ(previews.size(), 1u);
+    ASSERT_TRUE(previews[0].capa && previews[0].contraCapa);
+    EXPECT_EQ(indices, QSet<int>{5});
+    EXPECT_EQ(paginas, QSet<int>{5});
+    EXPECT_FALSE(semModoEdicao) << "the cards lost their editing look";
+    EXPECT_TRUE(faixas.isEmpty()) << "the strip scrolled from " << faixa.y() << " to "
+                                  << (faixas.isEmpty() ? 0 : faixas.first().y()) << " ("
+                                  << faixas.size() << " times)";
+    EXPECT_LT(maiorIntervalo, 1500);
+
+    // The cover drawn in bands is the cover drawn at once, seams and shadows included.
+    const std::unique_ptr<QGraphicsView> vista =
+        page->carousel()->makeCaptureView(0, previews[0].cordel);
+    auto* capa = qobject_cast<pageviews::PageView*>(vista.get());
+    ASSERT_NE(capa, nullptr);
+    const QImage inteira = capa->capture(4.0, Qt::white).convertToFormat(QImage::Format_RGB32);
+    const QImage exportada =
+        QImage::fromData(*previews[0].capa).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(exportada.size(), inteira.size());
+    int diferentes = 0;
+    int maiorDiferenca = 0;
+    for (int y = 0; y < inteira.height(); ++y)
+        for (int x = 0; x < inteira.width(); ++x) {
+            const QRgb a = inteira.pixel(x, y);
+            const QRgb b = exportada.pixel(x, y);
+            const int dif = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+            diferentes += dif > 0;
+            maiorDiferenca = std::max(maiorDiferenca, dif);
+        }
+    EXPECT_LE(maiorDiferenca, 2) << diferentes << " pixels differ";
 }
 
 TEST_F(EditorFilesTest, ExportsInPapiroModeUseThePapiroTextInThePagesAsTheyStand) {
