@@ -22,5 +22,9 @@ int main(int argc, char** argv) {
         std::max(8, QThreadPool::globalInstance()->maxThreadCount()));
     QApplication::setApplicationName(QStringLiteral("trovaleza"));
     trovaleza::FontCatalog::inicializar(trovaleza::test::sourceAssets());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A job a test left running (a layout, a capture) uses the fonts the application removes
+    // as it goes: it ends first.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
