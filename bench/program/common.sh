@@ -15,6 +15,8 @@
 #   bench_summary <log> [from] [to]  longest stall, stalls over 100 ms, peak memory in a window
 #   bench_open_booklet <pages> <log> makes a booklet of that many inner pages in the storage
 #                                    folder, opens it in the program and waits until it is quiet
+#   bench_pages_of <package>        prints the number of inner pages its projeto.json holds
+#   bench_wait_editor                waits for the editor's window; sets BENCH_WINDOW
 #   bench_read_aloud <log> <label> <x> <y> [shot]
 #                                    presses the voice tools' play button and reports 15 s
 set -euo pipefail
@@ -158,4 +160,26 @@ bench_open_booklet() {
     bench_start "$log" "$booklet"
     bench_wait_window 60
     bench_wait_quiet "$log"
+}
+
+bench_pages_of() {
+    python3 - "$1" <<'PY'
+import json, sys, zipfile
+try:
+    print(len(json.loads(zipfile.ZipFile(sys.argv[1]).read("projeto.json"))["Paginas"]))
+except Exception:
+    print(-1)
+PY
+}
+
+bench_wait_editor() {
+    local i
+    for i in $(seq 1200); do
+        BENCH_WINDOW="$(xdotool search --onlyvisible --name '^Trovaleza - Editor$' 2>/dev/null |
+            head -1)" || true
+        [ -n "$BENCH_WINDOW" ] && return 0
+        sleep 0.1
+    done
+    echo "the window did not appear" >&2
+    return 1
 }

@@ -16,28 +16,6 @@ WORK="$(mktemp -d /tmp/quit_signals.XXXXXX)"
 # Window coordinates of the editor's buttons at 1280 x 800 (from SHOT=1).
 ADD_X="${ADD_X:-0}" ADD_Y="${ADD_Y:-0}" SAVE_X="${SAVE_X:-0}" SAVE_Y="${SAVE_Y:-0}"
 
-pages_of() {
-    python3 - "$1" <<'PY'
-import json, sys, zipfile
-try:
-    print(len(json.loads(zipfile.ZipFile(sys.argv[1]).read("projeto.json"))["Paginas"]))
-except Exception:
-    print(-1)
-PY
-}
-
-wait_editor() {
-    local i
-    for i in $(seq 1200); do
-        BENCH_WINDOW="$(xdotool search --onlyvisible --name '^Trovaleza - Editor$' 2>/dev/null |
-            head -1)" || true
-        [ -n "$BENCH_WINDOW" ] && return 0
-        sleep 0.1
-    done
-    echo "the window did not appear" >&2
-    return 1
-}
-
 one_run() {
     local signal="$1" round="$2"
     local dir="$WORK/$signal-$round"
@@ -47,9 +25,9 @@ one_run() {
         "$dir/home/Documents/Trovaleza" >"$HOME/.config/trovaleza/config.json"
     cp "$BENCH_ROOT/assets/templates/Novo_Cordel.crd" "$dir/livro.crd"
     local before
-    before="$(pages_of "$dir/livro.crd")"
+    before="$(bench_pages_of "$dir/livro.crd")"
     TMPDIR="$dir/tmp" bench_start "$dir/log" "$dir/livro.crd"
-    wait_editor
+    bench_wait_editor
     # The booklet opens and the carousel settles (slow on a loaded machine).
     sleep "${SETTLE:-8}"
     if [ -n "${SHOT:-}" ]; then
@@ -67,7 +45,7 @@ one_run() {
     wait "$BENCH_PID" 2>/dev/null || code=$?
     BENCH_PID=
     local after left
-    after="$(pages_of "$dir/livro.crd")"
+    after="$(bench_pages_of "$dir/livro.crd")"
     left="$(find "$dir/tmp" -mindepth 1 -maxdepth 1 -regextype posix-extended \
         -regex '.*/(Trovaleza_)?[0-9]+' | wc -l)"
     local size

@@ -17,28 +17,6 @@ WORK="$(mktemp -d /tmp/quit_unsaved.XXXXXX)"
 ADD_X="${ADD_X:-0}" ADD_Y="${ADD_Y:-0}"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-pages_of() {
-    python3 - "$1" <<'PY'
-import json, sys, zipfile
-try:
-    print(len(json.loads(zipfile.ZipFile(sys.argv[1]).read("projeto.json"))["Paginas"]))
-except Exception:
-    print(-1)
-PY
-}
-
-wait_editor() {
-    local i
-    for i in $(seq 1200); do
-        BENCH_WINDOW="$(xdotool search --onlyvisible --name '^Trovaleza - Editor$' 2>/dev/null |
-            head -1)" || true
-        [ -n "$BENCH_WINDOW" ] && return 0
-        sleep 0.1
-    done
-    echo "the window did not appear" >&2
-    return 1
-}
-
 one_run() {
     local way="$1" round="$2"
     local dir="$WORK/$way-$round"
@@ -48,9 +26,9 @@ one_run() {
         "$dir/home/Documents/Trovaleza" "$AUTOSAVE" >"$HOME/.config/trovaleza/config.json"
     cp "$BENCH_ROOT/assets/templates/Novo_Cordel.crd" "$dir/livro.crd"
     local before
-    before="$(pages_of "$dir/livro.crd")"
+    before="$(bench_pages_of "$dir/livro.crd")"
     TMPDIR="$dir/tmp" bench_start "$dir/log" "$dir/livro.crd"
-    wait_editor
+    bench_wait_editor
     sleep "${SETTLE:-8}"
     if [ -n "${SHOT:-}" ]; then
         import -window "$BENCH_WINDOW" "$WORK/editor.png"
@@ -82,7 +60,7 @@ one_run() {
     wait "$BENCH_PID" 2>/dev/null || code=$?
     BENCH_PID=
     local after
-    after="$(pages_of "$dir/livro.crd")"
+    after="$(bench_pages_of "$dir/livro.crd")"
     if [ "$open" = 1 ]; then
         echo "$way round $round: still open 15 s later, pages $before -> $after"
         STILL_OPEN=$((STILL_OPEN + 1))

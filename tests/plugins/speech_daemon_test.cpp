@@ -1,5 +1,6 @@
 // Starting the speech daemon before the speech engine connects, with a stand-in daemon: a script
 // that notes how it was called and which descriptors it holds.
+#include "plugins/audio_playback/sound_output.h"
 #include "plugins/text_to_speech/speech_daemon.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ TEST_F(SpeechDaemonStart, StartsTheInstalledDaemonOnlyWhenNoneAnswersOnTheDefaul
     const EnvOverride runtime("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run"))));
     const EnvOverride address("SPEECHD_ADDRESS", QByteArray());
     EXPECT_EQ(speech_daemon::defaultSocketPath(), socket());
-    EXPECT_FALSE(speech_daemon::answers(socket()));
+    EXPECT_FALSE(sound_output::socketAnswers(socket()));
 
     speech_daemon::ensureRunning();
     EXPECT_EQ(calls().size(), 1);
@@ -139,7 +140,7 @@ TEST_F(SpeechDaemonStart, StartsTheInstalledDaemonOnlyWhenNoneAnswersOnTheDefaul
 
     const Listener daemon(socket());
     ASSERT_TRUE(daemon.ok());
-    EXPECT_TRUE(speech_daemon::answers(socket()));
+    EXPECT_TRUE(sound_output::socketAnswers(socket()));
     speech_daemon::ensureRunning();
     EXPECT_EQ(calls().size(), 1);
 }

@@ -17,9 +17,8 @@ namespace trovaleza::sound_output {
 
 #ifndef Q_OS_WIN
 
-namespace {
 // A socket file that nothing listens on is what a sound server leaves when it dies.
-bool answers(const QString& path) {
+bool socketAnswers(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
     if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
@@ -35,6 +34,8 @@ bool answers(const QString& path) {
     return connected;
 }
 
+namespace {
+
 bool namedServerAnswers(const QString& servers) {
     for (QString server :
          servers.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
@@ -46,7 +47,7 @@ bool namedServerAnswers(const QString& servers) {
         // A network server cannot be checked without speaking its protocol: it is trusted.
         if (!server.startsWith(QLatin1Char('/')))
             return true;
-        if (answers(server))
+        if (socketAnswers(server))
             return true;
     }
     return false;
@@ -66,10 +67,10 @@ bool present(const Places& places) {
     if (!places.pulseServer.trimmed().isEmpty() && namedServerAnswers(places.pulseServer))
         return true;
     if (!places.runtimeDir.isEmpty() &&
-        (answers(places.runtimeDir + QStringLiteral("/pulse/native")) ||
-         answers(places.runtimeDir + QStringLiteral("/pipewire-0"))))
+        (socketAnswers(places.runtimeDir + QStringLiteral("/pulse/native")) ||
+         socketAnswers(places.runtimeDir + QStringLiteral("/pipewire-0"))))
         return true;
-    if (!places.systemPulseSocket.isEmpty() && answers(places.systemPulseSocket))
+    if (!places.systemPulseSocket.isEmpty() && socketAnswers(places.systemPulseSocket))
         return true;
     static const QRegularExpression playback(QStringLiteral("^pcmC\\d+D\\d+p$"));
     const QStringList devices = QDir(places.deviceDir).entryList(QDir::System | QDir::Files);

@@ -25,6 +25,12 @@ struct Places {
     QString deviceDir = QStringLiteral("/dev/snd");
 };
 
+#ifndef Q_OS_WIN
+// Whether something listens on the local socket at `path` (a socket file nothing listens on is
+// what a dead server leaves behind).
+bool socketAnswers(const QString& path);
+#endif
+
 // The places of this process's environment.
 Places systemPlaces();
 

@@ -4,6 +4,7 @@
 #ifndef Q_OS_WIN
 
 #include "core/log/log.h"
+#include "plugins/audio_playback/sound_output.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,8 +17,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,22 +34,6 @@ QString defaultSocketPath() {
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.cache");
     return base + QStringLiteral("/speech-dispatcher/speechd.sock");
-}
-
-bool answers(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
 }
 
 bool spawn(const QString& program, const QString& socketPath) {
@@ -89,14 +72,14 @@ bool spawn(const QString& program, const QString& socketPath) {
 
 void ensureRunning() {
     const QString socket = defaultSocketPath();
-    if (socket.isEmpty() || answers(socket))
+    if (socket.isEmpty() || sound_output::socketAnswers(socket))
         return;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher"));
     // Without the daemon installed the engine reports its own error.
     if (program.isEmpty())
         return;
     // Another client may have started it meanwhile: then this start fails, harmlessly.
-    if (!spawn(program, socket) && !answers(socket))
+    if (!spawn(program, socket) && !sound_output::socketAnswers(socket))
         log::warning(QStringLiteral("O serviço de fala do sistema não pôde ser iniciado"), program);
 }
 

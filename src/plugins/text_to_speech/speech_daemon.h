@@ -15,9 +15,6 @@ namespace trovaleza::speech_daemon {
 // SPEECHD_ADDRESS names another address, which the library then handles as it likes.
 QString defaultSocketPath();
 
-// Whether a daemon answers on the local socket `path`.
-bool answers(const QString& path);
-
 // Runs `program --spawn --communication-method unix_socket --socket-path <socketPath>`, with
 // standard input and output on /dev/null and no other descriptor of this process, and waits for
 // it to end (the daemon's first process ends once the daemon listens). False when it could not
