@@ -20,6 +20,7 @@
 #
 #   bench/program/export_stall.sh [exemplo | page count (exemplo)] [commands (capa pdf_ebook epub_ebook)]
 #   BENCH_RUNS=3 ...                   each command that many times
+#   BENCH_COVER=photo.jpg ...          the example's cover shows that picture
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 [ -x "$BENCH_BUILD/trovaleza" ] || bench_build
@@ -57,7 +58,7 @@ run_command() {
     if [ "$pages" = exemplo ]; then
         # The example with a cover footer and a back-cover text too long for their boxes.
         python3 - "$BENCH_ROOT/assets/example/Trovaleza_ontem_hoje_e_sempre.crd" \
-            "$home/Documents/Trovaleza/cordel.crd" <<'PY'
+            "$home/Documents/Trovaleza/cordel.crd" ${BENCH_COVER:+"$BENCH_COVER"} <<'PY'
 import json, sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w") as out:
     for item in src.infolist():
@@ -66,8 +67,12 @@ with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w") as o
             booklet = json.loads(data)
             booklet["Capa"]["Rodape"] = " ".join(["Literatura de Cordel do sertão"] * 12)
             booklet["ContraCapa"]["Biografia"] = " ".join([booklet["ContraCapa"]["Biografia"]] * 12)
+            if len(sys.argv) > 3:
+                booklet["Capa"]["ImagemUrl"] = "assets/foto.jpg"
             data = json.dumps(booklet, ensure_ascii=False).encode()
         out.writestr(item, data)
+    if len(sys.argv) > 3:
+        out.write(sys.argv[3], "assets/foto.jpg")
 PY
         bench_start "$log" "$home/Documents/Trovaleza/cordel.crd"
         bench_wait_window 60
