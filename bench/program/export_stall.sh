@@ -8,7 +8,9 @@
 #   - the stalls of the UI thread from the menu's Return until the product is done (the
 #     preview's first page drawn, or the "EPUB Exportado" dialog shown) and 2 s more: the
 #     longest, how many over 100 ms, each of those and when it began;
-#   - when the warning's window appeared, and when the product was done, after the Return;
+#   - when the warning's window appeared, and when the product was done, after the Return and
+#     after the warning was answered; for a PDF, how long its first page took once the PDF was
+#     made (the program's log lines, stamped through QT_MESSAGE_PATTERN);
 #   - whether the canvas moved: its picture just before the Return against pictures taken while
 #     the command ran, before the warning (a turned carousel, a scrolled strip or a repainted
 #     card all count).
@@ -18,6 +20,7 @@
 #
 #   bench/program/export_stall.sh [exemplo | page count (exemplo)] [commands (capa pdf_ebook epub_ebook)]
 #   BENCH_RUNS=3 ...                   each command that many times
+#   BENCH_COVER=photo.jpg ...          the example's cover shows that picture
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 [ -x "$BENCH_BUILD/trovaleza" ] || bench_build
@@ -45,7 +48,7 @@ differs() {
 
 run_command() {
     local command="$1" run="$2" log home press warned=0 done_at=0 moved=0 i line t window
-    local WINDOW X Y WIDTH HEIGHT SCREEN
+    local WINDOW X Y WIDTH HEIGHT SCREEN pdf_at=0 answered_at=0 answered
     home="$work/home_${command}_$run"
     log="$work/${command}_$run.log"
     bench_home "$home"
@@ -55,7 +58,7 @@ run_command() {
     if [ "$pages" = exemplo ]; then
         # The example with a cover footer and a back-cover text too long for their boxes.
         python3 - "$BENCH_ROOT/assets/example/Trovaleza_ontem_hoje_e_sempre.crd" \
-            "$home/Documents/Trovaleza/cordel.crd" <<'PY'
+            "$home/Documents/Trovaleza/cordel.crd" ${BENCH_COVER:+"$BENCH_COVER"} <<'PY'
 import json, sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w") as out:
     for item in src.infolist():
@@ -64,8 +67,12 @@ with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w") as o
             booklet = json.loads(data)
             booklet["Capa"]["Rodape"] = " ".join(["Literatura de Cordel do sertão"] * 12)
             booklet["ContraCapa"]["Biografia"] = " ".join([booklet["ContraCapa"]["Biografia"]] * 12)
+            if len(sys.argv) > 3:
+                booklet["Capa"]["ImagemUrl"] = "assets/foto.jpg"
             data = json.dumps(booklet, ensure_ascii=False).encode()
         out.writestr(item, data)
+    if len(sys.argv) > 3:
+        out.write(sys.argv[3], "assets/foto.jpg")
 PY
         bench_start "$log" "$home/Documents/Trovaleza/cordel.crd"
         bench_wait_window 60
@@ -94,6 +101,7 @@ PY
                 # "Exportar assim mesmo", the last button of its bottom row.
                 eval "$(xdotool getwindowgeometry --shell "$window")"
                 xdotool mousemove --window "$window" $((WIDTH - 113)) $((HEIGHT - 37)) click 1
+                answered_at=$(($(bench_now) - press))
                 continue
             fi
             # Pictures of the canvas while the command prepares its product, a few of them.
@@ -114,12 +122,15 @@ PY
             if [ -n "$line" ]; then
                 t="$(stamp_ms "${line%% *}")"
                 done_at=$((t - press))
+                line="$(grep -m1 'PDF gerado: ' "$log.out" 2>/dev/null || true)"
+                [ -z "$line" ] || pdf_at=$(($(stamp_ms "${line%% *}") - press))
                 break
             fi
         fi
         sleep 0.05
     done
     sleep 2
+    answered=$((done_at - answered_at))
     echo "$command, run $run (load $(cut -d' ' -f1-3 /proc/loadavg)):"
     echo -n "  from the click to the product and 2 s more: "
     bench_summary "$log" "$press" $((press + done_at + 2000))
@@ -140,6 +151,8 @@ PY
     fi
     if [ "$warned" -gt 0 ]; then echo "  warning after ${warned} ms"; else echo "  no warning"; fi
     if [ "$done_at" -gt 0 ]; then echo "  done after ${done_at} ms"; else echo "  NOT DONE in 60 s"; fi
+    [ "$warned" -eq 0 ] || echo "  done ${answered:-0} ms after the warning was answered"
+    [ "$pdf_at" -eq 0 ] || echo "  the PDF made after ${pdf_at} ms: its first page $((done_at - pdf_at)) ms later"
     echo "  canvas pictures that differ from the one before the click: $moved of $i"
     [ -n "${BENCH_SHOTS:-}" ] || rm -f "$work/${command}_${run}"_*.png
     bench_stop >/dev/null

@@ -332,6 +332,7 @@ QCoro::Task<> CordelPdfPreviewPage::carregarPdf() {
         if (!self || generation != m_generation)
             co_return;
         const QByteArray bytes = document->save();
+        log::info(QStringLiteral("PDF gerado: %1 bytes").arg(bytes.size()));
         // The pictures and fonts the document was made from are no longer needed; what they
         // leave in the heap goes back once the first page shows, not while it is drawn.
         document.reset();
