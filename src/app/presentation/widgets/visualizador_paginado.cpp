@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -148,7 +150,21 @@ VisualizadorPaginado::VisualizadorPaginado(SharedAssets assets, QWidget* parent)
     m_builder->setInterval(0);
     connect(m_builder, &QTimer::timeout, this, [this] { buildStep(); });
     try {
-        m_background.loadFromData(m_assets->readBytes(QStringLiteral("assets/images/fundo.png")));
+        // Decoded on a worker: the picture is large, and the editor's first frame waits for
+        // nothing it does not show (the faint background follows a moment later).
+        auto* decoded = new QFutureWatcher<QImage>(this);
+        connect(decoded, &QFutureWatcherBase::finished, this, [this, decoded] {
+            m_background = decoded->result();
+            m_backgroundCache = QPixmap();
+            decoded->deleteLater();
+            update();
+        });
+        decoded->setFuture(QtConcurrent::run(
+            [bytes = m_assets->readBytes(QStringLiteral("assets/images/fundo.png"))] {
+                QImage image;
+                image.loadFromData(bytes);
+                return image;
+            }));
     } catch (...) {
         log::warning(QStringLiteral("Erro ao carregar o fundo do editor"),
                      errorText(std::current_exception()));

@@ -237,5 +237,27 @@ TEST(CostlyTexts, SelectingAllThatIsShownSelectsAndReplacesTheWholeText) {
     EXPECT_EQ(capa->biografia, text);
 }
 
+TEST(CostlyTexts, APastedTextFarLongerThanAFieldShowsIsShownFromItsBeginningOnceIn) {
+    PaginaWidget view;
+    view.setInputs({.pagina = test::pagina({.numeroPagina = 1,
+                                            .texto = QStringLiteral("Verso "),
+                                            .fontSize = 18}),
+                    .modoEdicao = true});
+    QString sent;
+    view.setCallbacks({.sendTexto = [&](const AtualizarTextoPagina& e) { sent = e.texto; }});
+    test::showPage(view);
+    PageTextField* body = view.field(QStringLiteral("pagina_body"));
+    const QString pasted = repeated(emoji(), 6000);
+    QApplication::clipboard()->setText(pasted);
+    test::clickElement(view, QStringLiteral("pagina_body"));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(body->hidesText());
+    EXPECT_LT(body->document()->characterCount(), 1000);
+    EXPECT_EQ(body->text(), QStringLiteral("Verso ") + pasted);
+    EXPECT_EQ(sent, body->text());
+}
+
 } // namespace
 } // namespace trovaleza::pageviews

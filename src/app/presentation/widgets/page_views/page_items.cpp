@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -293,6 +294,19 @@ void PageTextField::contentsChanged() {
     const QString t = text();
     if (t == m_last)
         return;
+    // A paste can bring far more than the field shows: once the events of this edit are done,
+    // the field shows its beginning again (typing past the limits by a little never does this).
+    const QString shownNow = toPlainText();
+    const ShownLimits twice{2 * m_limits.units, 2 * m_limits.colour, 2 * m_limits.lines};
+    if (!m_recutPending && shownLength(shownNow, twice) < shownNow.size()) {
+        m_recutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_recutPending = false;
+            const QString whole = text();
+            m_tail.clear();
+            setTextKeepingCaret(whole);
+        });
+    }
     m_beforeEdit = std::exchange(m_last, t);
     prepareGeometryChange();
     if (onEdited)

@@ -147,6 +147,7 @@ private:
     QString m_tail; // the text past what the field shows
     // The shown text a replaced whole selection took, and the rest that went with it.
     std::pair<QString, QString> m_undoTail;
+    bool m_recutPending = false;
     QString m_last;
     QString m_beforeEdit; // the text before the latest edit
     QStringList m_pending;

@@ -74,10 +74,10 @@ struct ShownLimits {
 };
 // Fields that grow with their text or shrink to fit (no scrolling): past this they reach beyond
 // the page at any size a field takes, so nothing of the rest could show.
-inline constexpr ShownLimits kShownGrowing{12000, 100, 1000};
+inline constexpr ShownLimits kShownGrowing{12000, 64, 1000};
 // Fields that scroll: pages and pages of scrolling, far more than a real page or biography holds
 // (a page shows a few hundred words).
-inline constexpr ShownLimits kShownScrolling{20000, 160, 2000};
+inline constexpr ShownLimits kShownScrolling{20000, 128, 2000};
 
 // The length of the beginning of `text` within `limits`, cut between two characters as a reader
 // sees them (never inside a joined emoji, a flag or an accented letter). Linear in that length.
