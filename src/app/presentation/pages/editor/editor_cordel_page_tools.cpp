@@ -234,6 +234,10 @@ void EditorCordelPage::updateToolsWidget(QWidget* widget) {
     auto* tools = qobject_cast<EditorCompactToolbar*>(widget);
     if (!tools)
         return;
+    // The tools follow the settings (their flags, the remembered panel): they are built once the
+    // settings are loaded, not once before and again when they arrive.
+    if (settings().state()->isLoading)
+        return;
     if (!m_screen.adjustmentsPanelOpen) {
         // Closed tools start again from the main row when they open.
         tools->resetState();
