@@ -17,6 +17,7 @@
 #include "core/json/json.h"
 #include "data/models/cordel_model.h"
 #include "data/repositories/cordel_repository.h"
+#include "support/package_swapper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -216,22 +217,7 @@ int swapWhileOpening(int opens) {
     const QString target = root.filePath(QStringLiteral("peleja.crd"));
     QFile::copy(saves[0], target);
 
-    std::atomic_bool stop = false;
-    std::atomic_int swaps = 0;
-    std::thread swapper([&] {
-        const std::filesystem::path to = QFile::encodeName(target).toStdString();
-        const std::filesystem::path temp = to.string() + ".new.tmp";
-        for (int i = 0; !stop; ++i) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            std::filesystem::create_hard_link(QFile::encodeName(saves[i % 2]).toStdString(), temp,
-                                              ec);
-            if (!ec)
-                std::filesystem::rename(temp, to, ec);
-            if (!ec)
-                ++swaps;
-        }
-    });
+    test::PackageSwapper swapper(target, {saves[0], saves[1]});
     int failed = 0;
     QString first;
     std::vector<double> times;
@@ -247,10 +233,9 @@ int swapWhileOpening(int opens) {
         times.push_back(clock.nsecsElapsed() / 1e9);
         QDir(tempRoot).removeRecursively();
     }
-    stop = true;
-    swapper.join();
+    swapper.stop();
     std::printf("%d aberturas durante %d trocas: %d falharam; abertura mediana %.3fs\n", opens,
-                int(swaps), failed, median(times));
+                swapper.swaps(), failed, median(times));
     if (failed > 0)
         std::printf("primeira falha: %s\n", qPrintable(first));
     return 0;

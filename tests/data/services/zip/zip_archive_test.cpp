@@ -1,4 +1,5 @@
 #include "data/services/zip/zip_archive.h"
+#include "support/package_swapper.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -263,26 +264,11 @@ TEST(ZipReader, APackageReplacedWhileItIsOpenedReadsAsOneWholeFile) {
     ASSERT_TRUE(test::writeFile(sources[1], second));
     ASSERT_TRUE(QFile::copy(sources[0], target));
 
-    std::atomic_bool stop = false;
-    std::atomic_int swaps = 0;
-    std::thread swapper([&] {
-        const std::filesystem::path to = QFile::encodeName(target).toStdString();
-        const std::filesystem::path temp = to.string() + ".new.tmp";
-        for (int i = 0; !stop; ++i) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            std::filesystem::create_hard_link(QFile::encodeName(sources[i % 2]).toStdString(), temp,
-                                              ec);
-            if (!ec)
-                std::filesystem::rename(temp, to, ec);
-            if (!ec)
-                ++swaps;
-        }
-    });
+    test::PackageSwapper swapper(target, {sources[0], sources[1]});
     QStringList failures;
     int opens = 0;
     // Long enough for many swaps to fall inside an open, even on a busy machine.
-    for (; opens < 400 || swaps < 400; ++opens) {
+    for (; opens < 400 || swapper.swaps() < 400; ++opens) {
         if (opens >= 20000)
             break;
         try {
@@ -295,9 +281,8 @@ TEST(ZipReader, APackageReplacedWhileItIsOpenedReadsAsOneWholeFile) {
             failures << e.message();
         }
     }
-    stop = true;
-    swapper.join();
-    EXPECT_GE(swaps, 400);
+    swapper.stop();
+    EXPECT_GE(swapper.swaps(), 400);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << opens
                                     << " opens failed: " << failures.first().toStdString();
 }
