@@ -226,7 +226,8 @@ TEST_F(StartTest, SplashWithoutStoresThenHomeOnTheDashboardWithTheFirstEventsHan
 
     ASSERT_TRUE(test::waitUntil(
         [&] { return qobject_cast<HomeScreen*>(app->screens().top()) != nullptr; }));
-    EXPECT_GE(clock.elapsed(), 2200);
+    // The splash's timer is a coarse one, which may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 2200 - 2200 / 20);
     auto* home = qobject_cast<HomeScreen*>(app->screens().top());
     EXPECT_EQ(home->currentIndex(), HomeScreen::kDashboardTab);
     EXPECT_EQ(app->screens().depth(), 1);
